@@ -1,0 +1,94 @@
+#include "host/memory/builder.h"
+
+#include "host/error.h"
+
+namespace tessaly::host::memory {
+
+IdeBuilder& IdeBuilder::Project(std::string name, std::int32_t type) {
+  projects_.push_back(ProjectSpec{std::move(name), type, {}});
+  return *this;
+}
+
+IdeBuilder& IdeBuilder::Component(std::string name, std::int32_t type, std::string code) {
+  LastProject().components.push_back(ComponentSpec{std::move(name), type, true, std::move(code), {}});
+  return *this;
+}
+
+IdeBuilder& IdeBuilder::ComponentWithoutCode(std::string name, std::int32_t type) {
+  LastProject().components.push_back(ComponentSpec{std::move(name), type, false, {}, {}});
+  return *this;
+}
+
+IdeBuilder& IdeBuilder::Procedure(std::string name, std::int32_t firstLine, std::int32_t lastLine,
+                                  ProcKind kind) {
+  LastComponent().procedures.push_back(ProcedureSpan{std::move(name), kind, firstLine, lastLine});
+  return *this;
+}
+
+IdeBuilder& IdeBuilder::AddIn(std::string progId) {
+  addIns_.push_back(std::move(progId));
+  return *this;
+}
+
+IdeBuilder& IdeBuilder::WithoutAddInsBar() {
+  addInsBar_ = false;
+  return *this;
+}
+
+IdeBuilder::ProjectSpec& IdeBuilder::LastProject() {
+  if (projects_.empty()) {
+    throw std::logic_error("IdeBuilder: add a project before its components");
+  }
+  return projects_.back();
+}
+
+IdeBuilder::ComponentSpec& IdeBuilder::LastComponent() {
+  ProjectSpec& project = LastProject();
+  if (project.components.empty()) {
+    throw std::logic_error("IdeBuilder: add a component before its procedures");
+  }
+  return project.components.back();
+}
+
+std::shared_ptr<MemoryVbe> IdeBuilder::Build() {
+  auto vbe = std::make_shared<MemoryVbe>();
+  if (addInsBar_) {
+    vbe->Bars()->AddBar("Add-Ins");
+  }
+  for (const auto& progId : addIns_) {
+    vbe->AddinList()->Add(progId);
+  }
+  for (auto& projectSpec : projects_) {
+    auto project = MakeProject(*vbe, projectSpec.name, projectSpec.type);
+    for (auto& spec : projectSpec.components) {
+      AddComponent(*vbe, *project, spec.name, spec.type, spec.hasCode ? &spec.code : nullptr,
+                   std::move(spec.procedures));
+    }
+    vbe->Projects()->Add(project);
+  }
+  return vbe;
+}
+
+std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std::int32_t type) {
+  return std::make_shared<MemoryProject>(vbe.SharedFailures(), std::move(name), type);
+}
+
+std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
+                                              std::string name, std::int32_t type,
+                                              const std::string* code,
+                                              std::vector<ProcedureSpan> procedures) {
+  std::shared_ptr<MemoryCodeModule> module;
+  if (code != nullptr) {
+    module = vbe.MakeModule(*code, std::move(procedures));
+  }
+  auto component =
+      std::make_shared<MemoryComponent>(vbe.SharedFailures(), std::move(name), type, module);
+  project.Components()->Add(component);
+  return component;
+}
+
+std::shared_ptr<MemoryVbe> OneModule(std::string code) {
+  return IdeBuilder().Project("Project1").Module("Module1", std::move(code)).Build();
+}
+
+}  // namespace tessaly::host::memory

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/memory/ide.h"
+
+namespace tessaly::host::memory {
+
+// Builds an in-memory IDE that reads like the situation a test sets up:
+//
+//   auto vbe = IdeBuilder()
+//                  .Project("Project1")
+//                  .Module("Module1", "Sub A()\r\nEnd Sub")
+//                  .Procedure("A", 1, 2)
+//                  .Build();
+//
+// Components go to the last project, procedure spans to the last component. The IDE has an
+// "Add-Ins" command bar unless WithoutAddInsBar() is called.
+class IdeBuilder {
+ public:
+  IdeBuilder& Project(std::string name, std::int32_t type = kStandardExe);
+  IdeBuilder& Component(std::string name, std::int32_t type, std::string code);
+  IdeBuilder& Module(std::string name, std::string code) {
+    return Component(std::move(name), kStdModule, std::move(code));
+  }
+  IdeBuilder& Class(std::string name, std::string code) {
+    return Component(std::move(name), kClassModule, std::move(code));
+  }
+  IdeBuilder& Form(std::string name, std::string code) {
+    return Component(std::move(name), kVBForm, std::move(code));
+  }
+  // A component without a code module, such as a resource file.
+  IdeBuilder& ComponentWithoutCode(std::string name, std::int32_t type);
+  IdeBuilder& Procedure(std::string name, std::int32_t firstLine, std::int32_t lastLine,
+                        ProcKind kind = ProcKind::Proc);
+  IdeBuilder& AddIn(std::string progId);
+  IdeBuilder& WithoutAddInsBar();
+
+  std::shared_ptr<MemoryVbe> Build();
+
+ private:
+  struct ComponentSpec {
+    std::string name;
+    std::int32_t type = kStdModule;
+    bool hasCode = true;
+    std::string code;
+    std::vector<ProcedureSpan> procedures;
+  };
+  struct ProjectSpec {
+    std::string name;
+    std::int32_t type = kStandardExe;
+    std::vector<ComponentSpec> components;
+  };
+
+  ProjectSpec& LastProject();
+  ComponentSpec& LastComponent();
+
+  std::vector<ProjectSpec> projects_;
+  std::vector<std::string> addIns_;
+  bool addInsBar_ = true;
+};
+
+// The most common fixture: project "Project1" with one standard module "Module1" holding code.
+std::shared_ptr<MemoryVbe> OneModule(std::string code);
+
+// Adds a project with its components to an IDE that exists already (as opening a project does).
+std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std::int32_t type);
+std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
+                                              std::string name, std::int32_t type,
+                                              const std::string* code,
+                                              std::vector<ProcedureSpan> procedures);
+
+}  // namespace tessaly::host::memory

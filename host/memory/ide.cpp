@@ -1,0 +1,552 @@
+#include "host/memory/ide.h"
+
+#include <algorithm>
+
+#include "host/error.h"
+#include "host/memory/utf8.h"
+
+namespace tessaly::host::memory {
+
+namespace {
+
+// The IDE's descriptions for the failures it reports here.
+constexpr const char* kSubscriptOutOfRange = "Subscript out of range";
+constexpr const char* kInvalidArgument = "Invalid procedure call or argument";
+constexpr const char* kObjectRequired = "Object required";
+
+}  // namespace
+
+// ---- FailureInjector -------------------------------------------------------------------------
+
+void FailureInjector::FailOn(const std::string& operation, const std::string& description) {
+  failures_[operation] = description;
+}
+
+void FailureInjector::Clear(const std::string& operation) { failures_.erase(operation); }
+
+void FailureInjector::Check(const std::string& operation) const {
+  if (failures_.empty()) {
+    return;
+  }
+  const auto it = failures_.find(operation);
+  if (it != failures_.end()) {
+    throw HostError(it->second);
+  }
+}
+
+// ---- MemoryWindow ----------------------------------------------------------------------------
+
+MemoryWindow::MemoryWindow(std::shared_ptr<FailureInjector> failures, WindowHandle handle,
+                           std::string caption)
+    : failures_(std::move(failures)), handle_(handle), caption_(std::move(caption)) {}
+
+void MemoryWindow::CheckAlive(const std::string& operation) const {
+  failures_->Check(operation);
+  if (destroyed_) {
+    throw HostError("Automation error: the window has been destroyed");
+  }
+}
+
+void MemoryWindow::SetVisible(bool visible) {
+  CheckAlive("Window.Visible");
+  visible_ = visible;
+  if (!visible) {
+    focused_ = false;
+  }
+}
+
+void MemoryWindow::SetFocus() {
+  CheckAlive("Window.SetFocus");
+  visible_ = true;
+  focused_ = true;
+}
+
+WindowHandle MemoryWindow::HWnd() {
+  CheckAlive("Window.HWnd");
+  return handle_;
+}
+
+// ---- MemoryCodePane --------------------------------------------------------------------------
+
+MemoryCodePane::MemoryCodePane(std::shared_ptr<FailureInjector> failures,
+                               std::shared_ptr<MemoryWindow> window,
+                               std::weak_ptr<MemoryCodeModule> module)
+    : failures_(std::move(failures)), window_(std::move(window)), module_(std::move(module)) {}
+
+std::shared_ptr<Window> MemoryCodePane::Window() {
+  failures_->Check("CodePane.Window");
+  return window_;
+}
+
+void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColumn,
+                                  std::int32_t endLine, std::int32_t endColumn) {
+  failures_->Check("CodePane.SetSelection");
+  const auto module = module_.lock();
+  if (!module) {
+    throw HostError("Automation error: the code pane has been closed");
+  }
+  const std::int32_t lines = module->CountOfLines();
+  const auto columnFits = [&](std::int32_t line, std::int32_t column) {
+    const auto length = static_cast<std::int32_t>(
+        CharCount(module->Text().Line(line), module->Text().Line(line).size()));
+    return column >= 1 && column <= length + 1;
+  };
+  if (startLine < 1 || endLine < startLine || endLine > lines || !columnFits(startLine, startColumn) ||
+      !columnFits(endLine, endColumn) || (startLine == endLine && endColumn < startColumn)) {
+    throw HostError(kInvalidArgument);
+  }
+  selection_ = Selection{startLine, startColumn, endLine, endColumn};
+}
+
+// ---- MemoryCodeModule ------------------------------------------------------------------------
+
+MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures, std::string_view code,
+                                   std::vector<ProcedureSpan> procedures)
+    : failures_(std::move(failures)), text_(code), procedures_(std::move(procedures)) {
+  std::sort(procedures_.begin(), procedures_.end(),
+            [](const ProcedureSpan& a, const ProcedureSpan& b) { return a.firstLine < b.firstLine; });
+}
+
+std::shared_ptr<VBComponent> MemoryCodeModule::Parent() {
+  failures_->Check("CodeModule.Parent");
+  auto parent = parent_.lock();
+  if (!parent) {
+    throw HostError(kObjectRequired);
+  }
+  return parent;
+}
+
+std::string MemoryCodeModule::Lines(std::int32_t start, std::int32_t count) {
+  failures_->Check("CodeModule.Lines");
+  return text_.Lines(start, count);
+}
+
+std::string MemoryCodeModule::ProcOfLine(std::int32_t line, ProcKind& kind) {
+  failures_->Check("CodeModule.ProcOfLine");
+  if (line < 1 || line > text_.CountOfLines()) {
+    throw HostError(kInvalidArgument);
+  }
+  // The last span that starts at or before the line; it holds the line when it reaches it.
+  const auto after = std::upper_bound(
+      procedures_.begin(), procedures_.end(), line,
+      [](std::int32_t l, const ProcedureSpan& span) { return l < span.firstLine; });
+  if (after == procedures_.begin()) {
+    return "";
+  }
+  const ProcedureSpan& span = *std::prev(after);
+  if (line > span.lastLine) {
+    return "";
+  }
+  kind = span.kind;
+  return span.name;
+}
+
+const LineSearcher& MemoryCodeModule::SearcherFor(const std::string& target, FindOptions options) {
+  // A search calls Find again after every match with the same target: prepare it once.
+  if (!searcher_ || searcher_->Target() != target || !(searcher_->Options() == options)) {
+    searcher_.emplace(target, options);
+  }
+  return *searcher_;
+}
+
+bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wholeWord,
+                            bool matchCase, bool patternSearch) {
+  failures_->Check("CodeModule.Find");
+  const LineSearcher& searcher = SearcherFor(target, FindOptions{wholeWord, matchCase, patternSearch});
+  const std::int32_t count = text_.CountOfLines();
+  if (count == 0 || target.empty()) {
+    return false;
+  }
+  const std::int32_t firstLine = std::max(range.startLine, 1);
+  const std::int32_t lastLine = (range.endLine < 0 || range.endLine > count) ? count : range.endLine;
+  for (std::int32_t n = firstLine; n <= lastLine; ++n) {
+    const std::string_view line = text_.Line(n);
+    const bool ascii = IsAscii(line);
+    const auto toByte = [&](std::int32_t chars) -> std::size_t {
+      const auto c = static_cast<std::size_t>(std::max(chars, 0));
+      return ascii ? std::min(c, line.size()) : ByteOffsetOfChar(line, c);
+    };
+    const auto toColumn = [&](std::size_t byte) -> std::int32_t {
+      return static_cast<std::int32_t>(ascii ? byte : CharCount(line, byte)) + 1;
+    };
+    std::size_t from = 0;
+    if (n == range.startLine && range.startColumn > 1) {
+      const std::size_t length = ascii ? line.size() : CharCount(line, line.size());
+      if (static_cast<std::size_t>(range.startColumn - 1) > length) {
+        continue;  // the start column lies beyond the end of the line
+      }
+      from = toByte(range.startColumn - 1);
+    }
+    // The end column is inclusive: a match whose last character is in it is found.
+    std::size_t limit = line.size();
+    if (n == lastLine && range.endColumn >= 0) {
+      limit = toByte(range.endColumn);
+    }
+    const auto match = searcher.Search(line, from, limit);
+    if (match) {
+      range = FindRange{n, toColumn(match->begin), n, toColumn(match->end)};
+      return true;
+    }
+  }
+  return false;
+}
+
+std::shared_ptr<CodePane> MemoryCodeModule::CodePane() {
+  failures_->Check("CodeModule.CodePane");
+  if (!hasPane_) {
+    throw HostError("This component has no code window");
+  }
+  if (!pane_) {
+    const WindowHandle handle = nextHandle_ ? nextHandle_() : 0;
+    std::string caption = "(Code)";
+    if (auto parent = parent_.lock()) {
+      caption = parent->StoredName() + " (Code)";
+    }
+    pane_ = std::make_shared<MemoryCodePane>(
+        failures_, std::make_shared<MemoryWindow>(failures_, handle, caption), weak_from_this());
+  }
+  return pane_;
+}
+
+// ---- MemoryComponent, MemoryComponents -------------------------------------------------------
+
+MemoryComponent::MemoryComponent(std::shared_ptr<FailureInjector> failures, std::string name,
+                                 std::int32_t type, std::shared_ptr<MemoryCodeModule> module)
+    : failures_(std::move(failures)), name_(std::move(name)), type_(type), module_(std::move(module)) {}
+
+std::string MemoryComponent::Name() {
+  failures_->Check("VBComponent.Name");
+  return name_;
+}
+
+std::int32_t MemoryComponent::Type() {
+  failures_->Check("VBComponent.Type");
+  return type_;
+}
+
+std::shared_ptr<CodeModule> MemoryComponent::CodeModule() {
+  failures_->Check("VBComponent.CodeModule");
+  return module_;
+}
+
+MemoryComponents::MemoryComponents(std::shared_ptr<FailureInjector> failures)
+    : failures_(std::move(failures)) {}
+
+std::shared_ptr<MemoryComponent> MemoryComponents::Find(const std::string& name) const {
+  for (const auto& component : components_) {
+    if (component->StoredName() == name) {
+      return component;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<VBComponent> MemoryComponents::Item(const std::string& name) {
+  failures_->Check("VBComponents.Item");
+  auto component = Find(name);
+  if (!component) {
+    throw HostError(kSubscriptOutOfRange);
+  }
+  return component;
+}
+
+std::vector<std::shared_ptr<VBComponent>> MemoryComponents::Enumerate() {
+  failures_->Check("VBComponents.Enumerate");
+  return {components_.begin(), components_.end()};
+}
+
+void MemoryComponents::Add(std::shared_ptr<MemoryComponent> component) {
+  if (component->Module()) {
+    component->Module()->SetParent(component);
+  }
+  components_.push_back(std::move(component));
+}
+
+bool MemoryComponents::Remove(const std::string& name) {
+  return std::erase_if(components_, [&](const auto& c) { return c->StoredName() == name; }) > 0;
+}
+
+// ---- MemoryProject, MemoryProjects -----------------------------------------------------------
+
+MemoryProject::MemoryProject(std::shared_ptr<FailureInjector> failures, std::string name,
+                             std::int32_t type)
+    : failures_(failures),
+      name_(std::move(name)),
+      type_(type),
+      components_(std::make_shared<MemoryComponents>(std::move(failures))) {}
+
+std::string MemoryProject::Name() {
+  failures_->Check("VBProject.Name");
+  return name_;
+}
+
+std::int32_t MemoryProject::Type() {
+  failures_->Check("VBProject.Type");
+  return type_;
+}
+
+std::shared_ptr<VBComponents> MemoryProject::VBComponents() {
+  failures_->Check("VBProject.VBComponents");
+  return components_;
+}
+
+MemoryProjects::MemoryProjects(std::shared_ptr<FailureInjector> failures)
+    : failures_(std::move(failures)) {}
+
+std::shared_ptr<MemoryProject> MemoryProjects::Find(const std::string& name) const {
+  for (const auto& project : projects_) {
+    if (project->StoredName() == name) {
+      return project;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<VBProject> MemoryProjects::Item(const std::string& name) {
+  failures_->Check("VBProjects.Item");
+  auto project = Find(name);
+  if (!project) {
+    throw HostError(kSubscriptOutOfRange);
+  }
+  return project;
+}
+
+std::vector<std::shared_ptr<VBProject>> MemoryProjects::Enumerate() {
+  failures_->Check("VBProjects.Enumerate");
+  return {projects_.begin(), projects_.end()};
+}
+
+void MemoryProjects::Add(std::shared_ptr<MemoryProject> project) {
+  projects_.push_back(project);
+  itemAdded_.Raise(project);
+}
+
+void MemoryProjects::Remove(const std::string& name) {
+  const auto it = std::find_if(projects_.begin(), projects_.end(),
+                               [&](const auto& p) { return p->StoredName() == name; });
+  if (it == projects_.end()) {
+    throw HostError(kSubscriptOutOfRange);
+  }
+  std::shared_ptr<VBProject> removed = *it;
+  projects_.erase(it);
+  itemRemoved_.Raise(removed);
+}
+
+void MemoryProjects::Rename(const std::string& oldName, const std::string& newName) {
+  auto project = Find(oldName);
+  if (!project) {
+    throw HostError(kSubscriptOutOfRange);
+  }
+  project->SetName(newName);
+  itemRenamed_.Raise(project, oldName);
+}
+
+// ---- MemoryAddins ----------------------------------------------------------------------------
+
+MemoryAddins::MemoryAddins(std::shared_ptr<FailureInjector> failures)
+    : failures_(std::move(failures)) {}
+
+std::shared_ptr<AddIn> MemoryAddins::Item(const std::string& progId) {
+  failures_->Check("Addins.Item");
+  for (const auto& addIn : addIns_) {
+    if (addIn->ProgId() == progId) {
+      return addIn;
+    }
+  }
+  throw HostError(kSubscriptOutOfRange);
+}
+
+void MemoryAddins::Add(const std::string& progId) {
+  addIns_.push_back(std::make_shared<MemoryAddIn>(progId));
+}
+
+// ---- MemoryWindows ---------------------------------------------------------------------------
+
+MemoryWindows::MemoryWindows(std::shared_ptr<FailureInjector> failures,
+                             std::function<WindowHandle()> nextHandle)
+    : failures_(std::move(failures)), nextHandle_(std::move(nextHandle)) {}
+
+std::shared_ptr<Window> MemoryWindows::CreateToolWindow(const std::shared_ptr<AddIn>& addIn,
+                                                        const std::string& progId,
+                                                        const std::string& caption,
+                                                        const std::string& guidPosition,
+                                                        std::shared_ptr<Object>& document) {
+  failures_->Check("Windows.CreateToolWindow");
+  if (!addIn) {
+    throw HostError(kObjectRequired);
+  }
+  const auto factory = factories_.find(progId);
+  if (factory == factories_.end()) {
+    throw HostError("ActiveX component can't create object");
+  }
+  for (const auto& record : toolWindows_) {
+    if (record.guidPosition == guidPosition) {
+      throw HostError("A tool window with this position already exists");
+    }
+  }
+  auto window = std::make_shared<MemoryWindow>(failures_, nextHandle_(), caption);
+  document = factory->second();
+  toolWindows_.push_back(ToolWindowRecord{window, document, progId, caption, guidPosition});
+  return window;
+}
+
+void MemoryWindows::RegisterDocumentClass(const std::string& progId, DocumentFactory factory) {
+  factories_[progId] = std::move(factory);
+}
+
+// ---- Command bars ----------------------------------------------------------------------------
+
+MemoryCommandBarControl::MemoryCommandBarControl(std::shared_ptr<FailureInjector> failures,
+                                                 std::weak_ptr<MemoryCommandBarControls> bar,
+                                                 std::int32_t type)
+    : failures_(std::move(failures)), bar_(std::move(bar)), type_(type) {}
+
+void MemoryCommandBarControl::SetCaption(const std::string& caption) {
+  failures_->Check("CommandBarControl.Caption");
+  if (deleted_) {
+    throw HostError("Automation error: the control has been deleted");
+  }
+  caption_ = caption;
+}
+
+void MemoryCommandBarControl::Delete() {
+  failures_->Check("CommandBarControl.Delete");
+  if (deleted_) {
+    throw HostError("Automation error: the control has been deleted");
+  }
+  deleted_ = true;
+  if (auto bar = bar_.lock()) {
+    bar->Remove(this);
+  }
+}
+
+MemoryCommandBarControls::MemoryCommandBarControls(std::shared_ptr<FailureInjector> failures)
+    : failures_(std::move(failures)) {}
+
+std::shared_ptr<CommandBarControl> MemoryCommandBarControls::Add(std::int32_t type) {
+  failures_->Check("CommandBarControls.Add");
+  auto control = std::make_shared<MemoryCommandBarControl>(failures_, weak_from_this(), type);
+  controls_.push_back(control);
+  return control;
+}
+
+void MemoryCommandBarControls::Remove(const MemoryCommandBarControl* control) {
+  std::erase_if(controls_, [control](const auto& c) { return c.get() == control; });
+}
+
+MemoryCommandBar::MemoryCommandBar(std::shared_ptr<FailureInjector> failures, std::string name)
+    : failures_(failures),
+      name_(std::move(name)),
+      controls_(std::make_shared<MemoryCommandBarControls>(std::move(failures))) {}
+
+std::shared_ptr<CommandBarControls> MemoryCommandBar::Controls() {
+  failures_->Check("CommandBar.Controls");
+  return controls_;
+}
+
+MemoryCommandBars::MemoryCommandBars(std::shared_ptr<FailureInjector> failures)
+    : failures_(std::move(failures)) {}
+
+std::shared_ptr<CommandBar> MemoryCommandBars::Item(const std::string& name) {
+  failures_->Check("CommandBars.Item");
+  return Find(name);
+}
+
+std::shared_ptr<MemoryCommandBar> MemoryCommandBars::AddBar(const std::string& name) {
+  auto bar = std::make_shared<MemoryCommandBar>(failures_, name);
+  bars_.push_back(bar);
+  return bar;
+}
+
+std::shared_ptr<MemoryCommandBar> MemoryCommandBars::Find(const std::string& name) const {
+  for (const auto& bar : bars_) {
+    if (bar->Name() == name) {
+      return bar;
+    }
+  }
+  return nullptr;
+}
+
+// ---- MemoryEvents ----------------------------------------------------------------------------
+
+MemoryEvents::MemoryEvents(std::shared_ptr<FailureInjector> failures)
+    : failures_(std::move(failures)) {}
+
+std::shared_ptr<CommandBarEvents> MemoryEvents::CommandBarEvents(
+    const std::shared_ptr<CommandBarControl>& control) {
+  failures_->Check("Events.CommandBarEvents");
+  if (!control) {
+    throw HostError(kObjectRequired);
+  }
+  auto& source = sources_[control.get()];
+  if (!source) {
+    source = std::make_shared<MemoryCommandBarEvents>();
+  }
+  return source;
+}
+
+std::pair<bool, bool> MemoryEvents::ClickControl(const std::shared_ptr<CommandBarControl>& control) {
+  bool handled = false;
+  bool cancelDefault = false;
+  const auto it = sources_.find(control.get());
+  if (it != sources_.end()) {
+    it->second->Click().Raise(control, handled, cancelDefault);
+  }
+  return {handled, cancelDefault};
+}
+
+// ---- MemoryVbe -------------------------------------------------------------------------------
+
+MemoryVbe::MemoryVbe()
+    : failures_(std::make_shared<FailureInjector>()),
+      projects_(std::make_shared<MemoryProjects>(failures_)),
+      commandBars_(std::make_shared<MemoryCommandBars>(failures_)),
+      windows_(std::make_shared<MemoryWindows>(failures_, HandleSource())),
+      events_(std::make_shared<MemoryEvents>(failures_)),
+      addins_(std::make_shared<MemoryAddins>(failures_)),
+      mainWindow_(std::make_shared<MemoryWindow>(failures_, HandleSource()(), "Microsoft Visual Basic")) {
+  mainWindow_->SetVisible(true);
+}
+
+std::function<WindowHandle()> MemoryVbe::HandleSource() const {
+  return [counter = handleCounter_] { return (*counter)++; };
+}
+
+std::shared_ptr<VBProjects> MemoryVbe::VBProjects() {
+  failures_->Check("VBE.VBProjects");
+  return projects_;
+}
+
+std::shared_ptr<CommandBars> MemoryVbe::CommandBars() {
+  failures_->Check("VBE.CommandBars");
+  return commandBars_;
+}
+
+std::shared_ptr<Windows> MemoryVbe::Windows() {
+  failures_->Check("VBE.Windows");
+  return windows_;
+}
+
+std::shared_ptr<Events> MemoryVbe::Events() {
+  failures_->Check("VBE.Events");
+  return events_;
+}
+
+std::shared_ptr<Addins> MemoryVbe::Addins() {
+  failures_->Check("VBE.Addins");
+  return addins_;
+}
+
+std::shared_ptr<Window> MemoryVbe::MainWindow() {
+  failures_->Check("VBE.MainWindow");
+  return mainWindow_;
+}
+
+std::shared_ptr<MemoryCodeModule> MemoryVbe::MakeModule(std::string_view code,
+                                                        std::vector<ProcedureSpan> procedures) {
+  auto module = std::make_shared<MemoryCodeModule>(failures_, code, std::move(procedures));
+  module->SetWindowHandleSource(HandleSource());
+  return module;
+}
+
+}  // namespace tessaly::host::memory
