@@ -1,0 +1,91 @@
+#include "search/keys.h"
+
+#include <charconv>
+#include <vector>
+
+#include "host/error.h"
+
+namespace tessaly::search {
+
+namespace {
+
+constexpr std::string_view kPrefix = "key";
+constexpr std::string_view kGroupPrefix = "keyGroup";
+constexpr char kSeparator = '/';
+
+std::int32_t ReadPosition(std::string_view field) {
+  // Read as VB's CLng would read the text the search wrote: an optional sign and digits.
+  std::string_view digits = field;
+  if (!digits.empty() && digits.front() == '+') {
+    digits.remove_prefix(1);
+  }
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    throw host::HostError("Type mismatch");
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string ProjectKey(std::string_view project) {
+  std::string key(kPrefix);
+  key += project;
+  return key;
+}
+
+std::string GroupKey(std::string_view project, int groupIndex) {
+  std::string key(kGroupPrefix);
+  key += project;
+  key += kSeparator;
+  key += std::to_string(groupIndex);
+  return key;
+}
+
+std::string ComponentKey(std::string_view project, std::string_view component) {
+  std::string key = ProjectKey(project);
+  key += kSeparator;
+  key += component;
+  return key;
+}
+
+std::string ProcedureKey(std::string_view componentKey, std::string_view procedure) {
+  std::string key(componentKey);
+  key += kSeparator;
+  key += procedure;
+  return key;
+}
+
+std::string HitKey(std::string_view project, std::string_view component, const HitPosition& hit) {
+  std::string key = ComponentKey(project, component);
+  for (const std::int32_t value : {hit.startLine, hit.startColumn, hit.endLine, hit.endColumn}) {
+    key += kSeparator;
+    key += std::to_string(value);
+  }
+  return key;
+}
+
+HitKeyFields ReadHitKey(std::string_view key) {
+  std::string_view rest = key.size() >= kPrefix.size() ? key.substr(kPrefix.size()) : "";
+  std::vector<std::string_view> fields;
+  while (true) {
+    const std::size_t slash = rest.find(kSeparator);
+    fields.push_back(rest.substr(0, slash));
+    if (slash == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(slash + 1);
+  }
+  if (fields.size() < 6) {
+    throw host::HostError("Subscript out of range");
+  }
+  HitKeyFields result;
+  result.project = std::string(fields[0]);
+  result.component = std::string(fields[1]);
+  result.position = HitPosition{ReadPosition(fields[2]), ReadPosition(fields[3]),
+                                ReadPosition(fields[4]), ReadPosition(fields[5])};
+  return result;
+}
+
+}  // namespace tessaly::search
