@@ -79,8 +79,8 @@ class Window : public Object {
 class CodePane : public Object {
  public:
   virtual std::shared_ptr<host::Window> Window() = 0;
-  virtual void SetSelection(std::int32_t startLine, std::int32_t startColumn,
-                            std::int32_t endLine, std::int32_t endColumn) = 0;
+  virtual void SetSelection(std::int32_t startLine, std::int32_t startColumn, std::int32_t endLine,
+                            std::int32_t endColumn) = 0;
 };
 
 class CodeModule : public Object {

@@ -140,8 +140,8 @@ Node& ResultTree::Insert(Node* relative, Relationship relationship, std::optiona
         throw host::HostError("Invalid procedure call or argument");
     }
   }
-  nodes_.push_back(
-      std::make_unique<Node>(*this, Count() + 1, std::move(key), std::move(text), std::move(image)));
+  nodes_.push_back(std::make_unique<Node>(*this, Count() + 1, std::move(key), std::move(text),
+                                          std::move(image)));
   Node& node = *nodes_.back();
   if (node.hasKey_) {
     byKey_.emplace(node.key_, &node);

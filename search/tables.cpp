@@ -4,26 +4,41 @@ namespace tessaly::search {
 
 std::optional<ComponentTypeInfo> LookUpComponentType(std::int32_t type) {
   switch (type) {
-    case 1: return ComponentTypeInfo{"StdModule", 1};
-    case 2: return ComponentTypeInfo{"ClassModule", 2};
-    case 3: return ComponentTypeInfo{"MSForm", 0};
-    case 5: return ComponentTypeInfo{"VBForm", 0};
-    case 6: return ComponentTypeInfo{"VBMDIForm", 0};
-    case 7: return ComponentTypeInfo{"PropPage", 4};
-    case 8: return ComponentTypeInfo{"UserControl", 3};
-    case 9: return ComponentTypeInfo{"DocObject", 6};
-    case 11: return ComponentTypeInfo{"ActiveXDesigner", 5};
-    default: return std::nullopt;  // 4 resource file, 10 related document, anything else
+    case 1:
+      return ComponentTypeInfo{"StdModule", 1};
+    case 2:
+      return ComponentTypeInfo{"ClassModule", 2};
+    case 3:
+      return ComponentTypeInfo{"MSForm", 0};
+    case 5:
+      return ComponentTypeInfo{"VBForm", 0};
+    case 6:
+      return ComponentTypeInfo{"VBMDIForm", 0};
+    case 7:
+      return ComponentTypeInfo{"PropPage", 4};
+    case 8:
+      return ComponentTypeInfo{"UserControl", 3};
+    case 9:
+      return ComponentTypeInfo{"DocObject", 6};
+    case 11:
+      return ComponentTypeInfo{"ActiveXDesigner", 5};
+    default:
+      return std::nullopt;  // 4 resource file, 10 related document, anything else
   }
 }
 
 std::optional<std::string_view> LookUpProjectImage(std::int32_t type) {
   switch (type) {
-    case 0: return "StandardExe";
-    case 1: return "ActiveXExe";
-    case 2: return "ActiveXDll";
-    case 3: return "ActiveXControl";
-    default: return std::nullopt;
+    case 0:
+      return "StandardExe";
+    case 1:
+      return "ActiveXExe";
+    case 2:
+      return "ActiveXDll";
+    case 3:
+      return "ActiveXControl";
+    default:
+      return std::nullopt;
   }
 }
 

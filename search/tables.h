@@ -30,10 +30,10 @@ std::optional<std::string_view> LookUpProjectImage(std::int32_t type);
 
 // The 20 picture keys of the image list, in order.
 constexpr std::array<std::string_view, 20> kPictureKeys = {
-    "StandardExe", "ActiveXExe",  "ActiveXDll",      "ActiveXControl", "ActiveXDesigner",
-    "ClassModule", "DocObject",   "MSForm",          "PropPage",       "RelatedDocument",
-    "ResFile",     "StdModule",   "UserControl",     "VBForm",         "VBMDIForm",
-    "Close",       "Open",        "Code",            "Procedure",      "Info",
+    "StandardExe", "ActiveXExe", "ActiveXDll",  "ActiveXControl", "ActiveXDesigner",
+    "ClassModule", "DocObject",  "MSForm",      "PropPage",       "RelatedDocument",
+    "ResFile",     "StdModule",  "UserControl", "VBForm",         "VBMDIForm",
+    "Close",       "Open",       "Code",        "Procedure",      "Info",
 };
 
 // Picture keys and tags that the other parts name.

@@ -10,7 +10,8 @@ IdeBuilder& IdeBuilder::Project(std::string name, std::int32_t type) {
 }
 
 IdeBuilder& IdeBuilder::Component(std::string name, std::int32_t type, std::string code) {
-  LastProject().components.push_back(ComponentSpec{std::move(name), type, true, std::move(code), {}});
+  LastProject().components.push_back(
+      ComponentSpec{std::move(name), type, true, std::move(code), {}});
   return *this;
 }
 

@@ -22,7 +22,9 @@ void FailureInjector::FailOn(const std::string& operation, const std::string& de
   failures_[operation] = description;
 }
 
-void FailureInjector::Clear(const std::string& operation) { failures_.erase(operation); }
+void FailureInjector::Clear(const std::string& operation) {
+  failures_.erase(operation);
+}
 
 void FailureInjector::Check(const std::string& operation) const {
   if (failures_.empty()) {
@@ -91,8 +93,9 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
         CharCount(module->Text().Line(line), module->Text().Line(line).size()));
     return column >= 1 && column <= length + 1;
   };
-  if (startLine < 1 || endLine < startLine || endLine > lines || !columnFits(startLine, startColumn) ||
-      !columnFits(endLine, endColumn) || (startLine == endLine && endColumn < startColumn)) {
+  if (startLine < 1 || endLine < startLine || endLine > lines ||
+      !columnFits(startLine, startColumn) || !columnFits(endLine, endColumn) ||
+      (startLine == endLine && endColumn < startColumn)) {
     throw HostError(kInvalidArgument);
   }
   selection_ = Selection{startLine, startColumn, endLine, endColumn};
@@ -103,8 +106,9 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
 MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures, std::string_view code,
                                    std::vector<ProcedureSpan> procedures)
     : failures_(std::move(failures)), text_(code), procedures_(std::move(procedures)) {
-  std::sort(procedures_.begin(), procedures_.end(),
-            [](const ProcedureSpan& a, const ProcedureSpan& b) { return a.firstLine < b.firstLine; });
+  std::sort(
+      procedures_.begin(), procedures_.end(),
+      [](const ProcedureSpan& a, const ProcedureSpan& b) { return a.firstLine < b.firstLine; });
 }
 
 std::shared_ptr<VBComponent> MemoryCodeModule::Parent() {
@@ -152,13 +156,15 @@ const LineSearcher& MemoryCodeModule::SearcherFor(const std::string& target, Fin
 bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wholeWord,
                             bool matchCase, bool patternSearch) {
   failures_->Check("CodeModule.Find");
-  const LineSearcher& searcher = SearcherFor(target, FindOptions{wholeWord, matchCase, patternSearch});
+  const LineSearcher& searcher =
+      SearcherFor(target, FindOptions{wholeWord, matchCase, patternSearch});
   const std::int32_t count = text_.CountOfLines();
   if (count == 0 || target.empty()) {
     return false;
   }
   const std::int32_t firstLine = std::max(range.startLine, 1);
-  const std::int32_t lastLine = (range.endLine < 0 || range.endLine > count) ? count : range.endLine;
+  const std::int32_t lastLine =
+      (range.endLine < 0 || range.endLine > count) ? count : range.endLine;
   for (std::int32_t n = firstLine; n <= lastLine; ++n) {
     const std::string_view line = text_.Line(n);
     const bool ascii = IsAscii(line);
@@ -212,7 +218,10 @@ std::shared_ptr<CodePane> MemoryCodeModule::CodePane() {
 
 MemoryComponent::MemoryComponent(std::shared_ptr<FailureInjector> failures, std::string name,
                                  std::int32_t type, std::shared_ptr<MemoryCodeModule> module)
-    : failures_(std::move(failures)), name_(std::move(name)), type_(type), module_(std::move(module)) {}
+    : failures_(std::move(failures)),
+      name_(std::move(name)),
+      type_(type),
+      module_(std::move(module)) {}
 
 std::string MemoryComponent::Name() {
   failures_->Check("VBComponent.Name");
@@ -485,7 +494,8 @@ std::shared_ptr<CommandBarEvents> MemoryEvents::CommandBarEvents(
   return source;
 }
 
-std::pair<bool, bool> MemoryEvents::ClickControl(const std::shared_ptr<CommandBarControl>& control) {
+std::pair<bool, bool> MemoryEvents::ClickControl(
+    const std::shared_ptr<CommandBarControl>& control) {
   bool handled = false;
   bool cancelDefault = false;
   const auto it = sources_.find(control.get());
@@ -504,7 +514,8 @@ MemoryVbe::MemoryVbe()
       windows_(std::make_shared<MemoryWindows>(failures_, HandleSource())),
       events_(std::make_shared<MemoryEvents>(failures_)),
       addins_(std::make_shared<MemoryAddins>(failures_)),
-      mainWindow_(std::make_shared<MemoryWindow>(failures_, HandleSource()(), "Microsoft Visual Basic")) {
+      mainWindow_(
+          std::make_shared<MemoryWindow>(failures_, HandleSource()(), "Microsoft Visual Basic")) {
   mainWindow_->SetVisible(true);
 }
 

@@ -46,8 +46,7 @@ class MemoryComponent;
 
 class MemoryWindow : public Window {
  public:
-  MemoryWindow(std::shared_ptr<FailureInjector> failures, WindowHandle handle,
-               std::string caption);
+  MemoryWindow(std::shared_ptr<FailureInjector> failures, WindowHandle handle, std::string caption);
 
   void SetVisible(bool visible) override;
   void SetFocus() override;
@@ -57,7 +56,10 @@ class MemoryWindow : public Window {
   bool HasFocus() const { return focused_; }
   const std::string& Caption() const { return caption_; }
   // The user closed the window with the IDE's own controls: it is hidden, not destroyed.
-  void CloseByUser() { visible_ = false; focused_ = false; }
+  void CloseByUser() {
+    visible_ = false;
+    focused_ = false;
+  }
   // After this, every operation fails as on a window the IDE has destroyed.
   void Destroy() { destroyed_ = true; }
 
@@ -137,8 +139,8 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
 
 class MemoryComponent : public VBComponent {
  public:
-  MemoryComponent(std::shared_ptr<FailureInjector> failures, std::string name,
-                  std::int32_t type, std::shared_ptr<MemoryCodeModule> module);
+  MemoryComponent(std::shared_ptr<FailureInjector> failures, std::string name, std::int32_t type,
+                  std::shared_ptr<MemoryCodeModule> module);
 
   std::string Name() override;
   std::int32_t Type() override;

@@ -15,7 +15,8 @@ inline unsigned char FoldedByte(std::string_view text, std::size_t i) {
   if (c >= 'A' && c <= 'Z') {
     return static_cast<unsigned char>(c + 0x20);
   }
-  if (c >= 0x80 && c <= 0x9E && c != 0x97 && i > 0 && static_cast<unsigned char>(text[i - 1]) == 0xC3) {
+  if (c >= 0x80 && c <= 0x9E && c != 0x97 && i > 0 &&
+      static_cast<unsigned char>(text[i - 1]) == 0xC3) {
     return static_cast<unsigned char>(c + 0x20);
   }
   return c;

@@ -28,8 +28,7 @@ class LineSearcher {
   LineSearcher(std::string target, FindOptions options);
 
   // The leftmost match that begins at or after byte `from` and ends at or before byte `limit`.
-  std::optional<LineMatch> Search(std::string_view line, std::size_t from,
-                                  std::size_t limit) const;
+  std::optional<LineMatch> Search(std::string_view line, std::size_t from, std::size_t limit) const;
 
   const std::string& Target() const { return target_; }
   const FindOptions& Options() const { return options_; }
