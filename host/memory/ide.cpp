@@ -167,7 +167,7 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
       (range.endLine < 0 || range.endLine > count) ? count : range.endLine;
   for (std::int32_t n = firstLine; n <= lastLine; ++n) {
     const std::string_view line = text_.Line(n);
-    const bool ascii = IsAscii(line);
+    const bool ascii = text_.IsAsciiLine(n);
     const auto toByte = [&](std::int32_t chars) -> std::size_t {
       const auto c = static_cast<std::size_t>(std::max(chars, 0));
       return ascii ? std::min(c, line.size()) : ByteOffsetOfChar(line, c);
@@ -325,7 +325,7 @@ std::vector<std::shared_ptr<VBProject>> MemoryProjects::Enumerate() {
   return {projects_.begin(), projects_.end()};
 }
 
-void MemoryProjects::Add(std::shared_ptr<MemoryProject> project) {
+void MemoryProjects::Add(const std::shared_ptr<MemoryProject>& project) {
   projects_.push_back(project);
   itemAdded_.Raise(project);
 }

@@ -205,7 +205,7 @@ class MemoryProjects : public VBProjects {
   Signal<std::shared_ptr<VBProject>, std::string>& ItemRenamed() override { return itemRenamed_; }
 
   // Changes of the collection, each raising its notification afterwards.
-  void Add(std::shared_ptr<MemoryProject> project);
+  void Add(const std::shared_ptr<MemoryProject>& project);
   void Remove(const std::string& name);
   void Rename(const std::string& oldName, const std::string& newName);
 

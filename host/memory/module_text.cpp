@@ -9,9 +9,12 @@ ModuleText::ModuleText(std::string_view code) : buffer_(code) {
   const std::size_t size = buffer_.size();
   while (begin < size) {
     std::size_t end = begin;
+    unsigned char highBits = 0;
     while (end < size && buffer_[end] != '\n' && buffer_[end] != '\r') {
+      highBits |= static_cast<unsigned char>(buffer_[end]);
       ++end;
     }
+    ascii_.push_back((highBits & 0x80) == 0 ? 1 : 0);
     starts_.push_back(static_cast<std::uint32_t>(begin));
     lengths_.push_back(static_cast<std::uint32_t>(end - begin));
     if (end < size && buffer_[end] == '\r' && end + 1 < size && buffer_[end + 1] == '\n') {
