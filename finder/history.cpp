@@ -1,0 +1,58 @@
+#include "finder/history.h"
+
+#include "host/error.h"
+
+namespace tessaly::finder {
+
+namespace {
+
+// Written before the section is deleted, so that the delete always finds a section.
+constexpr const char* kTempKey = "tmpKey";
+constexpr const char* kTempValue = "tmpSetting";
+
+}  // namespace
+
+void LoadSearchHistory(ComboBox& box, host::SettingsStore& store, const char* app) {
+  box.Clear();
+  for (const auto& [key, value] : store.ReadAllSettings(app, kHistorySection)) {
+    // A marker left behind by an interrupted rewrite is no search text.
+    if (key == kTempKey && value == kTempValue) {
+      continue;
+    }
+    box.AddItem(key);
+  }
+}
+
+void AddToSearchHistory(ComboBox& box, host::SettingsStore& store, const char* app,
+                        const std::string& text) {
+  const std::string entry = text;  // the box's own text may change below
+  for (std::int32_t i = 0; i < box.ListCount(); ++i) {
+    if (box.Entries()[static_cast<std::size_t>(i)] == entry) {
+      box.RemoveItem(i);
+      break;
+    }
+  }
+  box.AddItem(entry, 0);
+  box.SetListIndex(0);
+
+  DeleteStoredHistory(store, app);
+  std::size_t stored = 0;
+  for (const std::string& e : box.Entries()) {
+    if (stored == kStoredHistoryLength) {
+      break;
+    }
+    try {
+      store.WriteSetting(app, kHistorySection, e, e);
+      ++stored;
+    } catch (const host::HostError&) {
+      // The store cannot hold this text as a key (too long, say); the list keeps it.
+    }
+  }
+}
+
+void DeleteStoredHistory(host::SettingsStore& store, const char* app) {
+  store.WriteSetting(app, kHistorySection, kTempKey, kTempValue);
+  store.DeleteSection(app, kHistorySection);
+}
+
+}  // namespace tessaly::finder

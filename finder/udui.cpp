@@ -1,0 +1,240 @@
+#include "finder/udui.h"
+
+#include <utility>
+
+#include "finder/history.h"
+#include "finder/options.h"
+#include "search/expand_all.h"
+#include "search/navigation.h"
+#include "search/search_projects.h"
+
+namespace tessaly::finder {
+
+namespace {
+
+constexpr std::int16_t kEnter = 13;
+// The gap between the search box and the tree, and the room the minimum height leaves below the
+// search box.
+constexpr std::int32_t kTreeGap = 30;
+constexpr std::int32_t kRoomBelowSearchBox = 500;
+constexpr std::int32_t kSearchBoxTop = 390;
+
+ControlDesign Button(std::string name, std::int32_t left, std::string toolTip, std::string picture,
+                     std::int32_t tabIndex) {
+  return {std::move(name),
+          ControlKind::CommandButton,
+          {left, 0, 375, 345},
+          {},
+          std::move(toolTip),
+          std::move(picture),
+          tabIndex};
+}
+
+ControlDesign Toggle(std::string name, std::int32_t left, std::string caption, std::string toolTip,
+                     std::string picture, std::int32_t tabIndex) {
+  return {std::move(name),
+          ControlKind::CheckBox,
+          {left, 0, 375, 345},
+          std::move(caption),
+          std::move(toolTip),
+          std::move(picture),
+          tabIndex};
+}
+
+}  // namespace
+
+// What the search needs from the document.
+class udUI::Site : public search::SearchSite {
+ public:
+  explicit Site(udUI& document) : document_(document) {}
+
+  void AddToSearchHistory(const std::string& text) override {
+    finder::AddToSearchHistory(document_.combo1_, *document_.settings_, kAppTitle, text);
+  }
+  search::SearchOptions ReadOptions() override {
+    return {document_.chWholeWord_.IsOn(), document_.chMatchCase_.IsOn(),
+            document_.chPatternSearch_.IsOn(), document_.chShowProcedures_.IsOn()};
+  }
+  void FocusResults() override { document_.treeView1_.SetFocus(); }
+
+ private:
+  udUI& document_;
+};
+
+udUI::udUI(std::shared_ptr<host::SettingsStore> settings, std::shared_ptr<host::Platform> platform)
+    : settings_(std::move(settings)),
+      platform_(std::move(platform)),
+      cmdSearch_(Button("cmdSearch", 0, "Find", "Binoculars", 1), focus_),
+      cmdExpand_(Button("cmdExpand", 360, "Expand Node", "ExpandTree", 8), focus_),
+      cmdCollapse_(Button("cmdCollapse", 720, "Collapse Node", "CollapseTree", 9), focus_),
+      chWholeWord_(Toggle("chWholeWord", 1140, "[ab]", "Search Whole Word", {}, 3), focus_),
+      chMatchCase_(Toggle("chMatchCase", 1500, "Ab", "Match Case", {}, 4), focus_),
+      chPatternSearch_(Toggle("chPatternSearch", 1860, "a%", "Pattern Search", {}, 5), focus_),
+      chShowProcedures_(
+          Toggle("chShowProcedures", 2280, {}, "Show Procedure Names", "ProcedurePage", 6), focus_),
+      cmdClearHistory_(Button("cmdClearHistory", 2640, "Clear History", "ClearHistory", 7), focus_),
+      combo1_({"Combo1", ControlKind::ComboBox, {0, 360, 1935, 315}, {}, {}, {}, 2}, focus_),
+      treeView1_({"TreeView1", ControlKind::TreeView, {0, 720, 2355, 1575}, {}, {}, {}, 0},
+                 focus_) {
+  combo1_.SetText("Combo1");
+
+  auto& subs = controlSubscriptions_;
+  subs.push_back(cmdSearch_.Clicked().Subscribe([this] {
+    FocusSearchBox();
+    Search();
+  }));
+  subs.push_back(cmdExpand_.Clicked().Subscribe([this] { ExpandSelected(true); }));
+  subs.push_back(cmdCollapse_.Clicked().Subscribe([this] { ExpandSelected(false); }));
+  subs.push_back(cmdClearHistory_.Clicked().Subscribe([this] { ClearHistory(); }));
+  subs.push_back(
+      chWholeWord_.Clicked().Subscribe([this] { OnToggleClick(chWholeWord_, kWholeWordKey); }));
+  subs.push_back(
+      chMatchCase_.Clicked().Subscribe([this] { OnToggleClick(chMatchCase_, kMatchCaseKey); }));
+  subs.push_back(chPatternSearch_.Clicked().Subscribe(
+      [this] { OnToggleClick(chPatternSearch_, kPatternSearchKey); }));
+  subs.push_back(chShowProcedures_.Clicked().Subscribe(
+      [this] { OnToggleClick(chShowProcedures_, kShowProceduresKey); }));
+  subs.push_back(combo1_.Change().Subscribe([this] { OnTextChange(); }));
+  subs.push_back(combo1_.KeyPress().Subscribe([this](std::int16_t& code) { OnKeyPress(code); }));
+  auto& tree = treeView1_.Nodes();
+  subs.push_back(
+      treeView1_.NodeClick().Subscribe([this](search::Node& node) { OnNodeClick(node); }));
+  subs.push_back(tree.Expand().Subscribe([](search::Node& node) { search::ShowFolderOpen(node); }));
+  subs.push_back(
+      tree.Collapse().Subscribe([](search::Node& node) { search::ShowFolderClosed(node); }));
+
+  Initialise();
+}
+
+udUI::~udUI() = default;
+
+void udUI::Initialise() {
+  const Rect& clear = cmdClearHistory_.Place();
+  minWidth_ = clear.left + clear.width;
+  const Rect& box = combo1_.Place();
+  minHeight_ = box.top + box.height + kRoomBelowSearchBox;
+  LoadSearchHistory(combo1_, *settings_, kAppTitle);
+  LoadToggle(*settings_, kAppTitle, kWholeWordKey, chWholeWord_);
+  LoadToggle(*settings_, kAppTitle, kMatchCaseKey, chMatchCase_);
+  LoadToggle(*settings_, kAppTitle, kPatternSearchKey, chPatternSearch_);
+  LoadToggle(*settings_, kAppTitle, kShowProceduresKey, chShowProcedures_);
+}
+
+void udUI::SetPrjs(std::shared_ptr<host::VBProjects> prjs) {
+  projectSubscriptions_.clear();
+  prjs_ = std::move(prjs);
+  if (!prjs_) {
+    return;
+  }
+  projectSubscriptions_.push_back(prjs_->ItemAdded().Subscribe(
+      [this](const std::shared_ptr<host::VBProject>&) { ClearResults(); }));
+  projectSubscriptions_.push_back(prjs_->ItemRemoved().Subscribe(
+      [this](const std::shared_ptr<host::VBProject>&) { ClearResults(); }));
+  projectSubscriptions_.push_back(prjs_->ItemRenamed().Subscribe(
+      [this](const std::shared_ptr<host::VBProject>&, const std::string&) { ClearResults(); }));
+}
+
+void udUI::ExpandAll(search::Node* node, bool bMode) {
+  search::ExpandAll(node, bMode);
+}
+
+std::vector<Control*> udUI::Controls() {
+  return {&cmdSearch_,       &cmdExpand_,        &cmdCollapse_,     &chWholeWord_, &chMatchCase_,
+          &chPatternSearch_, &chShowProcedures_, &cmdClearHistory_, &combo1_,      &treeView1_};
+}
+
+void udUI::Resize(std::int32_t scaleWidth, std::int32_t scaleHeight) {
+  scaleWidth_ = scaleWidth;
+  scaleHeight_ = scaleHeight;
+  Layout();
+}
+
+void udUI::Shown() {
+  Layout();
+}
+
+void udUI::Terminate() {
+  SetPrjs(nullptr);
+}
+
+void udUI::Layout() {
+  const std::int32_t width = scaleWidth_;
+  combo1_.Move(0, kSearchBoxTop, width);
+  const Rect& box = combo1_.Place();
+  const std::int32_t treeTop = box.top + box.height + kTreeGap;
+  // Compared in single precision, as the container's sizes are.
+  const float room = static_cast<float>(scaleHeight_) - static_cast<float>(treeTop);
+  if (room > 0) {
+    treeView1_.Move(0, treeTop, width, scaleHeight_ - treeTop);
+  }
+}
+
+void udUI::Search() {
+  Site site(*this);
+  search::SearchProjects(combo1_.Text(), vbInstance_, treeView1_.Nodes(), *platform_, site);
+}
+
+void udUI::ExpandSelected(bool bMode) {
+  {
+    const search::RedrawSuspension redraw(*platform_, [this] { return treeView1_.HWnd(); });
+    ExpandAll(treeView1_.SelectedItem(), bMode);
+    if (search::Node* selected = treeView1_.SelectedItem()) {
+      selected->EnsureVisible();
+    }
+  }
+  treeView1_.SetFocus();
+}
+
+void udUI::ClearHistory() {
+  bClearingHistory_ = true;
+  const std::string text = combo1_.Text();
+  try {
+    while (combo1_.ListCount() > 0) {
+      combo1_.RemoveItem(0);
+    }
+    combo1_.SetText(text);
+  } catch (...) {
+    bClearingHistory_ = false;
+    throw;
+  }
+  bClearingHistory_ = false;
+  DeleteStoredHistory(*settings_, kAppTitle);
+  FocusSearchBox();
+}
+
+void udUI::OnTextChange() {
+  if (!bClearingHistory_) {
+    ClearResults();
+  }
+}
+
+void udUI::OnKeyPress(std::int16_t& code) {
+  if (code == kEnter) {
+    code = 0;
+    Search();
+  }
+}
+
+void udUI::OnNodeClick(search::Node& node) {
+  if (search::NavigateToHit(node, vbInstance_, *platform_)) {
+    // The code pane took the focus.
+    focus_.Leave();
+  }
+}
+
+void udUI::OnToggleClick(ToggleButton& toggle, const char* key) {
+  StoreToggle(*settings_, kAppTitle, key, toggle);
+  FocusSearchBox();
+}
+
+void udUI::FocusSearchBox() {
+  if (combo1_.Visible()) {
+    combo1_.SetFocus();
+  }
+}
+
+void udUI::ClearResults() {
+  treeView1_.Nodes().Clear();
+}
+
+}  // namespace tessaly::finder
