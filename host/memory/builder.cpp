@@ -1,6 +1,7 @@
 #include "host/memory/builder.h"
 
 #include "host/error.h"
+#include "host/memory/procedures.h"
 
 namespace tessaly::host::memory {
 
@@ -80,7 +81,11 @@ std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& pro
                                               std::vector<ProcedureSpan> procedures) {
   std::shared_ptr<MemoryCodeModule> module;
   if (code != nullptr) {
+    const bool given = !procedures.empty();
     module = vbe.MakeModule(*code, std::move(procedures));
+    if (!given) {
+      module->SetProcedures(ParseProcedures(module->Text()));  // spans from the code itself
+    }
   }
   auto component =
       std::make_shared<MemoryComponent>(vbe.SharedFailures(), std::move(name), type, module);

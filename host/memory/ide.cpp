@@ -105,7 +105,12 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
 
 MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures, std::string_view code,
                                    std::vector<ProcedureSpan> procedures)
-    : failures_(std::move(failures)), text_(code), procedures_(std::move(procedures)) {
+    : failures_(std::move(failures)), text_(code) {
+  SetProcedures(std::move(procedures));
+}
+
+void MemoryCodeModule::SetProcedures(std::vector<ProcedureSpan> procedures) {
+  procedures_ = std::move(procedures);
   std::sort(
       procedures_.begin(), procedures_.end(),
       [](const ProcedureSpan& a, const ProcedureSpan& b) { return a.firstLine < b.firstLine; });

@@ -116,6 +116,8 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
   std::int32_t CountOfLines() const { return text_.CountOfLines(); }
   const ModuleText& Text() const { return text_; }
   const std::vector<ProcedureSpan>& Procedures() const { return procedures_; }
+  // Replaces the procedure spans, for spans computed from Text() after the module was made.
+  void SetProcedures(std::vector<ProcedureSpan> procedures);
   // The pane, once CodePane() made it; nullptr before.
   const std::shared_ptr<MemoryCodePane>& Pane() const { return pane_; }
   // A module whose pane cannot be opened, as with a designer that has no code window.

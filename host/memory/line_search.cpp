@@ -3,44 +3,67 @@
 #include <algorithm>
 
 #include "host/error.h"
+#include "host/memory/characters.h"
 
 namespace tessaly::host::memory {
 
 namespace {
 
-// Folds the byte at text[i] in place of its context: ASCII letters, and the second byte of a
-// two-byte Latin-1 capital (C3 80..9E except C3 97).
-inline unsigned char FoldedByte(std::string_view text, std::size_t i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  if (c >= 'A' && c <= 'Z') {
-    return static_cast<unsigned char>(c + 0x20);
+bool IsAsciiText(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      return false;
+    }
   }
-  if (c >= 0x80 && c <= 0x9E && c != 0x97 && i > 0 &&
-      static_cast<unsigned char>(text[i - 1]) == 0xC3) {
-    return static_cast<unsigned char>(c + 0x20);
+  return true;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
-  return c;
+}
+
+Pattern CompileTarget(const std::string& target, FindOptions options) {
+  if (options.matchCase && options.patternSearch) {
+    throw HostError("Invalid procedure call or argument");
+  }
+  return options.patternSearch ? Pattern::Compile(target)
+                               : Pattern::Literal(target, options.matchCase);
 }
 
 }  // namespace
 
 std::string FoldCase(std::string_view text) {
-  std::string folded(text);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    folded[i] = static_cast<char>(FoldedByte(text, i));
+  std::string folded;
+  folded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const DecodedChar c = DecodeChar(text, i);
+    const char32_t lower = FoldCase(c.code);
+    if (lower == c.code) {
+      folded.append(text.substr(i, c.next - i));  // also keeps malformed bytes as they are
+    } else {
+      AppendUtf8(folded, lower);
+    }
+    i = c.next;
   }
   return folded;
 }
 
 LineSearcher::LineSearcher(std::string target, FindOptions options)
-    : target_(std::move(target)), options_(options), foldedTarget_(FoldCase(target_)) {
-  if (options_.matchCase && options_.patternSearch) {
-    throw HostError("Invalid procedure call or argument");
-  }
-  if (options_.wholeWord || options_.patternSearch) {
-    throw HostError("Whole word and pattern search are not supported yet");
-  }
-}
+    : target_(std::move(target)), options_(options), pattern_(CompileTarget(target_, options_)) {}
 
 std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t from,
                                               std::size_t limit) const {
@@ -51,34 +74,46 @@ std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t
   if (from > limit) {
     return std::nullopt;
   }
-  return SearchLiteral(line, from, limit);
-}
-
-std::optional<LineMatch> LineSearcher::SearchLiteral(std::string_view line, std::size_t from,
-                                                     std::size_t limit) const {
-  const std::size_t n = target_.size();
-  if (limit - from < n) {
-    return std::nullopt;
+  if (options_.matchCase && !options_.wholeWord) {
+    return SearchExact(line, from, limit);
   }
-  const std::string_view window = line.substr(0, limit);
-  if (options_.matchCase) {
-    const std::size_t at = window.find(target_, from);
-    if (at == std::string_view::npos) {
+  if (IsAsciiText(line)) {
+    const auto span = pattern_.Find(LineChars::Ascii(line), from, limit, options_.wholeWord);
+    if (!span) {
       return std::nullopt;
     }
-    return LineMatch{at, at + n};
+    return LineMatch{span->begin, span->end};
   }
-  const std::size_t last = limit - n;
-  for (std::size_t at = from; at <= last; ++at) {
+  codes_.clear();
+  offsets_.clear();
+  for (std::size_t i = 0; i < line.size();) {
+    const DecodedChar c = DecodeChar(line, i);
+    codes_.push_back(c.code);
+    offsets_.push_back(static_cast<std::uint32_t>(i));
+    i = c.next;
+  }
+  offsets_.push_back(static_cast<std::uint32_t>(line.size()));
+  // The first character starting at or after `from`, and the characters that end by `limit`.
+  const auto fromChar = static_cast<std::size_t>(
+      std::lower_bound(offsets_.begin(), offsets_.end(), from) - offsets_.begin());
+  const auto limitChar = static_cast<std::size_t>(
+      std::upper_bound(offsets_.begin(), offsets_.end(), limit) - offsets_.begin() - 1);
+  const auto span = pattern_.Find(LineChars::Decoded(codes_.data(), codes_.size()), fromChar,
+                                  limitChar, options_.wholeWord);
+  if (!span) {
+    return std::nullopt;
+  }
+  return LineMatch{offsets_[span->begin], offsets_[span->end]};
+}
+
+std::optional<LineMatch> LineSearcher::SearchExact(std::string_view line, std::size_t from,
+                                                   std::size_t limit) const {
+  const std::size_t n = target_.size();
+  const std::string_view window = line.substr(0, limit);
+  for (std::size_t at = window.find(target_, from); at != std::string_view::npos;
+       at = window.find(target_, at + 1)) {
     // A match must not begin in the middle of a character.
-    if ((static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) {
-      continue;
-    }
-    std::size_t k = 0;
-    while (k < n && FoldedByte(line, at + k) == static_cast<unsigned char>(foldedTarget_[k])) {
-      ++k;
-    }
-    if (k == n) {
+    if ((static_cast<unsigned char>(line[at]) & 0xC0) != 0x80) {
       return LineMatch{at, at + n};
     }
   }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "host/memory/pattern.h"
 
 namespace tessaly::host::memory {
 
@@ -22,7 +26,11 @@ struct LineMatch {
 };
 
 // A search target prepared once for one search and then run line by line. Matches never cross
-// a line. Throws HostError for a target the options cannot search.
+// a line. The target is a literal text, or with patternSearch a Like pattern (see Pattern);
+// without matchCase letter case is ignored the same way for both (see FoldCase). Whole word
+// requires the match to have no word character right before and after it; with a pattern it
+// applies to the match the pattern makes. Throws HostError for options the IDE refuses (match
+// case together with pattern search) and for a malformed pattern, before any line is searched.
 class LineSearcher {
  public:
   LineSearcher(std::string target, FindOptions options);
@@ -34,16 +42,20 @@ class LineSearcher {
   const FindOptions& Options() const { return options_; }
 
  private:
-  std::optional<LineMatch> SearchLiteral(std::string_view line, std::size_t from,
-                                         std::size_t limit) const;
+  std::optional<LineMatch> SearchExact(std::string_view line, std::size_t from,
+                                       std::size_t limit) const;
 
   std::string target_;
   FindOptions options_;
-  std::string foldedTarget_;
+  Pattern pattern_;
+  // Scratch space for the characters of a non-ASCII line and their byte offsets, reused from
+  // line to line.
+  mutable std::vector<char32_t> codes_;
+  mutable std::vector<std::uint32_t> offsets_;
 };
 
-// Letter case folded to lower case, for ASCII and the Latin-1 letters (U+00C0..U+00DE without
-// U+00D7). Other bytes are kept as they are; the length never changes.
+// Letter case folded the way the search ignores it (see FoldCase in characters.h), character by
+// character; the length in bytes never changes.
 std::string FoldCase(std::string_view text);
 
 }  // namespace tessaly::host::memory

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/error.h"
+#include "host/memory/builder.h"
+#include "host/memory/line_search.h"
+
+namespace tessaly::host::memory {
+namespace {
+
+// The text a pattern search finds in one line, or "-" when it finds nothing.
+std::string Found(const std::string& pattern, std::string_view line, bool wholeWord = false) {
+  const LineSearcher searcher(pattern, FindOptions{wholeWord, false, true});
+  const auto match = searcher.Search(line, 0, line.size());
+  if (!match) {
+    return "-";
+  }
+  return std::string(line.substr(match->begin, match->end - match->begin));
+}
+
+struct PatternCase {
+  const char* pattern;
+  const char* line;
+  const char* found;
+};
+
+class PatternMatching : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(PatternMatching, FindsTheLeftmostShortestMatch) {
+  const PatternCase& c = GetParam();
+  EXPECT_EQ(Found(c.pattern, c.line), c.found) << c.pattern << " in " << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PatternMatching,
+    ::testing::Values(
+        // Wildcards.
+        PatternCase{"a?c", "xabcx", "abc"}, PatternCase{"a?c", "ac", "-"},
+        PatternCase{"#", "x = 42", "4"}, PatternCase{"x##", "x1 x23", "x23"},
+        PatternCase{"a*c", "abcbc", "abc"},          // the shortest run
+        PatternCase{"a*b*c", "aXbYbZc", "aXbYbZc"},  // the first b, then up to the c
+        PatternCase{"b*", "abcd", "bcd"},            // a trailing star takes the rest
+        PatternCase{"*c", "abcbc", "abc"},           // a leading star from the start
+        PatternCase{"*", "ab", "ab"}, PatternCase{"*", "", "-"}, PatternCase{"a**c", "abc", "abc"},
+        // Case is ignored, for literals, lists and ranges alike.
+        PatternCase{"DIM", "dim x", "dim"}, PatternCase{"[A-C]x", "bx", "bx"},
+        PatternCase{"[a-c]x", "Bx", "Bx"}, PatternCase{"ÄR?", "ärger", "ärg"},
+        // Lists.
+        PatternCase{"[xyz]", "abzx", "z"}, PatternCase{"[!a-y]", "abyz", "z"},
+        PatternCase{"[!]", "a!b", "!"},      // a lone "!" is literal
+        PatternCase{"[a!]", "x!", "!"},      // "!" not first is literal
+        PatternCase{"[-a]", "x-", "-"},      // "-" first is literal
+        PatternCase{"[a-]", "x-", "-"},      // "-" last is literal
+        PatternCase{"[!-]", "--x", "x"},     // "-" right after "!" is literal
+        PatternCase{"[a-c-e]", "xd-", "-"},  // "-" after a range is literal
+        PatternCase{"a[]b", "ab", "ab"},     // "[]" matches the empty string
+        PatternCase{"[[]", "a[b", "["}, PatternCase{"[*]", "a*b", "*"},
+        PatternCase{"[?]", "a?b", "?"}, PatternCase{"[#]", "1#", "#"},
+        PatternCase{"a]", "a]", "a]"},  // "]" outside a list stands for itself
+        PatternCase{"[]]", "x]", "]"},  // "]" ends a list: "[]" then a literal "]"
+        // Not a regular expression.
+        PatternCase{"a.c", "abc a.c", "a.c"}, PatternCase{"(x+)", "f(x+)", "(x+)"},
+        // Characters, not bytes.
+        PatternCase{"?", "é", "é"}, PatternCase{"G???e", "Größe", "Größe"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(PatternErrors, MalformedPatternsAreRefusedWithTheIdesMessage) {
+  const struct {
+    const char* pattern;
+    const char* message;
+  } cases[] = {
+      {"[z-a]", "Invalid pattern string"},
+      {"x[b-a]*", "Invalid pattern string"},
+      {"[abc", "Unmatched brackets in search string"},
+      {"a[", "Unmatched brackets in search string"},
+      {"[!", "Unmatched brackets in search string"},
+  };
+  for (const auto& c : cases) {
+    try {
+      LineSearcher searcher(c.pattern, FindOptions{false, false, true});
+      ADD_FAILURE() << c.pattern << " was accepted";
+    } catch (const HostError& error) {
+      EXPECT_EQ(error.Description(), c.message) << c.pattern;
+    }
+  }
+  // The same characters are fine as a literal search.
+  EXPECT_NO_THROW(LineSearcher("[z-a", FindOptions{}));
+}
+
+TEST(PatternErrors, AreReportedBeforeAnySearchEvenOnAnEmptyModule) {
+  auto vbe = OneModule("");
+  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  FindRange range;
+  EXPECT_THROW(module->Find("[a", range, false, false, true), HostError);
+}
+
+TEST(PatternFind, ReportsPositionsAndResumesOneColumnRight) {
+  auto vbe = OneModule("Dim s1, s22\r\n' s3");
+  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  std::vector<FindRange> hits;
+  FindRange range;
+  while (module->Find("s#", range, false, false, true)) {
+    hits.push_back(range);
+    range = FindRange{range.startLine, range.startColumn + 1, -1, -1};
+  }
+  EXPECT_EQ(hits, (std::vector<FindRange>{{1, 5, 1, 7}, {1, 9, 1, 11}, {2, 3, 2, 5}}));
+}
+
+TEST(PatternFind, NeverCrossesALineAndHonoursTheEndColumn) {
+  auto vbe = OneModule("abc\r\ndef");
+  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  FindRange range;
+  EXPECT_FALSE(module->Find("c*d", range, false, false, true));
+  range = FindRange{1, 1, 1, 2};
+  ASSERT_TRUE(module->Find("a*", range, false, false, true));
+  EXPECT_EQ(range, (FindRange{1, 1, 1, 3}));  // the trailing star stops at the end column
+}
+
+TEST(PatternFind, StaysLinearOnPatternsThatMakeBacktrackingExplode) {
+  // A backtracking matcher needs about n^4 steps here; this one needs a few passes over the line.
+  const std::string line(200000, 'a');
+  const LineSearcher searcher("*a*a*a*b", FindOptions{false, false, true});
+  EXPECT_FALSE(searcher.Search(line, 0, line.size()));
+  const LineSearcher prefixed("a*a*a*b", FindOptions{false, false, true});
+  EXPECT_FALSE(prefixed.Search(line, 0, line.size()));
+  const std::string ending = line + "b";
+  const auto match = prefixed.Search(ending, 0, ending.size());
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->begin, 0U);
+  EXPECT_EQ(match->end, ending.size());
+}
+
+TEST(CaseFolding, LiteralAndPatternSearchFoldTheSameLetters) {
+  // Capital and small letters of ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and the
+  // full-width forms; each pair is found either way round by both searches.
+  const char* pairs[][2] = {{"A", "a"}, {"Ä", "ä"}, {"Þ", "þ"}, {"Ÿ", "ÿ"}, {"Ł", "ł"},  {"Ž", "ž"},
+                            {"Σ", "σ"}, {"Ω", "ω"}, {"Ж", "ж"}, {"Ё", "ё"}, {"Ａ", "ａ"}};
+  for (const auto& pair : pairs) {
+    const std::string capitalLine = std::string("x ") + pair[0];
+    const std::string smallLine = std::string("x ") + pair[1];
+    for (const bool pattern : {false, true}) {
+      const LineSearcher capital(pair[0], FindOptions{false, false, pattern});
+      const LineSearcher small(pair[1], FindOptions{false, false, pattern});
+      EXPECT_TRUE(capital.Search(smallLine, 0, smallLine.size())) << pair[0] << " " << pattern;
+      EXPECT_TRUE(small.Search(capitalLine, 0, capitalLine.size())) << pair[1] << " " << pattern;
+    }
+    const LineSearcher exact(pair[0], FindOptions{false, true, false});
+    EXPECT_FALSE(exact.Search(smallLine, 0, smallLine.size())) << pair[0] << " with match case";
+  }
+  // Neither the multiplication sign nor sharp s have another case.
+  EXPECT_FALSE(LineSearcher("×", FindOptions{}).Search("÷", 0, 2));
+  EXPECT_EQ(FoldCase("ÄÖÜ Straße ΣΑΣ"), "äöü straße σασ");
+}
+
+}  // namespace
+}  // namespace tessaly::host::memory
