@@ -1,0 +1,186 @@
+#include "addin/connect.h"
+
+#include <exception>
+#include <utility>
+
+#include "finder/udui.h"
+#include "host/error.h"
+
+namespace tessaly::addin {
+
+namespace {
+
+constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kDisplayOnConnect = "DisplayOnConnect";
+constexpr std::int32_t kConnectModeExternal = 2;
+constexpr std::int32_t kConnectModeAfterStartup = 0;
+
+// The IDE's descriptions for using a reference that holds nothing, or an object of the wrong kind.
+constexpr const char* kObjectNotSet = "Object variable or With block variable not set";
+constexpr const char* kTypeMismatch = "Type mismatch";
+
+// Runs one step; a failure skips the rest of that step without a message.
+template <class Step>
+void Guarded(Step&& step) {
+  try {
+    std::forward<Step>(step)();
+  } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): skipping is the contract
+  }
+}
+
+template <class T>
+T& Required(const std::shared_ptr<T>& reference) {
+  if (!reference) {
+    throw host::HostError(kObjectNotSet);
+  }
+  return *reference;
+}
+
+}  // namespace
+
+Connect::Connect(std::shared_ptr<host::SettingsStore> settings,
+                 std::shared_ptr<host::Platform> platform)
+    : settings_(std::move(settings)), platform_(std::move(platform)) {}
+
+Connect::~Connect() = default;
+
+// ---- Connection notifications ----------------------------------------------------------------
+
+void Connect::OnConnection(const std::shared_ptr<host::Object>& application,
+                           std::int32_t connectMode,
+                           const std::shared_ptr<host::Object>& /*addInInst*/,
+                           const CustomArgs& /*custom*/) {
+  try {
+    // An empty reference is kept as it is, as the IDE's Set does; a later step then fails on it.
+    auto vbe = std::dynamic_pointer_cast<host::VBE>(application);
+    if (application && !vbe) {
+      throw host::HostError(kTypeMismatch);
+    }
+    vbInstance_ = std::move(vbe);
+
+    if (connectMode == kConnectModeExternal) {
+      Show();
+    } else {
+      addInMenuItem_ = AddToAddInCommandBar(kWindowCaption);
+      // No menu item reaches the IDE as no control, and the IDE's error ends the connection here.
+      SetMenuHandler(Vbe().Events()->CommandBarEvents(addInMenuItem_));
+    }
+
+    if (connectMode == kConnectModeAfterStartup && DisplayOnConnect()) {
+      Show();
+    }
+  } catch (const std::exception& error) {
+    platform_->MessageBox(error.what(), kAppTitle);
+  }
+}
+
+void Connect::OnStartupComplete(const CustomArgs& /*custom*/) {
+  if (DisplayOnConnect()) {
+    Show();
+  }
+}
+
+void Connect::OnDisconnection(std::int32_t /*removeMode*/, const CustomArgs& /*custom*/) {
+  Guarded([&] { MenuItem().Delete(); });
+  Guarded([&] {
+    if (formDisplayed_) {
+      settings_->WriteSetting(kAppTitle, kSettingsSection, kDisplayOnConnect, "1");
+      formDisplayed_ = false;
+    } else {
+      settings_->WriteSetting(kAppTitle, kSettingsSection, kDisplayOnConnect, "0");
+    }
+  });
+  gWinWindow_.reset();
+}
+
+void Connect::OnAddInsUpdate(const CustomArgs& /*custom*/) {}
+
+void Connect::OnBeginShutdown(const CustomArgs& /*custom*/) {}
+
+bool Connect::DisplayOnConnect() {
+  return settings_->ReadSetting(kAppTitle, kSettingsSection, kDisplayOnConnect, "0") == "1";
+}
+
+// ---- Tool window and menu command ------------------------------------------------------------
+
+void Connect::Show() {
+  if (!gWinWindow_) {
+    Guarded([&] { CreateToolWindow(); });
+  }
+  Guarded([&] { Document().SetVBInstance(vbInstance_); });
+  Guarded([&] { Document().SetPrjs(Vbe().VBProjects()); });
+  Guarded([&] { Document().SetConnect(weak_from_this()); });
+  formDisplayed_ = true;
+  Guarded([&] { Window().SetVisible(true); });
+}
+
+void Connect::CreateToolWindow() {
+  host::VBE& vbe = Vbe();
+  const auto addIn = vbe.Addins()->Item(kAddInProgId);
+  std::shared_ptr<host::Object> document = finderDocument_;
+  auto window = vbe.Windows()->CreateToolWindow(addIn, kDocumentProgId, kWindowCaption,
+                                                kPositionGuid, document);
+  auto finder = std::dynamic_pointer_cast<finder::udUI>(document);
+  if (!finder || !window) {
+    throw host::HostError(kTypeMismatch);
+  }
+  finderDocument_ = std::move(finder);
+  gWinWindow_ = std::move(window);
+}
+
+void Connect::Hide() {
+  formDisplayed_ = false;
+  Guarded([&] { Window().SetVisible(false); });
+}
+
+std::shared_ptr<host::CommandBarControl> Connect::AddToAddInCommandBar(
+    const std::string& sCaption) {
+  try {
+    const auto bar = Vbe().CommandBars()->Item(kAddInsBar);
+    if (!bar) {
+      return nullptr;
+    }
+    auto control = bar->Controls()->Add(kButtonControl);
+    Required(control).SetCaption(sCaption);
+    return control;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void Connect::SetMenuHandler(std::shared_ptr<host::CommandBarEvents> source) {
+  host::Subscription click;
+  if (source) {
+    // The subscription is a member of this object, so it ends before this object does.
+    click = source->Click().Subscribe(
+        [this](const std::shared_ptr<host::CommandBarControl>& control, bool& handled,
+               bool& cancelDefault) { MenuHandler_Click(control, handled, cancelDefault); });
+  }
+  menuHandler_.click = std::move(click);
+  menuHandler_.source = std::move(source);
+}
+
+void Connect::MenuHandler_Click(const std::shared_ptr<host::CommandBarControl>& /*control*/,
+                                bool& /*handled*/, bool& /*cancelDefault*/) {
+  Show();
+}
+
+// ---- References that must hold an object -----------------------------------------------------
+
+host::VBE& Connect::Vbe() const {
+  return Required(vbInstance_);
+}
+
+finder::udUI& Connect::Document() const {
+  return Required(finderDocument_);
+}
+
+host::Window& Connect::Window() const {
+  return Required(gWinWindow_);
+}
+
+host::CommandBarControl& Connect::MenuItem() const {
+  return Required(addInMenuItem_);
+}
+
+}  // namespace tessaly::addin
