@@ -1,0 +1,467 @@
+#include "search/search_projects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/error.h"
+#include "host/memory/builder.h"
+#include "host/memory/recording_platform.h"
+#include "search/tree_outline.h"
+
+namespace tessaly::search {
+namespace {
+
+using host::memory::IdeBuilder;
+using host::memory::OneModule;
+using host::memory::RecordingPlatform;
+
+// An expected outline written as a raw string that starts on the line after R"(.
+std::string Block(const char* text) {
+  std::string s(text);
+  if (!s.empty() && s.front() == '\n') {
+    s.erase(0, 1);
+  }
+  return s;
+}
+
+// The window's side of the search, recording into the platform's call list so that the order of
+// all steps shows in one place.
+class FakeSite : public SearchSite {
+ public:
+  explicit FakeSite(RecordingPlatform& platform) : platform_(platform) {}
+
+  void AddToSearchHistory(const std::string& text) override {
+    platform_.calls.push_back("History " + text);
+    history.push_back(text);
+  }
+  SearchOptions ReadOptions() override {
+    platform_.calls.emplace_back("Options");
+    return options;
+  }
+  void FocusResults() override { platform_.calls.emplace_back("Focus"); }
+
+  SearchOptions options;
+  std::vector<std::string> history;
+
+ private:
+  RecordingPlatform& platform_;
+};
+
+class SearchProjectsTest : public ::testing::Test {
+ protected:
+  void Search(const std::string& text, const std::shared_ptr<host::VBE>& vbe) {
+    SearchProjects(text, vbe, tree, platform, site);
+  }
+  std::string Outline() const { return RenderOutline(tree); }
+
+  ResultTree tree;
+  RecordingPlatform platform;
+  FakeSite site{platform};
+};
+
+TEST_F(SearchProjectsTest, NothingFoundGivesTheSummaryAloneAndRunsEveryStepInOrder) {
+  Search("zzz", OneModule("Dim a As Long"));
+  EXPECT_EQ(Outline(), "summary \"Search String Not Found\" image=Info\n");
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{"Pointer Busy", "History zzz", "Options",
+                                                      "Focus", "Pointer Default"}));
+}
+
+TEST_F(SearchProjectsTest, EmptyTextClearsTheTreeAndBeepsOnly) {
+  tree.Add("keyOld", "old", "Info");
+  Search("", OneModule("Dim a"));
+  EXPECT_EQ(tree.Count(), 0);
+  EXPECT_EQ(platform.calls, std::vector<std::string>{"Beep"});
+  EXPECT_TRUE(site.history.empty());
+}
+
+TEST_F(SearchProjectsTest, SpacesAloneAreSearchedLikeAnyText) {
+  Search("  ", OneModule("a  b"));
+  EXPECT_EQ(Outline(), Block(R"--(
+summary "1 hits found." image=Info
+project "Project1" key=keyProject1 image=StandardExe
+  group "Modules" key=keyGroupProject1/1 image=Close tag=Group
+    component "Module1" key=keyProject1/Module1 image=StdModule
+      hit "a  b" key=keyProject1/Module1/1/2/1/4 image=Code tag=Code
+)--"));
+}
+
+TEST_F(SearchProjectsTest, HitsOnOneLineOverlapsCommentsAndLeadingSpaces) {
+  const auto vbe = OneModule(
+      "x = aa: y = aa\r\n"
+      "aaaa\r\n"
+      "    ' aa in a comment\r\n"
+      "z = 1 ' aa after code\r\n"
+      "Rem aa\r\n"
+      "    \taa");
+  Search("aa", vbe);
+  EXPECT_EQ(Outline(), Block(R"--(
+summary "9 hits found." image=Info
+project "Project1" key=keyProject1 image=StandardExe
+  group "Modules" key=keyGroupProject1/1 image=Close tag=Group
+    component "Module1" key=keyProject1/Module1 image=StdModule
+      hit "x = aa: y = aa" key=keyProject1/Module1/1/5/1/7 image=Code tag=Code
+      hit "x = aa: y = aa" key=keyProject1/Module1/1/13/1/15 image=Code tag=Code
+      hit "aaaa" key=keyProject1/Module1/2/1/2/3 image=Code tag=Code
+      hit "aaaa" key=keyProject1/Module1/2/2/2/4 image=Code tag=Code
+      hit "aaaa" key=keyProject1/Module1/2/3/2/5 image=Code tag=Code
+      hit "' aa in a comment" key=keyProject1/Module1/3/7/3/9 image=Code tag=Code color=0x008000
+      hit "z = 1 ' aa after code" key=keyProject1/Module1/4/9/4/11 image=Code tag=Code
+      hit "Rem aa" key=keyProject1/Module1/5/5/5/7 image=Code tag=Code
+      hit "\taa" key=keyProject1/Module1/6/6/6/8 image=Code tag=Code
+)--"));
+}
+
+TEST_F(SearchProjectsTest, ProjectsGroupsAndComponentsInTheHostsOrder) {
+  const auto vbe = IdeBuilder()
+                       .Project("Alpha", host::kActiveXDll)
+                       .Module("Helpers", "' nothing here")
+                       .Module("Util", "Call Go")
+                       .Form("frmMain", "Go")
+                       .Class("CThing", "Sub Go()")
+                       .Component("Res", host::kResFile, "Go")
+                       .Component("Readme", host::kRelatedDocument, "Go")
+                       .Component("Odd", 42, "Go")
+                       .ComponentWithoutCode("Designer", host::kActiveXDesigner)
+                       .Project("Empty")
+                       .Module("Module1", "nothing")
+                       .Project("Beta", host::kActiveXControl)
+                       .Component("ctlBox", host::kUserControl, "Go")
+                       .Component("pgBox", host::kPropPage, "Go")
+                       .Component("docBox", host::kDocObject, "Go")
+                       .Component("dsgBox", host::kActiveXDesigner, "Go")
+                       .Component("mdiMain", host::kVBMDIForm, "Go")
+                       .Component("msfBox", host::kMSForm, "Go")
+                       .Build();
+  Search("Go", vbe);
+  EXPECT_EQ(Outline(), Block(R"--(
+summary "9 hits found." image=Info
+project "Alpha" key=keyAlpha image=ActiveXDll
+  group "Modules" key=keyGroupAlpha/1 image=Close tag=Group
+    component "Util" key=keyAlpha/Util image=StdModule
+      hit "Call Go" key=keyAlpha/Util/1/6/1/8 image=Code tag=Code
+  group "Forms" key=keyGroupAlpha/0 image=Close tag=Group
+    component "frmMain" key=keyAlpha/frmMain image=VBForm
+      hit "Go" key=keyAlpha/frmMain/1/1/1/3 image=Code tag=Code
+  group "Class Modules" key=keyGroupAlpha/2 image=Close tag=Group
+    component "CThing" key=keyAlpha/CThing image=ClassModule
+      hit "Sub Go()" key=keyAlpha/CThing/1/5/1/7 image=Code tag=Code
+project "Beta" key=keyBeta image=ActiveXControl
+  group "User Controls" key=keyGroupBeta/3 image=Close tag=Group
+    component "ctlBox" key=keyBeta/ctlBox image=UserControl
+      hit "Go" key=keyBeta/ctlBox/1/1/1/3 image=Code tag=Code
+  group "Property Pages" key=keyGroupBeta/4 image=Close tag=Group
+    component "pgBox" key=keyBeta/pgBox image=PropPage
+      hit "Go" key=keyBeta/pgBox/1/1/1/3 image=Code tag=Code
+  group "User Documents" key=keyGroupBeta/6 image=Close tag=Group
+    component "docBox" key=keyBeta/docBox image=DocObject
+      hit "Go" key=keyBeta/docBox/1/1/1/3 image=Code tag=Code
+  group "Designers" key=keyGroupBeta/5 image=Close tag=Group
+    component "dsgBox" key=keyBeta/dsgBox image=ActiveXDesigner
+      hit "Go" key=keyBeta/dsgBox/1/1/1/3 image=Code tag=Code
+  group "Forms" key=keyGroupBeta/0 image=Close tag=Group
+    component "mdiMain" key=keyBeta/mdiMain image=VBMDIForm
+      hit "Go" key=keyBeta/mdiMain/1/1/1/3 image=Code tag=Code
+    component "msfBox" key=keyBeta/msfBox image=MSForm
+      hit "Go" key=keyBeta/msfBox/1/1/1/3 image=Code tag=Code
+)--"));
+}
+
+TEST_F(SearchProjectsTest, ProceduresGroupHitsByNameWithDeclarationsUnderTheComponent) {
+  const auto vbe = IdeBuilder()
+                       .Project("Project1")
+                       .Module("Module1",
+                               "Dim count As Long\r\n"              // 1 declarations
+                               "Property Get Count() As Long\r\n"   // 2
+                               "  Count = count\r\n"                // 3
+                               "End Property\r\n"                   // 4
+                               "Property Let Count(v As Long)\r\n"  // 5
+                               "  count = v\r\n"                    // 6
+                               "End Property\r\n"                   // 7
+                               "Sub Reset()\r\n"                    // 8
+                               "  count = 0\r\n"                    // 9
+                               "End Sub")                           // 10
+                       .Procedure("Count", 2, 4, host::ProcKind::Get)
+                       .Procedure("Count", 5, 7, host::ProcKind::Let)
+                       .Procedure("Reset", 8, 10)
+                       .Build();
+  site.options.showProcedures = true;
+  site.options.matchCase = true;
+  Search("count", vbe);
+  EXPECT_EQ(Outline(), Block(R"--(
+summary "4 hits found." image=Info
+project "Project1" key=keyProject1 image=StandardExe
+  group "Modules" key=keyGroupProject1/1 image=Close tag=Group
+    component "Module1" key=keyProject1/Module1 image=StdModule
+      hit "Dim count As Long" key=keyProject1/Module1/1/5/1/10 image=Code tag=Code
+      procedure "Count" key=keyProject1/Module1/Count image=Procedure tag=Procedure
+        hit "Count = count" key=keyProject1/Module1/3/11/3/16 image=Code tag=Code
+        hit "count = v" key=keyProject1/Module1/6/3/6/8 image=Code tag=Code
+      procedure "Reset" key=keyProject1/Module1/Reset image=Procedure tag=Procedure
+        hit "count = 0" key=keyProject1/Module1/9/3/9/8 image=Code tag=Code
+)--"));
+
+  // Without procedure names the same hits, with the same keys, hang under the component.
+  site.options.showProcedures = false;
+  Search("count", vbe);
+  EXPECT_EQ(Outline(), Block(R"--(
+summary "4 hits found." image=Info
+project "Project1" key=keyProject1 image=StandardExe
+  group "Modules" key=keyGroupProject1/1 image=Close tag=Group
+    component "Module1" key=keyProject1/Module1 image=StdModule
+      hit "Dim count As Long" key=keyProject1/Module1/1/5/1/10 image=Code tag=Code
+      hit "Count = count" key=keyProject1/Module1/3/11/3/16 image=Code tag=Code
+      hit "count = v" key=keyProject1/Module1/6/3/6/8 image=Code tag=Code
+      hit "count = 0" key=keyProject1/Module1/9/3/9/8 image=Code tag=Code
+)--"));
+}
+
+TEST_F(SearchProjectsTest, ProcedureNodesAreNotSharedAcrossComponents) {
+  const auto vbe = IdeBuilder()
+                       .Project("Project1")
+                       .Module("A", "Sub Main()\r\nx\r\nEnd Sub")
+                       .Procedure("Main", 1, 3)
+                       .Module("B", "Sub Main()\r\nx\r\nEnd Sub\r\nx")
+                       .Procedure("Main", 1, 3)
+                       .Build();
+  site.options.showProcedures = true;
+  Search("x", vbe);
+  EXPECT_EQ(Outline(), Block(R"--(
+summary "3 hits found." image=Info
+project "Project1" key=keyProject1 image=StandardExe
+  group "Modules" key=keyGroupProject1/1 image=Close tag=Group
+    component "A" key=keyProject1/A image=StdModule
+      procedure "Main" key=keyProject1/A/Main image=Procedure tag=Procedure
+        hit "x" key=keyProject1/A/2/1/2/2 image=Code tag=Code
+    component "B" key=keyProject1/B image=StdModule
+      procedure "Main" key=keyProject1/B/Main image=Procedure tag=Procedure
+        hit "x" key=keyProject1/B/2/1/2/2 image=Code tag=Code
+      hit "x" key=keyProject1/B/4/1/4/2 image=Code tag=Code
+)--"));
+}
+
+TEST_F(SearchProjectsTest, ProjectTypeOutsideTheTableShowsNoPicture) {
+  const auto vbe = IdeBuilder()
+                       .Project("Dll", host::kActiveXDll)
+                       .Module("M", "x")
+                       .Project("Strange", 7)
+                       .Module("M", "x")
+                       .Project("Negative", -1)
+                       .Module("M", "x")
+                       .Build();
+  Search("x", vbe);
+  const std::string outline = Outline();
+  EXPECT_NE(outline.find("project \"Dll\" key=keyDll image=ActiveXDll\n"), std::string::npos);
+  EXPECT_NE(outline.find("project \"Strange\" key=keyStrange image=\n"), std::string::npos);
+  EXPECT_NE(outline.find("project \"Negative\" key=keyNegative image=\n"), std::string::npos);
+}
+
+TEST_F(SearchProjectsTest, TwoProjectsWithOneNameAreRefusedByName) {
+  const auto vbe = IdeBuilder()
+                       .Project("Shared")
+                       .Module("M", "x")
+                       .Project("Other")
+                       .Module("M", "x")
+                       .Project("Shared")
+                       .Module("N", "y")
+                       .Build();
+  try {
+    Search("x", vbe);
+    FAIL() << "the search went on with two projects named Shared";
+  } catch (const host::HostError& e) {
+    EXPECT_NE(e.Description().find("\"Shared\""), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(tree.Count(), 0);
+  EXPECT_EQ(platform.pointer, host::MousePointer::Default);
+  EXPECT_EQ(platform.calls.back(), "Pointer Default");
+}
+
+TEST_F(SearchProjectsTest, FailuresTravelWithTheirDescriptionAndRestoreThePointer) {
+  const char* const operations[] = {
+      "VBProjects.Enumerate", "VBProject.VBComponents", "VBComponents.Enumerate",
+      "VBComponent.Type",     "VBComponent.CodeModule", "CodeModule.Find",
+      "VBProject.Type",       "CodeModule.Parent",      "VBComponent.Name",
+      "CodeModule.Lines",     "CodeModule.ProcOfLine"};
+  for (const char* operation : operations) {
+    SCOPED_TRACE(operation);
+    const auto vbe = IdeBuilder()
+                         .Project("Project1")
+                         .Module("Module1", "Sub A()\r\nx\r\nEnd Sub")
+                         .Procedure("A", 1, 3)
+                         .Build();
+    vbe->Failures().FailOn(operation, std::string("failed: ") + operation);
+    platform.calls.clear();
+    site.options.showProcedures = true;
+    try {
+      Search("x", vbe);
+      ADD_FAILURE() << "no failure reported";
+    } catch (const host::HostError& e) {
+      EXPECT_EQ(e.Description(), std::string("failed: ") + operation);
+    }
+    EXPECT_EQ(platform.pointer, host::MousePointer::Default);
+    EXPECT_EQ(platform.calls.back(), "Pointer Default");
+  }
+}
+
+TEST_F(SearchProjectsTest, AFailingHistoryUpdateAndAMissingIdeRestoreThePointer) {
+  class FailingSite : public FakeSite {
+   public:
+    using FakeSite::FakeSite;
+    void AddToSearchHistory(const std::string&) override { throw host::HostError("store full"); }
+  };
+  FailingSite failing(platform);
+  EXPECT_THROW(SearchProjects("x", OneModule("x"), tree, platform, failing), host::HostError);
+  EXPECT_EQ(platform.pointer, host::MousePointer::Default);
+
+  platform.calls.clear();
+  EXPECT_THROW(Search("x", nullptr), host::HostError);
+  EXPECT_EQ(platform.calls.back(), "Pointer Default");
+}
+
+// A one-module IDE whose module records what Find is asked and finds nothing.
+struct SpyIde {
+  struct Call {
+    std::string target;
+    host::FindRange range;
+    bool wholeWord, matchCase, patternSearch;
+  };
+
+  class Module : public host::CodeModule {
+   public:
+    explicit Module(std::vector<Call>& calls) : calls_(calls) {}
+    std::shared_ptr<host::VBComponent> Parent() override { return nullptr; }
+    std::string Lines(std::int32_t, std::int32_t) override { return {}; }
+    std::string ProcOfLine(std::int32_t, host::ProcKind&) override { return {}; }
+    bool Find(const std::string& target, host::FindRange& range, bool wholeWord, bool matchCase,
+              bool patternSearch) override {
+      calls_.push_back({target, range, wholeWord, matchCase, patternSearch});
+      return false;
+    }
+    std::shared_ptr<host::CodePane> CodePane() override { return nullptr; }
+
+   private:
+    std::vector<Call>& calls_;
+  };
+  class Component : public host::VBComponent {
+   public:
+    explicit Component(std::shared_ptr<Module> module) : module_(std::move(module)) {}
+    std::string Name() override { return "Spy"; }
+    std::int32_t Type() override { return host::kStdModule; }
+    std::shared_ptr<host::CodeModule> CodeModule() override { return module_; }
+
+   private:
+    std::shared_ptr<Module> module_;
+  };
+  class Components : public host::VBComponents {
+   public:
+    explicit Components(std::shared_ptr<Component> c) : c_(std::move(c)) {}
+    std::shared_ptr<host::VBComponent> Item(const std::string&) override { return c_; }
+    std::vector<std::shared_ptr<host::VBComponent>> Enumerate() override { return {c_}; }
+
+   private:
+    std::shared_ptr<Component> c_;
+  };
+  class Project : public host::VBProject {
+   public:
+    explicit Project(std::shared_ptr<Components> c) : c_(std::move(c)) {}
+    std::string Name() override { return "Project1"; }
+    std::int32_t Type() override { return 0; }
+    std::shared_ptr<host::VBComponents> VBComponents() override { return c_; }
+
+   private:
+    std::shared_ptr<Components> c_;
+  };
+  class Projects : public host::VBProjects {
+   public:
+    explicit Projects(std::shared_ptr<Project> p) : p_(std::move(p)) {}
+    std::shared_ptr<host::VBProject> Item(const std::string&) override { return p_; }
+    std::vector<std::shared_ptr<host::VBProject>> Enumerate() override { return {p_}; }
+    host::Signal<std::shared_ptr<host::VBProject>>& ItemAdded() override { return added_; }
+    host::Signal<std::shared_ptr<host::VBProject>>& ItemRemoved() override { return added_; }
+    host::Signal<std::shared_ptr<host::VBProject>, std::string>& ItemRenamed() override {
+      return renamed_;
+    }
+
+   private:
+    std::shared_ptr<Project> p_;
+    host::Signal<std::shared_ptr<host::VBProject>> added_;
+    host::Signal<std::shared_ptr<host::VBProject>, std::string> renamed_;
+  };
+  class Vbe : public host::VBE {
+   public:
+    explicit Vbe(std::shared_ptr<Projects> p) : p_(std::move(p)) {}
+    std::shared_ptr<host::VBProjects> VBProjects() override { return p_; }
+    std::shared_ptr<host::CommandBars> CommandBars() override { return nullptr; }
+    std::shared_ptr<host::Windows> Windows() override { return nullptr; }
+    std::shared_ptr<host::Events> Events() override { return nullptr; }
+    std::shared_ptr<host::Addins> Addins() override { return nullptr; }
+    std::shared_ptr<host::Window> MainWindow() override { return nullptr; }
+
+   private:
+    std::shared_ptr<Projects> p_;
+  };
+
+  std::vector<Call> calls;
+  std::shared_ptr<host::VBE> vbe = std::make_shared<Vbe>(
+      std::make_shared<Projects>(std::make_shared<Project>(std::make_shared<Components>(
+          std::make_shared<Component>(std::make_shared<Module>(calls))))));
+};
+
+TEST_F(SearchProjectsTest, FindReceivesTheTextFromTheStartAndTheThreeFlagsInOrder) {
+  const SearchOptions cases[] = {{true, false, false, false},
+                                 {false, true, false, false},
+                                 {false, false, true, false},
+                                 {true, true, true, true}};
+  for (const SearchOptions& options : cases) {
+    SpyIde ide;
+    site.options = options;
+    Search("Needle", ide.vbe);
+    ASSERT_EQ(ide.calls.size(), 1U);
+    const SpyIde::Call& call = ide.calls.front();
+    EXPECT_EQ(call.target, "Needle");
+    EXPECT_EQ(call.range, (host::FindRange{1, 1, -1, -1}));
+    EXPECT_EQ(call.wholeWord, options.wholeWord);
+    EXPECT_EQ(call.matchCase, options.matchCase);
+    EXPECT_EQ(call.patternSearch, options.patternSearch);
+  }
+}
+
+// Many procedures with many hits each: every hit finds its procedure node, and the tree is the
+// one the walk over the component's children gives (checked node by node below).
+TEST_F(SearchProjectsTest, ThousandsOfProceduresAndHitsGroupCorrectly) {
+  constexpr int kProcedures = 2000;
+  std::string code = "Dim hit\r\n";
+  IdeBuilder builder;
+  builder.Project("Big");
+  std::vector<host::memory::ProcedureSpan> spans;
+  int line = 2;
+  for (int p = 0; p < kProcedures; ++p) {
+    code += "Sub P" + std::to_string(p) + "()\r\n  hit hit\r\nEnd Sub\r\n";
+    spans.push_back({"P" + std::to_string(p), host::ProcKind::Proc, line, line + 2});
+    line += 3;
+  }
+  code += "' hit";
+  builder.Module("Huge", code);
+  for (const auto& span : spans) {
+    builder.Procedure(span.name, span.firstLine, span.lastLine);
+  }
+  site.options.showProcedures = true;
+  Search("hit", builder.Build());
+
+  const Node& component = tree.Item("keyBig/Huge");
+  EXPECT_EQ(component.Children(), kProcedures + 2);
+  const Node* child = component.Child();
+  EXPECT_EQ(child->Tag(), "Code");  // the declarations hit
+  child = child->Next();
+  for (int p = 0; p < kProcedures; ++p, child = child->Next()) {
+    ASSERT_EQ(child->Text(), "P" + std::to_string(p));
+    ASSERT_EQ(child->Children(), 2);
+  }
+  EXPECT_EQ(child->Tag(), "Code");
+  EXPECT_EQ(child->ForeColor(), kCommentColor);
+  EXPECT_EQ(tree.Root()->Text(), std::to_string(2 * kProcedures + 2) + " hits found.");
+}
+
+}  // namespace
+}  // namespace tessaly::search
