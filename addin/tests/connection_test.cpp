@@ -69,6 +69,15 @@ TEST(OnConnection, ModeOneOpensTheWindowAtStartupCompletionNotBefore) {
   EXPECT_EQ(ide.store->log, std::vector<std::string>{"read Tessaly/Settings default 0"});
 }
 
+TEST(OnStartupComplete, AnUnreadableStoreReachesTheCaller) {
+  AddInFixture ide;
+  ide.ConnectWithMode(1);
+  ide.store->failure = "Permission denied";
+  EXPECT_THROW(ide.connect->OnStartupComplete({}), host::HostError);
+  EXPECT_TRUE(ide.ToolWindows().empty());
+  EXPECT_TRUE(ide.MessageBoxes().empty());
+}
+
 TEST(OnConnection, MenuClickShowsTheWindow) {
   AddInFixture ide;
   ide.ConnectWithMode(0);
