@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tessaly::host::files {
+
+// Decodes the ANSI text of VB6 files to UTF-8. Windows-1252 (the default) is built in; UTF-8 is
+// taken as it is; every other code page goes through iconv by name, with the Windows variants of
+// the East Asian code pages for their common names (Shift-JIS is CP932, GBK CP936, Big5 CP950).
+class TextDecoder {
+ public:
+  // Throws std::invalid_argument for a code page that is not known here.
+  explicit TextDecoder(const std::string& name = "Windows-1252");
+  ~TextDecoder();
+  TextDecoder(TextDecoder&&) noexcept;
+  TextDecoder& operator=(TextDecoder&&) noexcept;
+
+  // The text as UTF-8. A byte sequence that the code page does not define becomes U+FFFD, and
+  // `replaced` (when given) counts them.
+  std::string Decode(std::string_view bytes, std::size_t* replaced = nullptr);
+
+  const std::string& Name() const { return name_; }
+
+ private:
+  enum class Kind { Windows1252, Utf8, Iconv };
+  class Converter;
+
+  std::string name_;
+  Kind kind_ = Kind::Windows1252;
+  std::unique_ptr<Converter> converter_;
+};
+
+}  // namespace tessaly::host::files

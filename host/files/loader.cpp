@@ -1,0 +1,215 @@
+#include "host/files/loader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "host/files/module_file.h"
+#include "host/files/project_file.h"
+#include "host/memory/builder.h"
+
+namespace tessaly::host::files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c + 32);
+    }
+  }
+  return s;
+}
+
+// The last element of a path as written in a project file.
+std::string FileNameOf(const std::string& windowsPath) {
+  const std::size_t slash = windowsPath.find_last_of("\\/");
+  return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool ReadBytes(const fs::path& file, std::string& bytes, std::string& error) {
+  std::error_code code;
+  if (fs::is_directory(file, code)) {
+    error = "is a directory";
+    return false;
+  }
+  const std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rb"));
+  if (!stream) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bytes.clear();
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0) {
+    bytes.append(buffer, n);
+  }
+  if (std::ferror(stream.get()) != 0) {
+    error = "read error";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string LoadWarning::Text() const {
+  if (line > 0) {
+    return file + ":" + std::to_string(line) + ": " + message;
+  }
+  return file + ": " + message;
+}
+
+ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
+    : vbe_(vbe), decoder_(options.encoding) {}
+
+void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string message) {
+  warnings_.push_back(LoadWarning{file, line, std::move(message)});
+}
+
+bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::string& error) {
+  std::string bytes;
+  if (!ReadBytes(file, bytes, error)) {
+    return false;
+  }
+  bytesRead_ += bytes.size();
+  std::size_t replaced = 0;
+  text = decoder_.Decode(bytes, &replaced);
+  if (replaced > 0) {
+    Warn(file.string(), 0,
+         std::to_string(replaced) + " byte(s) are not text in " + decoder_.Name() +
+             " and were read as U+FFFD");
+  }
+  return true;
+}
+
+void ProjectLoader::Load(const fs::path& file) {
+  const std::string extension = Lower(file.extension().string());
+  if (extension == ".vbp") {
+    LoadProject(file, "", 0);
+    return;
+  }
+  if (extension != ".vbg") {
+    throw LoadError(file.string() + " is neither a project (.vbp) nor a group (.vbg)");
+  }
+  std::string text;
+  std::string error;
+  if (!ReadText(file, text, error)) {
+    throw LoadError("cannot read " + file.string() + ": " + error);
+  }
+  LoadGroup(file, text);
+}
+
+void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
+  std::vector<ProjectReference> projects;
+  try {
+    projects = ParseGroupFile(text);
+  } catch (const FormatError& e) {
+    throw LoadError(file.string() + ": " + e.what());
+  }
+  for (const ProjectReference& reference : projects) {
+    const auto resolved = resolver_.Resolve(file.parent_path(), reference.path);
+    if (!resolved) {
+      Warn(file.string(), reference.line, "missing project file '" + reference.path + "'");
+      continue;
+    }
+    LoadProject(*resolved, file.string(), reference.line);
+  }
+}
+
+bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
+                                std::int32_t originLine) {
+  const std::string where = origin.empty() ? file.string() : origin;
+  std::string text;
+  std::string error;
+  if (!ReadText(file, text, error)) {
+    if (origin.empty()) {
+      throw LoadError("cannot read " + file.string() + ": " + error);
+    }
+    Warn(where, originLine, "cannot read project file '" + file.string() + "': " + error);
+    return false;
+  }
+  ProjectFile parsed;
+  try {
+    parsed = ParseProjectFile(text);
+  } catch (const FormatError& e) {
+    if (origin.empty()) {
+      throw LoadError(file.string() + ": " + e.what());
+    }
+    Warn(where, originLine, "'" + file.string() + "' skipped: " + e.what());
+    return false;
+  }
+  for (const FileProblem& problem : parsed.problems) {
+    Warn(file.string(), problem.line, problem.message);
+  }
+  std::string name = parsed.name.empty() ? file.stem().string() : parsed.name;
+  if (vbe_.Projects()->Find(name)) {
+    Warn(where, originLine,
+         "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
+    return false;
+  }
+  auto project = memory::MakeProject(vbe_, name, parsed.type);
+  for (const ComponentReference& reference : parsed.components) {
+    AddComponentFile(*project, file, reference);
+  }
+  vbe_.Projects()->Add(project);
+  return true;
+}
+
+void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::path& projectFile,
+                                     const ComponentReference& reference) {
+  const std::string where = projectFile.string();
+  const auto resolved = resolver_.Resolve(projectFile.parent_path(), reference.path);
+  if (!resolved) {
+    Warn(where, reference.line, "missing file '" + reference.path + "'");
+    return;
+  }
+  if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
+    // The IDE lists these as components without code; their content is not read.
+    const std::string name = FileNameOf(reference.path);
+    if (project.Components()->Find(name)) {
+      Warn(where, reference.line,
+           "'" + reference.path + "' skipped: a component named " + name +
+               " is in the project already");
+      return;
+    }
+    memory::AddComponent(vbe_, project, name,
+                         reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument,
+                         nullptr, {});
+    return;
+  }
+  std::string text;
+  std::string error;
+  if (!ReadText(*resolved, text, error)) {
+    Warn(where, reference.line, "cannot read '" + reference.path + "': " + error);
+    return;
+  }
+  ModuleFile module;
+  try {
+    module = ReadModuleFile(text, reference.kind);
+  } catch (const FormatError& e) {
+    std::string message = "'" + reference.path + "' skipped: " + e.what();
+    if (e.Line() > 0) {
+      message += " at its line " + std::to_string(e.Line());
+    }
+    Warn(where, reference.line, std::move(message));
+    return;
+  }
+  text = std::string();  // the decoded file is no longer needed
+  if (project.Components()->Find(module.name)) {
+    Warn(where, reference.line,
+         "'" + reference.path + "' skipped: a component named " + module.name +
+             " is in the project already");
+    return;
+  }
+  memory::AddComponent(vbe_, project, module.name, module.type, &module.code, {});
+}
+
+}  // namespace tessaly::host::files

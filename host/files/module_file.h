@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/files/project_file.h"
+
+namespace tessaly::host::files {
+
+// A component as the IDE holds it after reading its file.
+struct ModuleFile {
+  std::string name;       // its VB_Name
+  std::int32_t type = 0;  // the component type number
+  std::string code;       // the code as the code pane shows it
+};
+
+// Reads the decoded text of a component file of the given kind (not RelatedDoc or ResFile).
+// The code is what the code pane shows: the header (VERSION line, form description block or class
+// BEGIN ... END block) and the module's Attribute lines are hidden, and so are the member
+// Attribute lines inside the code. Throws FormatError when the file is not what the kind says
+// (a .ctl that is no user control, a .bas without its VB_Name).
+ModuleFile ReadModuleFile(std::string_view text, ComponentKind kind);
+
+}  // namespace tessaly::host::files

@@ -1,0 +1,74 @@
+#include "host/files/paths.h"
+
+#include <system_error>
+
+#include "host/memory/line_search.h"
+
+namespace tessaly::host::files {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
+                                              std::string_view windowsPath) {
+  if (windowsPath.empty() || (windowsPath.size() >= 2 && windowsPath[1] == ':') ||
+      windowsPath.front() == '\\' || windowsPath.front() == '/') {
+    return std::nullopt;
+  }
+  fs::path current = directory.empty() ? fs::path(".") : directory;
+  std::size_t begin = 0;
+  while (begin <= windowsPath.size()) {
+    std::size_t end = windowsPath.find_first_of("\\/", begin);
+    if (end == std::string_view::npos) {
+      end = windowsPath.size();
+    }
+    const std::string part(windowsPath.substr(begin, end - begin));
+    begin = end + 1;
+    if (part.empty() || part == ".") {
+      continue;
+    }
+    if (part == "..") {
+      current /= "..";
+      continue;
+    }
+    std::error_code error;
+    if (fs::exists(current / part, error)) {
+      current /= part;
+      continue;
+    }
+    // Another letter case: the one entry of the directory whose name folds the same.
+    const std::string wanted = memory::FoldCase(part);
+    const std::string* found = nullptr;
+    for (const std::string& name : Listing(current)) {
+      if (memory::FoldCase(name) == wanted) {
+        found = &name;
+        break;
+      }
+    }
+    if (found == nullptr) {
+      return std::nullopt;
+    }
+    current /= *found;
+  }
+  std::error_code error;
+  if (!fs::exists(current, error)) {
+    return std::nullopt;
+  }
+  return current.lexically_normal();
+}
+
+const std::vector<std::string>& PathResolver::Listing(const fs::path& directory) {
+  const fs::path key = directory.lexically_normal();
+  auto it = listings_.find(key);
+  if (it != listings_.end()) {
+    return it->second;
+  }
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    names.push_back(entry->path().filename().string());
+  }
+  return listings_.emplace(key, std::move(names)).first->second;
+}
+
+}  // namespace tessaly::host::files

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly::host::files {
+
+// Finds the file that a path in a VB6 project names, the way Windows would: relative to a
+// directory, with backslashes or slashes, "." and "..", and a letter case other than the file's.
+// Directory listings are read once and kept for the resolver's lifetime.
+class PathResolver {
+ public:
+  // The existing file or directory, or nothing when there is none (also for a path with a drive
+  // letter or a network share, which has no place here).
+  std::optional<std::filesystem::path> Resolve(const std::filesystem::path& directory,
+                                               std::string_view windowsPath);
+
+ private:
+  const std::vector<std::string>& Listing(const std::filesystem::path& directory);
+
+  std::map<std::filesystem::path, std::vector<std::string>> listings_;
+};
+
+}  // namespace tessaly::host::files

@@ -1,0 +1,57 @@
+#include "host/files/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace tessaly::host::files {
+namespace {
+
+TEST(TextDecoder, Windows1252IsTheDefaultWithItsOwnUpperHalf) {
+  TextDecoder decoder;
+  std::size_t replaced = 99;
+  EXPECT_EQ(decoder.Decode("caf\xE9 \x80 \x93x\x94 \x9F \xFF", &replaced), "café € “x” Ÿ ÿ");
+  EXPECT_EQ(replaced, 0U);
+  // The five undefined bytes become the C1 controls, as on Windows.
+  EXPECT_EQ(decoder.Decode("\x81\x8D"), "\xC2\x81\xC2\x8D");
+}
+
+TEST(TextDecoder, EastAsianCodePagesByTheirCommonNames) {
+  const struct {
+    const char* name;
+    const char* bytes;
+    const char* text;
+  } cases[] = {
+      {"Shift-JIS", "\x93\xFA\x96\x7B\x95\x5C = 1", "日本表 = 1"},  // 0x5C as a trail byte
+      {"shift_jis", "\x93\xFA", "日"},
+      {"CP932", "\x93\xFA", "日"},
+      {"GBK", "\xD6\xD0\xCE\xC4", "中文"},
+      {"Big5", "\xA4\xA4\xA4\xE5", "中文"},
+      {"UTF-8", "\xE4\xB8\xAD", "中"},
+  };
+  for (const auto& c : cases) {
+    TextDecoder decoder(c.name);
+    EXPECT_EQ(decoder.Decode(c.bytes), c.text) << c.name;
+  }
+}
+
+TEST(TextDecoder, UndefinedBytesBecomeReplacementCharactersAndAreCounted) {
+  TextDecoder shiftJis("Shift-JIS");
+  std::size_t replaced = 0;
+  // A lead byte cut off at the end of the text, between two good characters.
+  EXPECT_EQ(shiftJis.Decode("a\x93\xFA"
+                            "b\x93",
+                            &replaced),
+            "a日b\xEF\xBF\xBD");
+  EXPECT_EQ(replaced, 1U);
+  TextDecoder utf8("utf8");
+  EXPECT_EQ(utf8.Decode("x\xC3y", &replaced), "x\xEF\xBF\xBDy");
+  EXPECT_EQ(replaced, 1U);
+}
+
+TEST(TextDecoder, UnknownCodePageIsRefused) {
+  EXPECT_THROW(TextDecoder("no-such-code-page"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace tessaly::host::files

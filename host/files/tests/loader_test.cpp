@@ -1,0 +1,152 @@
+#include "host/files/loader.h"
+
+#include <gtest/gtest.h>
+
+#include "host/files/tests/temp_dir.h"
+
+namespace tessaly::host::files {
+namespace {
+
+std::string Module(const std::string& name, const std::string& code) {
+  return "Attribute VB_Name = \"" + name + "\"\r\n" + code;
+}
+
+std::string Form(const std::string& name, const std::string& className, const std::string& code) {
+  return "VERSION 5.00\r\nBegin " + className + " " + name + "\r\n   Caption = \"x\"\r\nEnd\r\n" +
+         "Attribute VB_Name = \"" + name + "\"\r\n" + code;
+}
+
+struct Loaded {
+  std::shared_ptr<memory::MemoryVbe> vbe = std::make_shared<memory::MemoryVbe>();
+  std::vector<std::string> warnings;
+};
+
+Loaded Load(const std::filesystem::path& file, const std::string& encoding = "Windows-1252") {
+  Loaded loaded;
+  ProjectLoader loader(*loaded.vbe, LoadOptions{encoding});
+  loader.Load(file);
+  for (const auto& warning : loader.Warnings()) {
+    loaded.warnings.push_back(warning.Text());
+  }
+  return loaded;
+}
+
+// "name:type" of every component of a project.
+std::vector<std::string> Components(memory::MemoryVbe& vbe, const std::string& project) {
+  std::vector<std::string> names;
+  for (const auto& c : vbe.Projects()->Find(project)->Components()->All()) {
+    names.push_back(c->StoredName() + ":" + std::to_string(c->Type()));
+  }
+  return names;
+}
+
+TEST(ProjectLoader, AGroupWithTwoProjectsOddPathsAndEveryKindOfComponent) {
+  TempDir dir;
+  dir.Write("Group.vbg", "VBGROUP 5.0\r\nStartupProject=App\\App.vbp\r\nProject=lib\\CORE.VBP\r\n");
+  dir.Write("App/App.vbp",
+            "Type=Exe\r\nForm=Forms\\MAIN.FRM\r\nModule=modMain; ..\\Shared\\main.bas\r\n"
+            "ResFile32=\"App.RES\"\r\nRelatedDoc=..\\readme.txt\r\nName=\"App\"\r\n");
+  dir.Write("App/Forms/Main.frm",
+            Form("frmMain", "VB.Form",
+                 "Private Sub Form_Load()\r\n  Caption = \"Caf\xE9\"\r\nEnd Sub\r\n"));  // 1252
+  dir.Write("Shared/Main.bas", Module("modMain", "Sub Main()\nEnd Sub\n"));              // LF only
+  dir.Write("App/App.res", std::string_view("\x00\x01", 2));
+  dir.Write("readme.txt", "notes");
+  dir.Write("Lib/Core.vbp",
+            "Type=OleDll\r\nClass=CThing; Thing.cls\r\nUserControl=Gauge.ctl\r\n"
+            "PropertyPage=Page.pag\r\nUserDocument=Doc.dob\r\nDesigner=Data.dsr\r\n"
+            "Form=Mdi.frm\r\nName=\"Core\"\r\n");
+  dir.Write(
+      "Lib/Thing.cls",
+      "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1\r\nEND\r\nAttribute VB_Name = \"CThing\"\r\n"
+      "Public Property Get Id() As Long\r\nAttribute Id.VB_UserMemId = 0\r\nEnd Property\r\n");
+  dir.Write("Lib/Gauge.ctl", Form("ucGauge", "VB.UserControl", ""));
+  dir.Write("Lib/Page.pag", Form("ppPage", "VB.PropertyPage", ""));
+  dir.Write("Lib/Doc.dob", Form("udDoc", "VB.UserDocument", ""));
+  dir.Write("Lib/Data.dsr", Form("deData", "{C0E45035-5775-11D0-B388-00A0C9055D8E}", ""));
+  dir.Write("Lib/Mdi.frm", Form("mdiMain", "VB.MDIForm", ""));
+
+  Loaded loaded = Load(dir.Path() / "Group.vbg");
+  EXPECT_TRUE(loaded.warnings.empty()) << loaded.warnings.front();
+  const auto& projects = loaded.vbe->Projects()->All();
+  ASSERT_EQ(projects.size(), 2U);
+  EXPECT_EQ(projects[0]->StoredName(), "App");
+  EXPECT_EQ(projects[0]->Type(), 0);
+  EXPECT_EQ(projects[1]->StoredName(), "Core");
+  EXPECT_EQ(projects[1]->Type(), 2);
+  EXPECT_EQ(Components(*loaded.vbe, "App"),
+            (std::vector<std::string>{"frmMain:5", "modMain:1", "App.RES:4", "readme.txt:10"}));
+  EXPECT_EQ(Components(*loaded.vbe, "Core"),
+            (std::vector<std::string>{"CThing:2", "ucGauge:8", "ppPage:7", "udDoc:9", "deData:11",
+                                      "mdiMain:6"}));
+
+  auto form = projects[0]->Components()->Find("frmMain")->Module();
+  EXPECT_EQ(form->Lines(1, form->CountOfLines()),
+            "Private Sub Form_Load()\r\n  Caption = \"Café\"\r\nEnd Sub");
+  ProcKind kind = ProcKind::Get;
+  EXPECT_EQ(form->ProcOfLine(2, kind), "Form_Load");  // procedures come from the code
+  auto thing = projects[1]->Components()->Find("CThing")->Module();
+  EXPECT_EQ(thing->Lines(1, thing->CountOfLines()),
+            "Public Property Get Id() As Long\r\nEnd Property");
+  EXPECT_EQ(thing->ProcOfLine(2, kind), "Id");
+  EXPECT_EQ(kind, ProcKind::Get);
+  EXPECT_EQ(projects[0]->Components()->Find("App.RES")->Module(), nullptr);
+}
+
+TEST(ProjectLoader, MissingAndMisnamedFilesAreWarnedAboutAndTheRestLoads) {
+  TempDir dir;
+  dir.Write("G.vbg", "VBGROUP 5.0\r\nProject=P.vbp\r\nProject=Gone.vbp\r\nProject=Same.vbp\r\n");
+  dir.Write("P.vbp",
+            "Type=Exe\r\nModule=A; A.bas\r\nForm=Missing.frm\r\nUserControl=NotAControl.ctl\r\n"
+            "Module=B; B.bas\r\nClass=A2; Dup.cls\r\nName=\"P\"\r\n");
+  dir.Write("A.bas", Module("A", "x = 1\r\n"));
+  dir.Write("NotAControl.ctl", Form("frmOops", "VB.Form", ""));
+  dir.Write("B.bas", Module("B", "y = 2\r\n"));
+  dir.Write("Dup.cls", "VERSION 1.0 CLASS\r\nBEGIN\r\nEND\r\nAttribute VB_Name = \"A\"\r\n");
+  dir.Write("Same.vbp", "Type=Exe\r\nName=\"P\"\r\n");
+
+  Loaded loaded = Load(dir.Path() / "G.vbg");
+  const std::string vbp = (dir.Path() / "P.vbp").string();
+  const std::string vbg = (dir.Path() / "G.vbg").string();
+  ASSERT_EQ(loaded.warnings.size(), 5U);
+  EXPECT_EQ(loaded.warnings[0], vbp + ":3: missing file 'Missing.frm'");
+  EXPECT_EQ(loaded.warnings[1].rfind(vbp + ":4: 'NotAControl.ctl' skipped: not a user control", 0),
+            0U)
+      << loaded.warnings[1];
+  EXPECT_EQ(loaded.warnings[2].rfind(vbp + ":6: 'Dup.cls' skipped: a component named A", 0), 0U)
+      << loaded.warnings[2];
+  EXPECT_EQ(loaded.warnings[3], vbg + ":3: missing project file 'Gone.vbp'");
+  EXPECT_EQ(loaded.warnings[4].rfind(vbg + ":4:", 0), 0U) << loaded.warnings[4];
+  ASSERT_EQ(loaded.vbe->Projects()->All().size(), 1U);
+  EXPECT_EQ(Components(*loaded.vbe, "P"), (std::vector<std::string>{"A:1", "B:1"}));
+}
+
+TEST(ProjectLoader, ReadsTheCodePageItIsTold) {
+  TempDir dir;
+  dir.Write("J.vbp", "Type=Exe\r\nModule=M; M.bas\r\nName=\"J\"\r\n");
+  dir.Write("M.bas", "Attribute VB_Name = \"M\"\r\n' \x93\xFA\x96\x7B\x95\x5C\r\nx = 1\r\n");
+  Loaded loaded = Load(dir.Path() / "J.vbp", "Shift-JIS");
+  EXPECT_TRUE(loaded.warnings.empty());
+  auto module = loaded.vbe->Projects()->Find("J")->Components()->Find("M")->Module();
+  EXPECT_EQ(module->Lines(1, 1), "' 日本表");
+  FindRange range;
+  ASSERT_TRUE(module->Find("表", range, false, false, false));
+  EXPECT_EQ(range, (FindRange{1, 5, 1, 6}));  // columns count characters
+}
+
+TEST(ProjectLoader, AFileGivenToLoadMustBeAReadableProjectOrGroup) {
+  TempDir dir;
+  dir.Write("notes.txt", "Type=Exe\r\n");
+  dir.Write("Bad.vbp", "just text\r\n");
+  dir.Write("Bad.vbg", "Type=Exe\r\n");
+  for (const char* name : {"notes.txt", "Bad.vbp", "Bad.vbg", "Absent.vbp"}) {
+    memory::MemoryVbe vbe;
+    ProjectLoader loader(vbe, LoadOptions{});
+    EXPECT_THROW(loader.Load(dir.Path() / name), LoadError) << name;
+  }
+  memory::MemoryVbe vbe;
+  EXPECT_THROW(ProjectLoader(vbe, LoadOptions{"klingon"}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace tessaly::host::files
