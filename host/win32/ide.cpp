@@ -1,0 +1,495 @@
+#include "host/win32/ide.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/error.h"
+#include "host/win32/dispatch.h"
+#include "host/win32/event_sink.h"
+#include "host/win32/native_object.h"
+
+namespace tessaly::host::win32 {
+
+DispatchObject::DispatchObject(ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {
+  if (!dispatch_) {
+    throw HostError("Object variable or With block variable not set");
+  }
+}
+
+namespace {
+
+// An object result of a property, wrapped as the kind asked for; nullptr for Nothing.
+template <class Kind>
+std::shared_ptr<Kind> OptionalObject(const Variant& value,
+                                     std::shared_ptr<Kind> (*wrap)(ComPtr<IDispatch>)) {
+  ComPtr<IDispatch> object = value.AsDispatch();
+  if (!object) {
+    return nullptr;
+  }
+  return ObjectAs<Kind>(object.Get(), wrap);
+}
+
+template <class Kind>
+std::shared_ptr<Kind> RequiredObject(const Variant& value,
+                                     std::shared_ptr<Kind> (*wrap)(ComPtr<IDispatch>)) {
+  return ObjectAs<Kind>(RequireObject(value).Get(), wrap);
+}
+
+class Win32Object : public host::Object, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+};
+
+class Win32Window : public host::Window, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  void SetVisible(bool visible) override {
+    PutProperty(Dispatch(), L"Visible", *Variant::Bool(visible).Get());
+  }
+  void SetFocus() override { CallMethod(Dispatch(), L"SetFocus"); }
+  WindowHandle HWnd() override {
+    // The IDE reports the handle as a Long; handles of 32-bit windows fit in it.
+    const auto handle = static_cast<std::uint32_t>(GetProperty(Dispatch(), L"HWnd").AsInt32());
+    return static_cast<WindowHandle>(handle);
+  }
+};
+
+class Win32CodePane : public host::CodePane, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::shared_ptr<host::Window> Window() override {
+    return RequiredObject<host::Window>(GetProperty(Dispatch(), L"Window"), &WrapWindow);
+  }
+  void SetSelection(std::int32_t startLine, std::int32_t startColumn, std::int32_t endLine,
+                    std::int32_t endColumn) override {
+    CallMethod(Dispatch(), L"SetSelection",
+               {*Variant::Int32(startLine).Get(), *Variant::Int32(startColumn).Get(),
+                *Variant::Int32(endLine).Get(), *Variant::Int32(endColumn).Get()});
+  }
+};
+
+std::shared_ptr<host::VBComponent> WrapComponent(ComPtr<IDispatch> component);
+std::shared_ptr<host::CodePane> WrapCodePane(ComPtr<IDispatch> pane) {
+  return std::make_shared<Win32CodePane>(std::move(pane));
+}
+
+class Win32CodeModule : public host::CodeModule, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::shared_ptr<host::VBComponent> Parent() override {
+    return RequiredObject<host::VBComponent>(GetProperty(Dispatch(), L"Parent"), &WrapComponent);
+  }
+  std::string Lines(std::int32_t start, std::int32_t count) override {
+    return GetProperty(Dispatch(), L"Lines",
+                       {*Variant::Int32(start).Get(), *Variant::Int32(count).Get()})
+        .AsString();
+  }
+  std::string ProcOfLine(std::int32_t line, ProcKind& kind) override {
+    LONG procKind = static_cast<LONG>(kind);
+    const Variant lineArg = Variant::Int32(line);
+    const Variant kindArg = Variant::RefInt32(&procKind);
+    std::string name =
+        GetProperty(Dispatch(), L"ProcOfLine", {*lineArg.Get(), *kindArg.Get()}).AsString();
+    kind = static_cast<ProcKind>(procKind);
+    return name;
+  }
+  bool Find(const std::string& target, FindRange& range, bool wholeWord, bool matchCase,
+            bool patternSearch) override {
+    LONG startLine = range.startLine;
+    LONG startColumn = range.startColumn;
+    LONG endLine = range.endLine;
+    LONG endColumn = range.endColumn;
+    const Variant text = Variant::String(target);
+    const Variant a = Variant::RefInt32(&startLine);
+    const Variant b = Variant::RefInt32(&startColumn);
+    const Variant c = Variant::RefInt32(&endLine);
+    const Variant d = Variant::RefInt32(&endColumn);
+    const Variant whole = Variant::Bool(wholeWord);
+    const Variant match = Variant::Bool(matchCase);
+    const Variant pattern = Variant::Bool(patternSearch);
+    const bool found = CallMethod(Dispatch(), L"Find",
+                                  {*text.Get(), *a.Get(), *b.Get(), *c.Get(), *d.Get(),
+                                   *whole.Get(), *match.Get(), *pattern.Get()})
+                           .AsBool();
+    range = FindRange{startLine, startColumn, endLine, endColumn};
+    return found;
+  }
+  std::shared_ptr<host::CodePane> CodePane() override {
+    return RequiredObject<host::CodePane>(GetProperty(Dispatch(), L"CodePane"), &WrapCodePane);
+  }
+};
+
+std::shared_ptr<host::CodeModule> WrapCodeModule(ComPtr<IDispatch> module) {
+  return std::make_shared<Win32CodeModule>(std::move(module));
+}
+
+class Win32Component : public host::VBComponent, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::string Name() override { return GetProperty(Dispatch(), L"Name").AsString(); }
+  std::int32_t Type() override { return GetProperty(Dispatch(), L"Type").AsInt32(); }
+  std::shared_ptr<host::CodeModule> CodeModule() override {
+    return OptionalObject<host::CodeModule>(GetProperty(Dispatch(), L"CodeModule"),
+                                            &WrapCodeModule);
+  }
+};
+
+std::shared_ptr<host::VBComponent> WrapComponent(ComPtr<IDispatch> component) {
+  return std::make_shared<Win32Component>(std::move(component));
+}
+
+class Win32Components : public host::VBComponents, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::shared_ptr<host::VBComponent> Item(const std::string& name) override {
+    return RequiredObject<host::VBComponent>(
+        GetProperty(Dispatch(), L"Item", {*Variant::String(name).Get()}), &WrapComponent);
+  }
+  std::vector<std::shared_ptr<host::VBComponent>> Enumerate() override {
+    std::vector<std::shared_ptr<host::VBComponent>> components;
+    for (const Variant& item : EnumerateCollection(Dispatch())) {
+      components.push_back(RequiredObject<host::VBComponent>(item, &WrapComponent));
+    }
+    return components;
+  }
+};
+
+std::shared_ptr<host::VBComponents> WrapComponents(ComPtr<IDispatch> components) {
+  return std::make_shared<Win32Components>(std::move(components));
+}
+
+class Win32Project : public host::VBProject, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::string Name() override { return GetProperty(Dispatch(), L"Name").AsString(); }
+  std::int32_t Type() override { return GetProperty(Dispatch(), L"Type").AsInt32(); }
+  std::shared_ptr<host::VBComponents> VBComponents() override {
+    return RequiredObject<host::VBComponents>(GetProperty(Dispatch(), L"VBComponents"),
+                                              &WrapComponents);
+  }
+};
+
+std::shared_ptr<host::VBProject> WrapProject(ComPtr<IDispatch> project) {
+  return std::make_shared<Win32Project>(std::move(project));
+}
+
+class Win32Projects : public host::VBProjects, public DispatchObject {
+ public:
+  explicit Win32Projects(ComPtr<IDispatch> projects) : DispatchObject(std::move(projects)) {
+    // A collection without connection points (not the IDE's) still enumerates; it just never
+    // raises the three notifications.
+    try {
+      events_.emplace(Dispatch(), kVBProjectsEvents,
+                      [this](DISPID id, DISPPARAMS& params) { OnEvent(id, params); });
+    } catch (const HostError&) {
+    }
+  }
+
+  std::shared_ptr<host::VBProject> Item(const std::string& name) override {
+    return RequiredObject<host::VBProject>(
+        GetProperty(Dispatch(), L"Item", {*Variant::String(name).Get()}), &WrapProject);
+  }
+  std::vector<std::shared_ptr<host::VBProject>> Enumerate() override {
+    std::vector<std::shared_ptr<host::VBProject>> projects;
+    for (const Variant& item : EnumerateCollection(Dispatch())) {
+      projects.push_back(RequiredObject<host::VBProject>(item, &WrapProject));
+    }
+    return projects;
+  }
+  Signal<std::shared_ptr<host::VBProject>>& ItemAdded() override { return itemAdded_; }
+  Signal<std::shared_ptr<host::VBProject>>& ItemRemoved() override { return itemRemoved_; }
+  Signal<std::shared_ptr<host::VBProject>, std::string>& ItemRenamed() override {
+    return itemRenamed_;
+  }
+
+ private:
+  static std::shared_ptr<host::VBProject> ProjectArgument(DISPPARAMS& params) {
+    Variant copy;
+    ThrowIfFailedCopy(copy, ArgumentAt(params, 0));
+    return OptionalObject<host::VBProject>(copy, &WrapProject);
+  }
+  static void ThrowIfFailedCopy(Variant& copy, const VARIANT& argument) {
+    if (FAILED(VariantCopyInd(copy.Out(), const_cast<VARIANT*>(&argument)))) {
+      throw HostError("Type mismatch");
+    }
+  }
+
+  void OnEvent(DISPID id, DISPPARAMS& params) {
+    switch (id) {
+      case 1:
+        itemAdded_.Raise(ProjectArgument(params));
+        break;
+      case 2:
+        itemRemoved_.Raise(ProjectArgument(params));
+        break;
+      case 3: {
+        Variant oldName;
+        ThrowIfFailedCopy(oldName, ArgumentAt(params, 1));
+        itemRenamed_.Raise(ProjectArgument(params), oldName.AsString());
+        break;
+      }
+      default:
+        break;  // ItemActivated and anything newer: not used
+    }
+  }
+
+  Signal<std::shared_ptr<host::VBProject>> itemAdded_;
+  Signal<std::shared_ptr<host::VBProject>> itemRemoved_;
+  Signal<std::shared_ptr<host::VBProject>, std::string> itemRenamed_;
+  // Last: the connection ends before the signals go.
+  std::optional<EventConnection> events_;
+};
+
+class Win32AddIn : public host::AddIn, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+};
+
+std::shared_ptr<host::AddIn> WrapAddIn(ComPtr<IDispatch> addIn) {
+  return std::make_shared<Win32AddIn>(std::move(addIn));
+}
+
+class Win32Addins : public host::Addins, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::shared_ptr<host::AddIn> Item(const std::string& progId) override {
+    return RequiredObject<host::AddIn>(
+        GetProperty(Dispatch(), L"Item", {*Variant::String(progId).Get()}), &WrapAddIn);
+  }
+};
+
+class Win32Windows : public host::Windows, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::shared_ptr<host::Window> CreateToolWindow(const std::shared_ptr<host::AddIn>& addIn,
+                                                 const std::string& progId,
+                                                 const std::string& caption,
+                                                 const std::string& guidPosition,
+                                                 std::shared_ptr<host::Object>& document) override {
+    const ComPtr<IDispatch> addInObject = DispatchOf(addIn);
+    ComPtr<IDispatch> documentObject = DispatchOf(document);
+    const Variant addInArg = Variant::Dispatch(addInObject.Get());
+    const Variant progIdArg = Variant::String(progId);
+    const Variant captionArg = Variant::String(caption);
+    const Variant guidArg = Variant::String(guidPosition);
+    // DocObj is in and out: the IDE replaces the reference with the new document.
+    IDispatch* documentRef = documentObject.Detach();
+    const Variant documentArg = Variant::RefDispatch(&documentRef);
+    Variant window;
+    try {
+      window = CallMethod(Dispatch(), L"CreateToolWindow",
+                          {*addInArg.Get(), *progIdArg.Get(), *captionArg.Get(), *guidArg.Get(),
+                           *documentArg.Get()});
+    } catch (...) {
+      documentObject.Attach(documentRef);
+      throw;
+    }
+    documentObject.Attach(documentRef);
+    std::shared_ptr<host::Window> created = RequiredObject<host::Window>(window, &WrapWindow);
+    document = ObjectOf(documentObject.Get());
+    return created;
+  }
+};
+
+class Win32CommandBarControl : public host::CommandBarControl, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  void SetCaption(const std::string& caption) override {
+    PutProperty(Dispatch(), L"Caption", *Variant::String(caption).Get());
+  }
+  void Delete() override { CallMethod(Dispatch(), L"Delete"); }
+};
+
+class Win32CommandBarControls : public host::CommandBarControls, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::shared_ptr<host::CommandBarControl> Add(std::int32_t type) override {
+    return RequiredObject<host::CommandBarControl>(
+        CallMethod(Dispatch(), L"Add", {*Variant::Int32(type).Get()}), &WrapCommandBarControl);
+  }
+};
+
+std::shared_ptr<host::CommandBarControls> WrapControls(ComPtr<IDispatch> controls) {
+  return std::make_shared<Win32CommandBarControls>(std::move(controls));
+}
+
+class Win32CommandBar : public host::CommandBar, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::shared_ptr<host::CommandBarControls> Controls() override {
+    return RequiredObject<host::CommandBarControls>(GetProperty(Dispatch(), L"Controls"),
+                                                    &WrapControls);
+  }
+};
+
+std::shared_ptr<host::CommandBar> WrapCommandBar(ComPtr<IDispatch> bar) {
+  return std::make_shared<Win32CommandBar>(std::move(bar));
+}
+
+class Win32CommandBars : public host::CommandBars, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::shared_ptr<host::CommandBar> Item(const std::string& name) override {
+    return OptionalObject<host::CommandBar>(
+        GetProperty(Dispatch(), L"Item", {*Variant::String(name).Get()}), &WrapCommandBar);
+  }
+};
+
+class Win32CommandBarEvents : public host::CommandBarEvents, public DispatchObject {
+ public:
+  explicit Win32CommandBarEvents(ComPtr<IDispatch> source)
+      : DispatchObject(std::move(source)),
+        events_(Dispatch(), kCommandBarEvents,
+                [this](DISPID id, DISPPARAMS& params) { OnEvent(id, params); }) {}
+
+  ClickSignal& Click() override { return click_; }
+
+ private:
+  // Click(CommandBarControl, handled, CancelDefault): the two flags by reference.
+  void OnEvent(DISPID id, DISPPARAMS& params) {
+    if (id != 1) {
+      return;
+    }
+    Variant control;
+    if (FAILED(VariantCopyInd(control.Out(), &ArgumentAt(params, 0)))) {
+      throw HostError("Type mismatch");
+    }
+    VARIANT& handledArg = ArgumentAt(params, 1);
+    VARIANT& cancelArg = ArgumentAt(params, 2);
+    bool handled = ReadFlag(handledArg);
+    bool cancelDefault = ReadFlag(cancelArg);
+    click_.Raise(OptionalObject<host::CommandBarControl>(control, &WrapCommandBarControl), handled,
+                 cancelDefault);
+    WriteFlag(handledArg, handled);
+    WriteFlag(cancelArg, cancelDefault);
+  }
+  static bool ReadFlag(const VARIANT& flag) {
+    Variant copy;
+    if (FAILED(VariantCopyInd(copy.Out(), const_cast<VARIANT*>(&flag)))) {
+      throw HostError("Type mismatch");
+    }
+    return copy.AsBool();
+  }
+  static void WriteFlag(VARIANT& flag, bool value) {
+    if (V_VT(&flag) == (VT_BYREF | VT_BOOL)) {
+      *V_BOOLREF(&flag) = value ? VARIANT_TRUE : VARIANT_FALSE;
+    } else if (V_VT(&flag) == (VT_BYREF | VT_VARIANT)) {
+      VARIANT* target = V_VARIANTREF(&flag);
+      VariantClear(target);
+      V_VT(target) = VT_BOOL;
+      V_BOOL(target) = value ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+  }
+
+  ClickSignal click_;
+  EventConnection events_;  // last: the connection ends before the signal goes
+};
+
+class Win32Events : public host::Events, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::shared_ptr<host::CommandBarEvents> CommandBarEvents(
+      const std::shared_ptr<host::CommandBarControl>& control) override {
+    const Variant controlArg = Variant::Dispatch(DispatchOf(control).Get());
+    return RequiredObject<host::CommandBarEvents>(
+        GetProperty(Dispatch(), L"CommandBarEvents", {*controlArg.Get()}), &WrapCommandBarEvents);
+  }
+};
+
+class Win32Vbe : public host::VBE, public DispatchObject {
+ public:
+  using DispatchObject::DispatchObject;
+
+  std::shared_ptr<host::VBProjects> VBProjects() override {
+    return RequiredObject<host::VBProjects>(GetProperty(Dispatch(), L"VBProjects"), &WrapProjects);
+  }
+  std::shared_ptr<host::CommandBars> CommandBars() override {
+    return RequiredObject<host::CommandBars>(GetProperty(Dispatch(), L"CommandBars"), &WrapBars);
+  }
+  std::shared_ptr<host::Windows> Windows() override {
+    return RequiredObject<host::Windows>(GetProperty(Dispatch(), L"Windows"), &WrapWindows);
+  }
+  std::shared_ptr<host::Events> Events() override {
+    return RequiredObject<host::Events>(GetProperty(Dispatch(), L"Events"), &WrapEvents);
+  }
+  std::shared_ptr<host::Addins> Addins() override {
+    return RequiredObject<host::Addins>(GetProperty(Dispatch(), L"Addins"), &WrapAddins);
+  }
+  std::shared_ptr<host::Window> MainWindow() override {
+    return RequiredObject<host::Window>(GetProperty(Dispatch(), L"MainWindow"), &WrapWindow);
+  }
+
+ private:
+  static std::shared_ptr<host::CommandBars> WrapBars(ComPtr<IDispatch> bars) {
+    return std::make_shared<Win32CommandBars>(std::move(bars));
+  }
+  static std::shared_ptr<host::Windows> WrapWindows(ComPtr<IDispatch> windows) {
+    return std::make_shared<Win32Windows>(std::move(windows));
+  }
+  static std::shared_ptr<host::Events> WrapEvents(ComPtr<IDispatch> events) {
+    return std::make_shared<Win32Events>(std::move(events));
+  }
+  static std::shared_ptr<host::Addins> WrapAddins(ComPtr<IDispatch> addins) {
+    return std::make_shared<Win32Addins>(std::move(addins));
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<host::VBE> WrapVbe(ComPtr<IDispatch> vbe) {
+  return std::make_shared<Win32Vbe>(std::move(vbe));
+}
+
+std::shared_ptr<host::Window> WrapWindow(ComPtr<IDispatch> window) {
+  return std::make_shared<Win32Window>(std::move(window));
+}
+
+std::shared_ptr<host::VBProjects> WrapProjects(ComPtr<IDispatch> projects) {
+  return std::make_shared<Win32Projects>(std::move(projects));
+}
+
+std::shared_ptr<host::CommandBarEvents> WrapCommandBarEvents(ComPtr<IDispatch> source) {
+  return std::make_shared<Win32CommandBarEvents>(std::move(source));
+}
+
+std::shared_ptr<host::CommandBarControl> WrapCommandBarControl(ComPtr<IDispatch> control) {
+  return std::make_shared<Win32CommandBarControl>(std::move(control));
+}
+
+std::shared_ptr<host::Object> ObjectOf(IDispatch* dispatch) {
+  return ObjectAs<host::Object>(dispatch, [](ComPtr<IDispatch> object) {
+    return std::shared_ptr<host::Object>(std::make_shared<Win32Object>(std::move(object)));
+  });
+}
+
+ComPtr<IDispatch> DispatchOf(const std::shared_ptr<host::Object>& object) {
+  if (!object) {
+    return nullptr;
+  }
+  if (const auto* wrapper = dynamic_cast<const DispatchObject*>(object.get())) {
+    return ComPtr<IDispatch>(wrapper->Dispatch());
+  }
+  if (const auto* native = dynamic_cast<const ComIdentity*>(object.get())) {
+    if (ComPtr<IDispatch> com = native->ComObject()) {
+      return com;
+    }
+  }
+  throw HostError("Type mismatch");
+}
+
+}  // namespace tessaly::host::win32

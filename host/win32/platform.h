@@ -1,0 +1,28 @@
+#pragma once
+
+// The platform's services on Windows: the beep, the busy pointer, the message box and the two
+// ways of holding back drawing.
+
+#include "host/platform.h"
+
+namespace tessaly::host::win32 {
+
+class Win32Platform : public host::Platform {
+ public:
+  // Beeps with the default system sound.
+  void Beep() override;
+  // The busy (hourglass) or the default pointer, shown at once and kept while the pointer moves
+  // over any of the thread's windows until the default one is set again.
+  void SetMousePointer(host::MousePointer pointer) override;
+  // Modal over the active window of the thread, with an OK button alone.
+  void MessageBox(const std::string& text, const std::string& caption) override;
+  void LockWindowUpdate(host::WindowHandle window) override;
+  void SetRedraw(host::WindowHandle window, bool redraw) override;
+
+  host::MousePointer MousePointer() const { return pointer_; }
+
+ private:
+  host::MousePointer pointer_ = host::MousePointer::Default;
+};
+
+}  // namespace tessaly::host::win32
