@@ -1,5 +1,7 @@
 #include "finder/history.h"
 
+#include <utility>
+
 #include "host/error.h"
 
 namespace tessaly::finder {
@@ -24,15 +26,15 @@ void LoadSearchHistory(ComboBox& box, host::SettingsStore& store, const char* ap
 }
 
 void AddToSearchHistory(ComboBox& box, host::SettingsStore& store, const char* app,
-                        const std::string& text) {
-  const std::string entry = text;  // the box's own text may change below
+                        std::string entry) {
+  // entry is a copy: the box's own text may change below.
   for (std::int32_t i = 0; i < box.ListCount(); ++i) {
     if (box.Entries()[static_cast<std::size_t>(i)] == entry) {
       box.RemoveItem(i);
       break;
     }
   }
-  box.AddItem(entry, 0);
+  box.AddItem(std::move(entry), 0);
   box.SetListIndex(0);
 
   DeleteStoredHistory(store, app);

@@ -22,7 +22,7 @@ void LoadSearchHistory(ComboBox& box, host::SettingsStore& store, const char* ap
 // to hold is skipped and the next one takes its place, so that up to 10 entries are kept; the list
 // itself keeps every entry.
 void AddToSearchHistory(ComboBox& box, host::SettingsStore& store, const char* app,
-                        const std::string& text);
+                        std::string text);
 
 // Removes the stored copy; the section need not exist.
 void DeleteStoredHistory(host::SettingsStore& store, const char* app);

@@ -19,6 +19,18 @@ constexpr std::int32_t kTreeGap = 30;
 constexpr std::int32_t kRoomBelowSearchBox = 500;
 constexpr std::int32_t kSearchBoxTop = 390;
 
+// Sets a flag for its lifetime.
+class FlagGuard {
+ public:
+  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+  ~FlagGuard() { flag_ = false; }
+
+ private:
+  bool& flag_;
+};
+
 ControlDesign Button(std::string name, std::int32_t left, std::string toolTip, std::string picture,
                      std::int32_t tabIndex) {
   return {std::move(name),
@@ -171,7 +183,9 @@ void udUI::Layout() {
 
 void udUI::Search() {
   Site site(*this);
-  search::SearchProjects(combo1_.Text(), vbInstance_, treeView1_.Nodes(), *platform_, site);
+  // A copy: the history update changes the box's text while the search runs.
+  const std::string text = combo1_.Text();
+  search::SearchProjects(text, vbInstance_, treeView1_.Nodes(), *platform_, site);
 }
 
 void udUI::ExpandSelected(bool bMode) {
@@ -186,18 +200,15 @@ void udUI::ExpandSelected(bool bMode) {
 }
 
 void udUI::ClearHistory() {
-  bClearingHistory_ = true;
-  const std::string text = combo1_.Text();
-  try {
+  {
+    // The text changes below are the box's own; they must not empty the tree.
+    const FlagGuard clearing(bClearingHistory_);
+    const std::string text = combo1_.Text();
     while (combo1_.ListCount() > 0) {
       combo1_.RemoveItem(0);
     }
     combo1_.SetText(text);
-  } catch (...) {
-    bClearingHistory_ = false;
-    throw;
   }
-  bClearingHistory_ = false;
   DeleteStoredHistory(*settings_, kAppTitle);
   FocusSearchBox();
 }

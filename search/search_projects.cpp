@@ -148,8 +148,8 @@ std::vector<std::pair<std::shared_ptr<host::VBProject>, std::string>> NamedProje
 
 }  // namespace
 
-void SearchProjects(std::string text, const std::shared_ptr<host::VBE>& vbe, ResultTree& tree,
-                    host::Platform& platform, SearchSite& site) {
+void SearchProjects(const std::string& text, const std::shared_ptr<host::VBE>& vbe,
+                    ResultTree& tree, host::Platform& platform, SearchSite& site) {
   tree.Clear();
   if (text.empty()) {
     platform.Beep();

@@ -38,7 +38,7 @@ class SearchSite {
 // travels to the caller as HostError with its description; the tree then holds the nodes made so
 // far and no summary node. Two loaded projects with the same name cannot be told apart by their
 // keys: the search then throws HostError naming the project before it adds any node.
-void SearchProjects(std::string text, const std::shared_ptr<host::VBE>& vbe, ResultTree& tree,
-                    host::Platform& platform, SearchSite& site);
+void SearchProjects(const std::string& text, const std::shared_ptr<host::VBE>& vbe,
+                    ResultTree& tree, host::Platform& platform, SearchSite& site);
 
 }  // namespace tessaly::search
