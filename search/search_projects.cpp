@@ -157,7 +157,10 @@ void SearchProjects(const std::string& text, const std::shared_ptr<host::VBE>& v
   }
   const host::BusyPointer busy(platform);
   site.AddToSearchHistory(text);
-  const SearchOptions options = site.ReadOptions();
+  SearchOptions options = site.ReadOptions();
+  // The IDE refuses match case together with pattern search; its own Find dialog greys Match
+  // Case out while pattern matching is on. So pattern search ignores the Match Case toggle.
+  options.matchCase = options.matchCase && !options.patternSearch;
   if (!vbe) {
     throw host::HostError(kObjectNotSet);
   }

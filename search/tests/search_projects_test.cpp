@@ -422,9 +422,20 @@ TEST_F(SearchProjectsTest, FindReceivesTheTextFromTheStartAndTheThreeFlagsInOrde
     EXPECT_EQ(call.target, "Needle");
     EXPECT_EQ(call.range, (host::FindRange{1, 1, -1, -1}));
     EXPECT_EQ(call.wholeWord, options.wholeWord);
-    EXPECT_EQ(call.matchCase, options.matchCase);
+    EXPECT_EQ(call.matchCase, options.matchCase && !options.patternSearch);
     EXPECT_EQ(call.patternSearch, options.patternSearch);
   }
+}
+
+TEST_F(SearchProjectsTest, PatternSearchWithMatchCaseOnIgnoresMatchCaseAsTheFindDialogDoes) {
+  // The IDE's Find raises an error for both flags together; the search must still work.
+  auto vbe = OneModule("Dim Total\r\ntotal = 1");
+  site.options = SearchOptions{false, true, true, false};
+  Search("tot?l", vbe);
+  EXPECT_EQ(tree.Root()->Text(), "2 hits found.");
+  site.options = SearchOptions{false, true, false, false};
+  Search("tot", vbe);
+  EXPECT_EQ(tree.Root()->Text(), "1 hits found.");  // without a pattern match case still counts
 }
 
 // Many procedures with many hits each: every hit finds its procedure node, and the tree is the
