@@ -1,0 +1,78 @@
+#include "tools/find/arguments.h"
+
+namespace tessaly::tools {
+
+std::string UsageText() {
+  return "Usage: tessaly-find [OPTION]... TEXT PROJECT-OR-GROUP...\n"
+         "Searches every code module of the VB6 projects (.vbp) and project groups (.vbg) for\n"
+         "TEXT, as the add-in's tool window does, and prints the window's result tree.\n"
+         "\n"
+         "  -w, --whole-word       match whole words only\n"
+         "  -c, --match-case       match letter case (ignored with --pattern, as in the IDE)\n"
+         "  -p, --pattern          TEXT is a pattern: ? * # [list] [!list], as VB's Like\n"
+         "  -P, --procedures       group hits under their procedures\n"
+         "  -e, --encoding NAME    the files' ANSI code page (default Windows-1252; also\n"
+         "                         Shift-JIS, GBK, Big5, UTF-8 or any name iconv knows)\n"
+         "      --json             print the whole tree as JSON\n"
+         "      --outline          print every node with its key, picture, tag and colour\n"
+         "  -h, --help             print this help\n"
+         "\n"
+         "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n"
+         "Warnings about the projects' files go to standard error.\n";
+}
+
+FindArguments ParseArguments(const std::vector<std::string>& arguments) {
+  FindArguments parsed;
+  std::vector<std::string> operands;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "-w" || arg == "--whole-word") {
+      parsed.wholeWord = true;
+    } else if (arg == "-c" || arg == "--match-case") {
+      parsed.matchCase = true;
+    } else if (arg == "-p" || arg == "--pattern") {
+      parsed.pattern = true;
+    } else if (arg == "-P" || arg == "--procedures") {
+      parsed.procedures = true;
+    } else if (arg == "--json") {
+      parsed.format = OutputFormat::Json;
+    } else if (arg == "--outline") {
+      parsed.format = OutputFormat::Outline;
+    } else if (arg == "-h" || arg == "--help") {
+      parsed.help = true;
+    } else if (arg == "-e" || arg == "--encoding") {
+      if (i + 1 == arguments.size()) {
+        throw UsageError("option " + arg + " needs a code page name");
+      }
+      parsed.encoding = arguments[++i];
+    } else if (arg.rfind("--encoding=", 0) == 0) {
+      parsed.encoding = arg.substr(11);
+    } else {
+      throw UsageError("unknown option " + arg);
+    }
+  }
+  if (parsed.help) {
+    return parsed;
+  }
+  if (operands.empty()) {
+    throw UsageError("no search text given");
+  }
+  parsed.text = operands.front();
+  if (parsed.text.empty()) {
+    throw UsageError("the search text is empty");
+  }
+  parsed.files.assign(operands.begin() + 1, operands.end());
+  if (parsed.files.empty()) {
+    throw UsageError("no project or group file given");
+  }
+  return parsed;
+}
+
+}  // namespace tessaly::tools

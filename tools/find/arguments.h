@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tessaly::tools {
+
+enum class OutputFormat { Tree, Outline, Json };
+
+// What the command line of tessaly-find asks for.
+struct FindArguments {
+  bool wholeWord = false;
+  bool matchCase = false;
+  bool pattern = false;
+  bool procedures = false;
+  std::string encoding = "Windows-1252";
+  OutputFormat format = OutputFormat::Tree;
+  bool help = false;
+  std::string text;
+  std::vector<std::string> files;  // .vbp and .vbg files, in the order given
+};
+
+// A command line that cannot be run; the message says why.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments after the program name. Options may come before, between and after the
+// operands; "--" ends them. Throws UsageError.
+FindArguments ParseArguments(const std::vector<std::string>& arguments);
+
+// The text that --help prints.
+std::string UsageText();
+
+}  // namespace tessaly::tools

@@ -1,0 +1,111 @@
+#include "tools/find/find_tool.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "finder/udui.h"
+#include "host/error.h"
+#include "host/files/loader.h"
+#include "host/memory/ide.h"
+#include "host/memory/settings_store.h"
+#include "host/platform.h"
+#include "search/tree_outline.h"
+#include "tools/find/tree_output.h"
+
+namespace tessaly::tools {
+
+namespace {
+
+constexpr const char* kPrefix = "tessaly-find: ";
+
+// The platform of a program without a window: no pointer, no drawing, messages to err.
+class ConsolePlatform : public host::Platform {
+ public:
+  explicit ConsolePlatform(std::ostream& err) : err_(err) {}
+
+  void Beep() override {}
+  void SetMousePointer(host::MousePointer /*pointer*/) override {}
+  void MessageBox(const std::string& text, const std::string& caption) override {
+    err_ << kPrefix << caption << ": " << text << '\n';
+  }
+  void LockWindowUpdate(host::WindowHandle /*window*/) override {}
+  void SetRedraw(host::WindowHandle /*window*/, bool /*redraw*/) override {}
+
+ private:
+  std::ostream& err_;
+};
+
+}  // namespace
+
+int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err) {
+  auto vbe = std::make_shared<host::memory::MemoryVbe>();
+  bool failed = false;
+  try {
+    host::files::ProjectLoader loader(*vbe, host::files::LoadOptions{arguments.encoding});
+    for (const std::string& file : arguments.files) {
+      try {
+        loader.Load(file);
+      } catch (const host::files::LoadError& e) {
+        err << kPrefix << e.what() << '\n';
+        failed = true;
+      }
+    }
+    for (const auto& warning : loader.Warnings()) {
+      err << kPrefix << "warning: " << warning.Text() << '\n';
+    }
+  } catch (const std::invalid_argument& e) {
+    err << kPrefix << e.what() << '\n';
+    return kError;
+  }
+
+  auto platform = std::make_shared<ConsolePlatform>(err);
+  finder::udUI document(std::make_shared<host::memory::MemorySettingsStore>(), platform);
+  document.SetVBInstance(vbe);
+  document.SetPrjs(vbe->VBProjects());
+  document.chWholeWord().SetValue(arguments.wholeWord ? 1 : 0);
+  document.chMatchCase().SetValue(arguments.matchCase ? 1 : 0);
+  document.chPatternSearch().SetValue(arguments.pattern ? 1 : 0);
+  document.chShowProcedures().SetValue(arguments.procedures ? 1 : 0);
+  document.Combo1().SetText(arguments.text);
+  try {
+    document.cmdSearch().Click();
+  } catch (const host::HostError& e) {
+    err << kPrefix << e.Description() << '\n';
+    return kError;
+  }
+
+  const search::ResultTree& tree = document.TreeView1().Nodes();
+  switch (arguments.format) {
+    case OutputFormat::Tree:
+      out << RenderTree(tree);
+      break;
+    case OutputFormat::Outline:
+      out << search::RenderOutline(tree);
+      break;
+    case OutputFormat::Json:
+      out << RenderJson(tree);
+      break;
+  }
+  out.flush();
+  if (failed) {
+    return kError;
+  }
+  return CountHits(tree) > 0 ? kFound : kNotFound;
+}
+
+int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  FindArguments parsed;
+  try {
+    parsed = ParseArguments(arguments);
+  } catch (const UsageError& e) {
+    err << kPrefix << e.what() << "\nTry 'tessaly-find --help' for more information.\n";
+    return kError;
+  }
+  if (parsed.help) {
+    out << UsageText();
+    return kFound;
+  }
+  return RunFind(parsed, out, err);
+}
+
+}  // namespace tessaly::tools

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/find/arguments.h"
+
+namespace tessaly::tools {
+
+// Exit statuses, as grep has them.
+constexpr int kFound = 0;
+constexpr int kNotFound = 1;
+constexpr int kError = 2;
+
+// Loads the projects, runs the search through the finder document exactly as a click on its
+// Find button does, and prints the result tree to out. Warnings and errors go to err, each line
+// beginning with "tessaly-find: ". A file given that cannot be loaded is an error, but the
+// others are still searched.
+int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err);
+
+// The whole program: the arguments after the program name, then RunFind.
+int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace tessaly::tools

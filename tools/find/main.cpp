@@ -1,0 +1,16 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/find/find_tool.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  try {
+    return tessaly::tools::FindMain(arguments, std::cout, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << "tessaly-find: " << e.what() << '\n';
+    return tessaly::tools::kError;
+  }
+}

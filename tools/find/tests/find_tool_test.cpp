@@ -1,0 +1,143 @@
+#include "tools/find/find_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tessaly::tools {
+namespace {
+
+const std::string kExamples = TESSALY_EXAMPLES_DIR;
+
+struct Outcome {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+Outcome Find(const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  Outcome run;
+  run.status = FindMain(arguments, out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+TEST(TessalyFind, PrintsTheToolWindowsTreeWithEachHitsLineAndColumn) {
+  const Outcome run = Find({"--procedures", "-w", "Owner", kExamples + "/Sample.vbg"});
+  EXPECT_EQ(run.status, kFound);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "5 hits found.\n"
+            "Ledger\n"
+            "  Forms\n"
+            "    frmMain\n"
+            "      Form_Load\n"
+            "        8:15: m_Account.Owner = \"Zoë Müller\"\n"
+            "  Class Modules\n"
+            "    CAccount\n"
+            "      3:23: ' An account with its owner and running balance.\n"
+            "      Owner\n"
+            "        9:21: Public Property Get Owner() As String\n"
+            "        10:5: Owner = m_Owner\n"
+            "        13:21: Public Property Let Owner(ByVal Value As String)\n");
+}
+
+TEST(TessalyFind, SearchesEveryComponentTypeAndNeverResourcesOrRelatedDocuments) {
+  const Outcome run = Find({"-w", "balance", kExamples + "/Sample.vbg"});
+  EXPECT_EQ(run.status, kFound);
+  for (const char* group : {"  Forms\n", "  Modules\n", "  Class Modules\n", "  User Controls\n",
+                            "  Property Pages\n", "  User Documents\n", "  Designers\n"}) {
+    EXPECT_NE(run.out.find(group), std::string::npos) << group;
+  }
+  EXPECT_EQ(run.out.find("Ledger.res"), std::string::npos);
+  EXPECT_EQ(run.out.find("Notes.txt"), std::string::npos);
+  // Hidden lines are not searched: no hit in a form description or an Attribute line.
+  EXPECT_EQ(Find({"VB_Name", kExamples + "/Sample.vbg"}).status, kNotFound);
+  EXPECT_EQ(Find({"ScaleHeight", kExamples + "/Sample.vbg"}).status, kNotFound);
+}
+
+TEST(TessalyFind, ExitStatusIsOneWhenNothingIsFoundAndTwoOnErrors) {
+  const Outcome none = Find({"NoSuchIdentifier", kExamples + "/Sample.vbg"});
+  EXPECT_EQ(none.status, kNotFound);
+  EXPECT_EQ(none.out, "Search String Not Found\n");
+
+  const Outcome missing = Find({"Balance", kExamples + "/Sample.vbg", "/no/such/Project.vbp"});
+  EXPECT_EQ(missing.status, kError);  // the other file is still searched
+  EXPECT_EQ(missing.out.rfind("53 hits found.\n", 0), 0U);
+  EXPECT_NE(missing.err.find("tessaly-find: cannot read /no/such/Project.vbp"), std::string::npos);
+
+  const Outcome pattern = Find({"-p", "[z-a]", kExamples + "/Sample.vbg"});
+  EXPECT_EQ(pattern.status, kError);
+  EXPECT_EQ(pattern.err, "tessaly-find: Invalid pattern string\n");
+
+  const Outcome encoding = Find({"--encoding", "klingon", "x", kExamples + "/Sample.vbg"});
+  EXPECT_EQ(encoding.status, kError);
+  EXPECT_EQ(encoding.err, "tessaly-find: unknown encoding: klingon\n");
+
+  for (const std::vector<std::string>& usage :
+       std::vector<std::vector<std::string>>{{}, {"x"}, {"--bogus", "x", "y.vbp"}, {"-e"}}) {
+    EXPECT_EQ(Find(usage).status, kError);
+  }
+}
+
+TEST(TessalyFind, MatchCaseAndPatternTogetherSearchLikeTheFindDialog) {
+  const Outcome run = Find({"--match-case", "--pattern", "FORMAT?(", kExamples + "/Sample.vbg"});
+  EXPECT_EQ(run.status, kFound) << run.err;
+  EXPECT_EQ(run.out.rfind("4 hits found.\n", 0), 0U) << run.out;
+}
+
+TEST(TessalyFind, JsonHoldsTheWholeTree) {
+  const Outcome run = Find({"--json", "-c", "Zo", kExamples + "/Ledger/Ledger.vbp"});
+  EXPECT_EQ(run.status, kFound);
+  EXPECT_EQ(run.out,
+            "{\"summary\": \"1 hits found.\", \"hits\": 1, \"nodes\": [\n"
+            "  {\"kind\": \"summary\", \"key\": null, \"text\": \"1 hits found.\", \"image\": "
+            "\"Info\", \"tag\": null, \"color\": null, \"children\": []},\n"
+            "  {\"kind\": \"project\", \"key\": \"keyLedger\", \"text\": \"Ledger\", \"image\": "
+            "\"StandardExe\", \"tag\": null, \"color\": null, \"children\": [\n"
+            "      {\"kind\": \"group\", \"key\": \"keyGroupLedger/0\", \"text\": \"Forms\", "
+            "\"image\": \"Close\", \"tag\": \"Group\", \"color\": null, \"children\": [\n"
+            "          {\"kind\": \"component\", \"key\": \"keyLedger/frmMain\", \"text\": "
+            "\"frmMain\", \"image\": \"VBForm\", \"tag\": null, \"color\": null, \"children\": [\n"
+            "              {\"kind\": \"hit\", \"key\": \"keyLedger/frmMain/8/24/8/26\", \"text\": "
+            "\"m_Account.Owner = \\\"Zoë Müller\\\"\", \"image\": \"Code\", \"tag\": \"Code\", "
+            "\"color\": null, \"startLine\": 8, \"startColumn\": 24, \"endLine\": 8, "
+            "\"endColumn\": 26, \"children\": []}\n"
+            "            ]}\n"
+            "        ]}\n"
+            "    ]}\n"
+            "]}\n");
+  // A hit on a comment line carries the comment colour.
+  const Outcome comment = Find({"--json", "running balance", kExamples + "/Sample.vbg"});
+  EXPECT_NE(comment.out.find("\"color\": \"0x008000\""), std::string::npos) << comment.out;
+}
+
+TEST(TessalyFind, WarningsAboutTheProjectsFilesGoToStandardError) {
+  const Outcome run =
+      Find({"Balance", kExamples + "/Ledger/Ledger.vbp", kExamples + "/Sample.vbg"});
+  // The second load of Ledger is skipped with a warning; LedgerKit still loads.
+  EXPECT_EQ(run.status, kFound);
+  EXPECT_NE(run.err.find("tessaly-find: warning: " + kExamples + "/Sample.vbg:2: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("\nLedgerKit\n"), std::string::npos);
+}
+
+TEST(ParseArguments, OptionsAnywhereAndOperandsInOrder) {
+  const FindArguments a =
+      ParseArguments({"-w", "Text", "--encoding=GBK", "a.vbp", "-P", "--", "-b.vbg", "--json"});
+  EXPECT_TRUE(a.wholeWord);
+  EXPECT_TRUE(a.procedures);
+  EXPECT_FALSE(a.matchCase);
+  EXPECT_EQ(a.encoding, "GBK");
+  EXPECT_EQ(a.text, "Text");
+  EXPECT_EQ(a.files, (std::vector<std::string>{"a.vbp", "-b.vbg", "--json"}));
+  EXPECT_EQ(a.format, OutputFormat::Tree);
+  EXPECT_THROW(ParseArguments({"", "a.vbp"}), UsageError);  // an empty text finds nothing
+}
+
+}  // namespace
+}  // namespace tessaly::tools
