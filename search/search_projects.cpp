@@ -61,8 +61,7 @@ class TreeFill {
       return;
     }
     host::FindRange range;
-    bool found =
-        module->Find(text, range, options_.wholeWord, options_.matchCase, options_.patternSearch);
+    bool found = Find(*module, text, range);
     if (!found) {
       return;
     }
@@ -116,9 +115,13 @@ class TreeFill {
         hitNode.SetForeColor(kCommentColor);
       }
       range = host::FindRange{hit.startLine, hit.startColumn + 1, -1, -1};
-      found =
-          module->Find(text, range, options_.wholeWord, options_.matchCase, options_.patternSearch);
+      found = Find(*module, text, range);
     }
+  }
+
+  // The module's next match at or after range's start, with the search's flags.
+  bool Find(host::CodeModule& module, const std::string& text, host::FindRange& range) const {
+    return module.Find(text, range, options_.wholeWord, options_.matchCase, options_.patternSearch);
   }
 
   ResultTree& tree_;
