@@ -1,0 +1,240 @@
+// The late-bound IDE adapter over the stand-in IDE's automation objects: every operation by name,
+// the IDE's error descriptions, the notifications through connection points, and a whole search
+// through the adapter that must give the same result tree as over the in-memory IDE directly.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/error.h"
+#include "host/memory/builder.h"
+#include "host/memory/recording_platform.h"
+#include "host/win32/dispatch.h"
+#include "host/win32/ide.h"
+#include "search/result_tree.h"
+#include "search/search_projects.h"
+#include "search/tree_outline.h"
+#include "tools/standin/standin.h"
+
+namespace tessaly::host::win32 {
+namespace {
+
+using host::memory::IdeBuilder;
+using host::memory::MemoryVbe;
+
+std::shared_ptr<MemoryVbe> TwoProjects() {
+  return IdeBuilder()
+      .Project("Billing")
+      .Module("Tax", "Option Explicit\r\nSub Rate()\r\n  x = Total(1)\r\nEnd Sub")
+      .Procedure("Rate", 2, 4)
+      .Form("Main", "Private Sub Form_Load()\r\n  ' total of all\r\n  Total 2\r\nEnd Sub")
+      .Procedure("Form_Load", 1, 4)
+      .ComponentWithoutCode("Resources", kResFile)
+      .Project("Tools", kActiveXDll)
+      .Class("Totals", "Public Function Total(n)\r\n  Total = n\r\nEnd Function")
+      .Procedure("Total", 1, 3)
+      .Build();
+}
+
+class IdeAdapterTest : public ::testing::Test {
+ protected:
+  IdeAdapterTest() : memory_(TwoProjects()), vbe_(WrapVbe(standin::MakeVbe(memory_))) {}
+
+  ComApartment apartment_;
+  std::shared_ptr<MemoryVbe> memory_;
+  std::shared_ptr<host::VBE> vbe_;
+};
+
+TEST_F(IdeAdapterTest, WalksProjectsComponentsAndCodeByName) {
+  auto projects = vbe_->VBProjects()->Enumerate();
+  ASSERT_EQ(projects.size(), 2U);
+  EXPECT_EQ(projects[0]->Name(), "Billing");
+  EXPECT_EQ(projects[1]->Type(), kActiveXDll);
+  auto components = projects[0]->VBComponents()->Enumerate();
+  ASSERT_EQ(components.size(), 3U);
+  EXPECT_EQ(components[1]->Name(), "Main");
+  EXPECT_EQ(components[1]->Type(), kVBForm);
+  EXPECT_EQ(components[2]->CodeModule(), nullptr);  // Nothing comes back as no module
+
+  auto module = vbe_->VBProjects()->Item("Billing")->VBComponents()->Item("Tax")->CodeModule();
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->Lines(2, 2), "Sub Rate()\r\n  x = Total(1)");
+  EXPECT_EQ(module->Parent()->Name(), "Tax");
+  ProcKind kind = ProcKind::Get;
+  EXPECT_EQ(module->ProcOfLine(3, kind), "Rate");
+  EXPECT_EQ(kind, ProcKind::Proc);
+}
+
+TEST_F(IdeAdapterTest, FindHandsThePositionsBackByReference) {
+  auto module = vbe_->VBProjects()->Item("Billing")->VBComponents()->Item("Tax")->CodeModule();
+  FindRange range;
+  ASSERT_TRUE(module->Find("total", range, false, false, false));
+  EXPECT_EQ(range, (FindRange{3, 7, 3, 12}));
+  FindRange caseRange;
+  EXPECT_FALSE(module->Find("total", caseRange, false, true, false));
+  EXPECT_EQ(caseRange, FindRange{});  // untouched when nothing is found
+  FindRange pattern;
+  ASSERT_TRUE(module->Find("T*(#)", pattern, false, false, true));
+  EXPECT_EQ(pattern, (FindRange{3, 7, 3, 15}));
+}
+
+TEST_F(IdeAdapterTest, SelectionWindowsAndMenuItemsReachTheIde) {
+  auto pane =
+      vbe_->VBProjects()->Item("Tools")->VBComponents()->Item("Totals")->CodeModule()->CodePane();
+  pane->SetSelection(2, 3, 2, 8);
+  const auto& memoryPane =
+      memory_->Projects()->Find("Tools")->Components()->Find("Totals")->Module()->Pane();
+  ASSERT_NE(memoryPane, nullptr);
+  EXPECT_EQ(memoryPane->CurrentSelection(), (host::memory::Selection{2, 3, 2, 8}));
+  auto window = pane->Window();
+  window->SetVisible(true);
+  window->SetFocus();
+  EXPECT_TRUE(memoryPane->PaneWindow()->IsVisible());
+  EXPECT_TRUE(memoryPane->PaneWindow()->HasFocus());
+  EXPECT_EQ(window->HWnd(), memoryPane->PaneWindow()->HWnd());
+
+  auto bar = vbe_->CommandBars()->Item("Add-Ins");
+  ASSERT_NE(bar, nullptr);
+  auto control = bar->Controls()->Add(1);
+  control->SetCaption("Find it");
+  const auto& controls = memory_->Bars()->Find("Add-Ins")->ControlList()->All();
+  ASSERT_EQ(controls.size(), 1U);
+  EXPECT_EQ(controls[0]->Caption(), "Find it");
+  control->Delete();
+  EXPECT_TRUE(memory_->Bars()->Find("Add-Ins")->ControlList()->All().empty());
+  EXPECT_EQ(vbe_->CommandBars()->Item("No such bar"), nullptr);
+}
+
+TEST_F(IdeAdapterTest, ErrorsCarryTheIdesDescription) {
+  memory_->Failures().FailOn("CodeModule.Find", "Out of memory in the code window");
+  auto module = vbe_->VBProjects()->Item("Billing")->VBComponents()->Item("Tax")->CodeModule();
+  FindRange range;
+  try {
+    module->Find("x", range, false, false, false);
+    FAIL() << "no error";
+  } catch (const HostError& error) {
+    EXPECT_EQ(error.Description(), "Out of memory in the code window");
+  }
+  // Errors of the IDE's own kind, and of late binding itself.
+  const struct {
+    std::function<void()> call;
+    std::string description;
+  } cases[] = {
+      {[&] { vbe_->VBProjects()->Item("Nope"); }, "Subscript out of range"},
+      {[&] { module->Find("a", range, false, true, true); }, "Out of memory in the code window"},
+      {[&] { GetProperty(standin::MakeVbe(memory_).Get(), L"NoSuchMember"); },
+       "Object doesn't support this property or method"},
+      {[&] { vbe_->Events()->CommandBarEvents(nullptr); }, "Object required"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << "no error for " << c.description;
+    } catch (const HostError& error) {
+      EXPECT_EQ(error.Description(), c.description);
+    }
+  }
+}
+
+TEST_F(IdeAdapterTest, ProjectNotificationsArriveThroughTheConnectionPoint) {
+  auto projects = vbe_->VBProjects();
+  std::vector<std::string> seen;
+  Subscription added = projects->ItemAdded().Subscribe(
+      [&](const std::shared_ptr<VBProject>& p) { seen.push_back("added " + p->Name()); });
+  Subscription removed = projects->ItemRemoved().Subscribe(
+      [&](const std::shared_ptr<VBProject>& p) { seen.push_back("removed " + p->Name()); });
+  Subscription renamed = projects->ItemRenamed().Subscribe(
+      [&](const std::shared_ptr<VBProject>& p, const std::string& oldName) {
+        seen.push_back("renamed " + oldName + " to " + p->Name());
+      });
+  memory_->Projects()->Add(host::memory::MakeProject(*memory_, "Third", kStandardExe));
+  memory_->Projects()->Rename("Third", "Fourth");
+  memory_->Projects()->Remove("Fourth");
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"added Third", "renamed Third to Fourth", "removed Fourth"}));
+  // The adapter's collection ends its connection when it goes.
+  seen.clear();
+  projects.reset();
+  memory_->Projects()->Add(host::memory::MakeProject(*memory_, "Fifth", kStandardExe));
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(IdeAdapterTest, MenuClickArrivesWithItsFlagsByReference) {
+  auto control = vbe_->CommandBars()->Item("Add-Ins")->Controls()->Add(1);
+  auto source = vbe_->Events()->CommandBarEvents(control);
+  int clicks = 0;
+  Subscription click = source->Click().Subscribe(
+      [&](const std::shared_ptr<CommandBarControl>& clicked, bool& handled, bool& cancel) {
+        ++clicks;
+        EXPECT_NE(clicked, nullptr);
+        EXPECT_FALSE(handled);
+        EXPECT_FALSE(cancel);
+        handled = true;
+      });
+  const auto& memoryControl = memory_->Bars()->Find("Add-Ins")->ControlList()->All().at(0);
+  const auto [handled, cancel] = memory_->EventSources()->ClickControl(memoryControl);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(handled);
+  EXPECT_FALSE(cancel);
+  click.Reset();
+  source.reset();
+  memory_->EventSources()->ClickControl(memoryControl);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(IdeAdapterTest, ObjectsWithoutTheEventsAreATypeMismatch) {
+  try {
+    WrapCommandBarEvents(standin::MakeVbe(memory_));
+    FAIL() << "no error";
+  } catch (const HostError& error) {
+    EXPECT_EQ(error.Description(), "Type mismatch");
+  }
+}
+
+// The search's window side, recording the history it is given.
+class Site : public search::SearchSite {
+ public:
+  explicit Site(search::SearchOptions options) : options_(options) {}
+  void AddToSearchHistory(const std::string& text) override { history.push_back(text); }
+  search::SearchOptions ReadOptions() override { return options_; }
+  void FocusResults() override {}
+  std::vector<std::string> history;
+
+ private:
+  search::SearchOptions options_;
+};
+
+std::string SearchOutline(const std::string& text, const std::shared_ptr<host::VBE>& vbe,
+                          search::SearchOptions options) {
+  search::ResultTree tree;
+  host::memory::RecordingPlatform platform;
+  Site site(options);
+  search::SearchProjects(text, vbe, tree, platform, site);
+  return search::RenderOutline(tree);
+}
+
+TEST_F(IdeAdapterTest, SearchThroughTheAdapterFindsTheSameTreeAsInMemory) {
+  const struct {
+    const char* text;
+    search::SearchOptions options;
+  } cases[] = {
+      {"total", {}},
+      {"Total", {false, true, false, true}},
+      {"total", {true, false, false, false}},
+      {"T*(#)", {false, false, true, true}},
+      {"nowhere", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string direct = SearchOutline(c.text, memory_, c.options);
+    EXPECT_EQ(SearchOutline(c.text, vbe_, c.options), direct);
+    EXPECT_NE(direct.find(c.text == std::string("nowhere") ? "Not Found" : "hits found"),
+              std::string::npos)
+        << direct;
+  }
+}
+
+}  // namespace
+}  // namespace tessaly::host::win32

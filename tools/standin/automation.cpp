@@ -1,0 +1,462 @@
+#include "tools/standin/automation.h"
+
+#include <exception>
+#include <map>
+#include <utility>
+
+#include "host/error.h"
+#include "host/win32/errors.h"
+
+namespace tessaly::standin {
+
+using host::HostError;
+using host::win32::Bstr;
+
+// ---- Call ------------------------------------------------------------------------------------
+
+UINT Call::Count() const {
+  return params_.cArgs - params_.cNamedArgs;
+}
+
+VARIANT& Call::Raw(UINT index) const {
+  if (index >= Count()) {
+    throw HostError("Argument not optional");
+  }
+  // Positional arguments follow the named ones and come in reverse order.
+  return params_.rgvarg[params_.cArgs - 1 - index];
+}
+
+bool Call::Has(UINT index) const {
+  if (index >= Count()) {
+    return false;
+  }
+  const VARIANT& arg = Raw(index);
+  return !(V_VT(&arg) == VT_ERROR && V_ERROR(&arg) == DISP_E_PARAMNOTFOUND);
+}
+
+Variant Call::Arg(UINT index) const {
+  if (!Has(index)) {
+    throw HostError("Argument not optional");
+  }
+  Variant copy;
+  host::win32::ThrowIfFailed(VariantCopyInd(copy.Out(), &Raw(index)));
+  return copy;
+}
+
+Variant Call::PutValue() const {
+  for (UINT i = 0; i < params_.cNamedArgs; ++i) {
+    if (params_.rgdispidNamedArgs[i] == DISPID_PROPERTYPUT) {
+      Variant copy;
+      host::win32::ThrowIfFailed(VariantCopyInd(copy.Out(), &params_.rgvarg[i]));
+      return copy;
+    }
+  }
+  throw HostError("Argument not optional");
+}
+
+void Call::SetRefInt32(UINT index, std::int32_t value) {
+  VARIANT& arg = Raw(index);
+  if (V_VT(&arg) == (VT_BYREF | VT_I4)) {
+    *V_I4REF(&arg) = value;
+  } else if (V_VT(&arg) == (VT_BYREF | VT_VARIANT)) {
+    VariantClear(V_VARIANTREF(&arg));
+    V_VT(V_VARIANTREF(&arg)) = VT_I4;
+    V_I4(V_VARIANTREF(&arg)) = value;
+  } else {
+    throw HostError("ByRef argument type mismatch");
+  }
+}
+
+void Call::SetRefDispatch(UINT index, IDispatch* value) {
+  VARIANT& arg = Raw(index);
+  if (value != nullptr) {
+    value->AddRef();
+  }
+  if (V_VT(&arg) == (VT_BYREF | VT_DISPATCH)) {
+    if (*V_DISPATCHREF(&arg) != nullptr) {
+      (*V_DISPATCHREF(&arg))->Release();
+    }
+    *V_DISPATCHREF(&arg) = value;
+  } else if (V_VT(&arg) == (VT_BYREF | VT_VARIANT)) {
+    VariantClear(V_VARIANTREF(&arg));
+    V_VT(V_VARIANTREF(&arg)) = VT_DISPATCH;
+    V_DISPATCH(V_VARIANTREF(&arg)) = value;
+  } else {
+    if (value != nullptr) {
+      value->Release();
+    }
+    throw HostError("ByRef argument type mismatch");
+  }
+}
+
+void Call::Return(Variant value) {
+  if (result_ != nullptr) {
+    VariantClear(result_);
+    *result_ = value.Detach();
+  }
+}
+
+// ---- ConnectionPoint -------------------------------------------------------------------------
+
+class ConnectionPoint : public IConnectionPoint {
+ public:
+  ConnectionPoint(IConnectionPointContainer* container, REFIID events)
+      : container_(container), events_(events) {}
+  ConnectionPoint(const ConnectionPoint&) = delete;
+  ConnectionPoint& operator=(const ConnectionPoint&) = delete;
+  virtual ~ConnectionPoint() = default;
+
+  const IID& Events() const { return events_; }
+  void Detach() { container_ = nullptr; }
+
+  void Fire(DISPID id, std::vector<VARIANT>& reversed) {
+    // A snapshot: a sink may end its connection while it is called.
+    std::vector<ComPtr<IDispatch>> sinks;
+    for (const auto& [cookie, sink] : sinks_) {
+      sinks.push_back(sink);
+    }
+    for (const auto& sink : sinks) {
+      DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr,
+                        static_cast<UINT>(reversed.size()), 0};
+      Variant result;
+      EXCEPINFO info{};
+      const HRESULT hr = sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                                      result.Out(), &info, nullptr);
+      if (FAILED(hr)) {
+        host::win32::ThrowInvokeError(hr, info);
+      }
+    }
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) {
+      return E_POINTER;
+    }
+    if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
+      *object = static_cast<IConnectionPoint*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) {
+      delete this;
+    }
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
+    if (iid == nullptr) {
+      return E_POINTER;
+    }
+    *iid = events_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** c) override {
+    if (c == nullptr) {
+      return E_POINTER;
+    }
+    *c = container_;
+    if (container_ == nullptr) {
+      return E_UNEXPECTED;
+    }
+    container_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
+    if (sink == nullptr || cookie == nullptr) {
+      return E_POINTER;
+    }
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(sink->QueryInterface(events_, reinterpret_cast<void**>(dispatch.GetAddressOf()))) &&
+        FAILED(sink->QueryInterface(IID_PPV_ARGS(&dispatch)))) {
+      return CONNECT_E_CANNOTCONNECT;
+    }
+    *cookie = nextCookie_++;
+    sinks_.emplace(*cookie, std::move(dispatch));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
+    return sinks_.erase(cookie) == 1 ? S_OK : CONNECT_E_NOCONNECTION;
+  }
+  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** connections) override {
+    if (connections != nullptr) {
+      *connections = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+
+  std::size_t SinkCount() const { return sinks_.size(); }
+
+ private:
+  IConnectionPointContainer* container_;  // not owned: the container owns this point
+  IID events_;
+  std::map<DWORD, ComPtr<IDispatch>> sinks_;
+  DWORD nextCookie_ = 1;
+  ULONG references_ = 0;
+};
+
+// ---- AutomationObject ------------------------------------------------------------------------
+
+AutomationObject::AutomationObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
+                                   std::vector<IID> eventInterfaces)
+    : model_(std::move(model)), members_(std::move(members)) {
+  for (const IID& events : eventInterfaces) {
+    points_.emplace_back(new ConnectionPoint(this, events));
+  }
+}
+
+AutomationObject::~AutomationObject() {
+  attachments_.clear();
+  for (const auto& point : points_) {
+    point->Detach();
+  }
+}
+
+void AutomationObject::Fire(REFIID events, DISPID id, std::vector<VARIANT> args) {
+  std::reverse(args.begin(), args.end());
+  // Keep this object alive while its sinks run.
+  const ComPtr<IDispatch> self(static_cast<IDispatch*>(this));
+  for (const auto& point : points_) {
+    if (point->Events() == events) {
+      point->Fire(id, args);
+    }
+  }
+}
+
+HRESULT AutomationObject::QueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) {
+    return E_POINTER;
+  }
+  if (iid == IID_IUnknown || iid == IID_IDispatch) {
+    *object = static_cast<IDispatch*>(this);
+  } else if (iid == __uuidof(IStandInObject)) {
+    *object = static_cast<IStandInObject*>(this);
+  } else if (iid == IID_IConnectionPointContainer && !points_.empty()) {
+    *object = static_cast<IConnectionPointContainer*>(this);
+  } else {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+ULONG AutomationObject::AddRef() {
+  return ++references_;
+}
+
+ULONG AutomationObject::Release() {
+  const ULONG left = --references_;
+  if (left == 0) {
+    delete this;
+  }
+  return left;
+}
+
+HRESULT AutomationObject::GetTypeInfoCount(UINT* count) {
+  if (count == nullptr) {
+    return E_POINTER;
+  }
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT AutomationObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+  if (info != nullptr) {
+    *info = nullptr;
+  }
+  return DISP_E_BADINDEX;
+}
+
+HRESULT AutomationObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (names == nullptr || ids == nullptr || count == 0) {
+    return E_INVALIDARG;
+  }
+  for (UINT i = 0; i < count; ++i) {
+    ids[i] = DISPID_UNKNOWN;
+  }
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    const std::wstring& name = members_[i].name;
+    // Names in automation ignore letter case, as in VB.
+    if (CompareStringOrdinal(names[0], -1, name.c_str(), static_cast<int>(name.size()), TRUE) ==
+        CSTR_EQUAL) {
+      ids[0] = name == L"_NewEnum" ? DISPID_NEWENUM : static_cast<DISPID>(i + 1);
+      return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
+    }
+  }
+  return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT AutomationObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                 VARIANT* result, EXCEPINFO* info, UINT*) {
+  const Member* member = nullptr;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    const DISPID memberId =
+        members_[i].name == L"_NewEnum" ? DISPID_NEWENUM : static_cast<DISPID>(i + 1);
+    if (memberId == id) {
+      member = &members_[i];
+    }
+  }
+  if (member == nullptr) {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  DISPPARAMS none{};
+  if (result != nullptr) {
+    VariantInit(result);
+  }
+  try {
+    Call call(flags, params != nullptr ? *params : none, result);
+    member->run(call);
+    return S_OK;
+  } catch (const std::exception& error) {
+    if (info != nullptr) {
+      *info = EXCEPINFO{};
+      info->bstrSource = Bstr(std::wstring_view(L"VBIDE")).Release();
+      info->bstrDescription = Bstr(std::string_view(error.what())).Release();
+      info->scode = E_FAIL;
+    }
+    return DISP_E_EXCEPTION;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT AutomationObject::GetModel(std::shared_ptr<host::Object>* model) {
+  if (model == nullptr) {
+    return E_POINTER;
+  }
+  *model = model_;
+  return S_OK;
+}
+
+HRESULT AutomationObject::EnumConnectionPoints(IEnumConnectionPoints** points) {
+  if (points != nullptr) {
+    *points = nullptr;
+  }
+  return E_NOTIMPL;
+}
+
+HRESULT AutomationObject::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
+  if (point == nullptr) {
+    return E_POINTER;
+  }
+  *point = nullptr;
+  for (const auto& candidate : points_) {
+    if (candidate->Events() == iid) {
+      *point = candidate.Get();
+      candidate->AddRef();
+      return S_OK;
+    }
+  }
+  return CONNECT_E_NOCONNECTION;
+}
+
+ComPtr<IDispatch> MakeObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
+                             std::vector<IID> eventInterfaces) {
+  return ComPtr<IDispatch>(static_cast<IDispatch*>(
+      new AutomationObject(std::move(model), std::move(members), std::move(eventInterfaces))));
+}
+
+ComPtr<AutomationObject> MakeEventSource(std::shared_ptr<host::Object> model,
+                                         std::vector<Member> members,
+                                         std::vector<IID> eventInterfaces) {
+  return ComPtr<AutomationObject>(
+      new AutomationObject(std::move(model), std::move(members), std::move(eventInterfaces)));
+}
+
+// ---- Enumerator ------------------------------------------------------------------------------
+
+namespace {
+
+class Enumerator : public IEnumVARIANT {
+ public:
+  Enumerator(std::vector<ComPtr<IDispatch>> items, std::size_t next)
+      : items_(std::move(items)), next_(next) {}
+  Enumerator(const Enumerator&) = delete;
+  Enumerator& operator=(const Enumerator&) = delete;
+  virtual ~Enumerator() = default;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) {
+      return E_POINTER;
+    }
+    if (iid == IID_IUnknown || iid == IID_IEnumVARIANT) {
+      *object = static_cast<IEnumVARIANT*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) {
+      delete this;
+    }
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* items, ULONG* fetched) override {
+    if (items == nullptr) {
+      return E_POINTER;
+    }
+    ULONG done = 0;
+    for (; done < count && next_ < items_.size(); ++done, ++next_) {
+      VariantInit(&items[done]);
+      V_VT(&items[done]) = VT_DISPATCH;
+      V_DISPATCH(&items[done]) = items_[next_].Get();
+      items_[next_]->AddRef();
+    }
+    if (fetched != nullptr) {
+      *fetched = done;
+    }
+    return done == count ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+    next_ += count;
+    if (next_ > items_.size()) {
+      next_ = items_.size();
+      return S_FALSE;
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    next_ = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override {
+    if (copy == nullptr) {
+      return E_POINTER;
+    }
+    *copy = new Enumerator(items_, next_);
+    (*copy)->AddRef();
+    return S_OK;
+  }
+
+ private:
+  std::vector<ComPtr<IDispatch>> items_;
+  std::size_t next_;
+  ULONG references_ = 0;
+};
+
+}  // namespace
+
+ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<ComPtr<IDispatch>> items) {
+  return ComPtr<IEnumVARIANT>(new Enumerator(std::move(items), 0));
+}
+
+std::shared_ptr<host::Object> ModelOf(IUnknown* object) {
+  ComPtr<IStandInObject> standIn;
+  if (object == nullptr || FAILED(object->QueryInterface(IID_PPV_ARGS(&standIn)))) {
+    return nullptr;
+  }
+  std::shared_ptr<host::Object> model;
+  standIn->GetModel(&model);
+  return model;
+}
+
+}  // namespace tessaly::standin

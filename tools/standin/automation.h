@@ -1,0 +1,124 @@
+#pragma once
+
+// The building blocks of the stand-in IDE's automation objects: an IDispatch that answers by
+// name from a table of members, connection points for outgoing dispinterfaces, and an
+// IEnumVARIANT for For Each. A member that throws HostError answers the call with
+// DISP_E_EXCEPTION and the description in EXCEPINFO, as the IDE's objects do.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/ide.h"
+#include "host/win32/com.h"
+
+namespace tessaly::standin {
+
+using host::win32::ComPtr;
+using host::win32::Variant;
+
+// Private to the stand-in: leads from one of its COM objects to the in-memory object behind it.
+// {3B7A1C64-52E9-4D08-B1F3-9C2E6A48D570}
+MIDL_INTERFACE("3B7A1C64-52E9-4D08-B1F3-9C2E6A48D570")
+IStandInObject : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetModel(std::shared_ptr<host::Object> * model) = 0;
+};
+
+// One call of a member: its arguments in natural order and its result.
+class Call {
+ public:
+  Call(WORD flags, DISPPARAMS& params, VARIANT* result)
+      : flags_(flags), params_(params), result_(result) {}
+
+  bool IsPut() const { return (flags_ & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0; }
+  // The positional arguments (without the value of a property put).
+  UINT Count() const;
+  // Argument index as a value (by-reference arguments dereferenced); "Argument not optional" when
+  // it is missing.
+  Variant Arg(UINT index) const;
+  bool Has(UINT index) const;
+  // The value assigned by a property put.
+  Variant PutValue() const;
+  // Writes through a by-reference argument (VT_BYREF | VT_I4, VT_BOOL, VT_DISPATCH or VARIANT).
+  void SetRefInt32(UINT index, std::int32_t value);
+  void SetRefDispatch(UINT index, IDispatch* value);
+
+  void Return(Variant value);
+
+ private:
+  VARIANT& Raw(UINT index) const;
+
+  WORD flags_;
+  DISPPARAMS& params_;
+  VARIANT* result_;
+};
+
+struct Member {
+  std::wstring name;
+  std::function<void(Call&)> run;
+};
+
+class ConnectionPoint;
+
+// An automation object of the stand-in: the members by name (DISPIDs in table order from 1; a
+// member named "_NewEnum" gets DISPID_NEWENUM), the in-memory object behind it, and the outgoing
+// interfaces it fires.
+class AutomationObject : public IDispatch, public IStandInObject, public IConnectionPointContainer {
+ public:
+  AutomationObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
+                   std::vector<IID> eventInterfaces = {});
+  AutomationObject(const AutomationObject&) = delete;
+  AutomationObject& operator=(const AutomationObject&) = delete;
+  virtual ~AutomationObject();
+
+  // Keeps attachment (e.g. the subscriptions an event source forwards) until this object goes.
+  void KeepWhileAlive(std::shared_ptr<void> attachment) {
+    attachments_.push_back(std::move(attachment));
+  }
+
+  // Calls DISPID id of every sink advised on the interface, arguments in natural order.
+  void Fire(REFIID events, DISPID id, std::vector<VARIANT> args);
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  // IDispatch
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
+                                          DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* info, UINT* argError) override;
+  // IStandInObject
+  HRESULT STDMETHODCALLTYPE GetModel(std::shared_ptr<host::Object>* model) override;
+  // IConnectionPointContainer
+  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override;
+  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
+
+ private:
+  std::shared_ptr<host::Object> model_;
+  std::vector<Member> members_;
+  std::vector<ComPtr<ConnectionPoint>> points_;
+  std::vector<std::shared_ptr<void>> attachments_;
+  ULONG references_ = 0;
+};
+
+// Makes an object with one reference, owned by the ComPtr.
+ComPtr<IDispatch> MakeObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
+                             std::vector<IID> eventInterfaces = {});
+ComPtr<AutomationObject> MakeEventSource(std::shared_ptr<host::Object> model,
+                                         std::vector<Member> members,
+                                         std::vector<IID> eventInterfaces);
+
+// An IEnumVARIANT over a snapshot of items.
+ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<ComPtr<IDispatch>> items);
+
+// The in-memory object behind one of the stand-in's COM objects, or nullptr for another object.
+std::shared_ptr<host::Object> ModelOf(IUnknown* object);
+
+}  // namespace tessaly::standin
+
+__CRT_UUID_DECL(tessaly::standin::IStandInObject, 0x3b7a1c64, 0x52e9, 0x4d08, 0xb1, 0xf3, 0x9c,
+                0x2e, 0x6a, 0x48, 0xd5, 0x70)
