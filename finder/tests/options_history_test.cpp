@@ -186,13 +186,9 @@ TEST_F(HistoryTest, ClearHistoryKeepsTheTextAndTheTreeAndRemovesTheSection) {
 }
 
 TEST_F(HistoryTest, TextsTheStoreTreatsSpeciallyStillSearchAndLoseNothing) {
-  const std::string texts[] = {"tmpKey",
-                               "tmpSetting",
-                               std::string(5000, 'a'),
-                               "a\x01"
-                               "b",
-                               "Recent Search",
-                               "a\\b"};
+  const std::string texts[] = {
+      "tmpKey",        "tmpSetting", std::string(5000, 'a'), std::string("a\x01") + "b",
+      "Recent Search", "a\\b"};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 20));
     settings = std::make_shared<testing::RefusingStore>();
