@@ -68,7 +68,9 @@ class udUI : public host::Object {  // NOLINT(readability-identifier-naming): th
   static constexpr std::int32_t kDesignWidth = 5205;
   static constexpr std::int32_t kDesignHeight = 3435;
 
-  // The container's notifications: a new inner size, the window shown, the document ending.
+  // The container's notifications: a new inner size (ScaleWidth, ScaleHeight, as the container
+  // reports it; keeping the document at its minimum size with scroll bars is the container's
+  // part), the window shown, the document ending. Resize and Shown run the layout.
   void Resize(std::int32_t scaleWidth, std::int32_t scaleHeight);
   void Shown();
   void Terminate();
