@@ -4,6 +4,7 @@
 
 #include "host/error.h"
 #include "host/win32/errors.h"
+#include "host/win32/module_counts.h"
 
 namespace tessaly::host::win32 {
 
@@ -80,6 +81,7 @@ class EventConnection::Sink : public IDispatch {
   IID events_;
   Handler handler_;
   ULONG references_ = 0;
+  ModuleObject counted_;  // the IDE holds the sink: the module must stay loaded meanwhile
 };
 
 EventConnection::EventConnection(IUnknown* source, REFIID events, Handler handler) {

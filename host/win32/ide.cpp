@@ -277,7 +277,13 @@ class Win32Windows : public host::Windows, public DispatchObject {
                                                  const std::string& guidPosition,
                                                  std::shared_ptr<host::Object>& document) override {
     const ComPtr<IDispatch> addInObject = DispatchOf(addIn);
-    ComPtr<IDispatch> documentObject = DispatchOf(document);
+    // DocObj is only an out value for the IDE; a document whose COM object is gone goes as
+    // Nothing.
+    ComPtr<IDispatch> documentObject;
+    try {
+      documentObject = DispatchOf(document);
+    } catch (const HostError&) {
+    }
     const Variant addInArg = Variant::Dispatch(addInObject.Get());
     const Variant progIdArg = Variant::String(progId);
     const Variant captionArg = Variant::String(caption);

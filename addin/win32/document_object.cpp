@@ -1,0 +1,171 @@
+#include "addin/win32/document_object.h"
+
+#include <memory>
+
+#include "addin/win32/tessaly_h.h"
+#include "addin/win32/type_library.h"
+#include "finder/udui.h"
+#include "host/win32/com_boundary.h"
+#include "host/win32/com_object.h"
+#include "host/win32/errors.h"
+#include "host/win32/ide.h"
+#include "host/win32/module_counts.h"
+#include "host/win32/native_object.h"
+#include "host/win32/platform.h"
+#include "host/win32/settings_store.h"
+
+namespace tessaly::addin::win32 {
+
+namespace {
+
+using host::win32::ComBoundary;
+using host::win32::ComError;
+using host::win32::ComIdentity;
+using host::win32::ComObject;
+using host::win32::ComPtr;
+using host::win32::INativeObject;
+using host::win32::OutParameter;
+
+constexpr const wchar_t* kSource = L"Tessaly.udUI";
+
+// The portable document, leading back to the COM object that wraps it.
+class NativeDocument : public finder::udUI, public ComIdentity {
+ public:
+  using finder::udUI::udUI;
+};
+
+class DocumentObject final : public ComObject<_udUI, ISupportErrorInfo, INativeObject> {
+ public:
+  DocumentObject()
+      : document_(
+            std::make_shared<NativeDocument>(std::make_shared<host::win32::RegistrySettingsStore>(),
+                                             std::make_shared<host::win32::Win32Platform>())),
+        dispatch_(LoadTypeInfo(kTessalyTypeLib, IID__udUI)) {
+    document_->BindComObject(static_cast<_udUI*>(this));
+  }
+  ~DocumentObject() override { document_->BindComObject(nullptr); }
+
+  // ---- IDispatch
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (count == nullptr) {
+      return E_POINTER;
+    }
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+    return dispatch_.GetTypeInfo(index, info);
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                          DISPID* ids) override {
+    return dispatch_.GetIDsOfNames(names, count, ids);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* excepInfo, UINT* argError) override {
+    return dispatch_.Invoke(static_cast<_udUI*>(this), id, flags, params, result, excepInfo,
+                            argError);
+  }
+
+  // ---- _udUI
+  HRESULT STDMETHODCALLTYPE get_VBInstance(IDispatch** value) override {
+    return Guard(
+        [&] { OutParameter(value) = host::win32::DispatchOf(document_->VBInstance()).Detach(); });
+  }
+  HRESULT STDMETHODCALLTYPE putref_VBInstance(IDispatch* value) override {
+    return Guard([&] {
+      document_->SetVBInstance(host::win32::ObjectAs<host::VBE>(value, &host::win32::WrapVbe));
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_Connect(_Connect** value) override {
+    return Guard([&] {
+      _Connect*& out = OutParameter(value);
+      out = nullptr;
+      if (ComPtr<IDispatch> connect = host::win32::DispatchOf(document_->Connect().lock())) {
+        host::win32::ThrowIfFailed(
+            connect->QueryInterface(IID__Connect, reinterpret_cast<void**>(&out)));
+      }
+    });
+  }
+  HRESULT STDMETHODCALLTYPE putref_Connect(_Connect* value) override {
+    return Guard([&] {
+      // The document holds the add-in weakly; one that only a client holds is kept here.
+      heldConnect_ = host::win32::ObjectOf(value);
+      document_->SetConnect(heldConnect_);
+      ComPtr<INativeObject> native;
+      if (value != nullptr && SUCCEEDED(value->QueryInterface(IID_PPV_ARGS(&native)))) {
+        heldConnect_.reset();  // the add-in's own COM object keeps it alive
+      }
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_Prjs(IDispatch** value) override {
+    return Guard(
+        [&] { OutParameter(value) = host::win32::DispatchOf(document_->Prjs()).Detach(); });
+  }
+  HRESULT STDMETHODCALLTYPE putref_Prjs(IDispatch* value) override {
+    return Guard([&] {
+      document_->SetPrjs(
+          host::win32::ObjectAs<host::VBProjects>(value, &host::win32::WrapProjects));
+    });
+  }
+  HRESULT STDMETHODCALLTYPE ExpandAll(IDispatch** node, VARIANT_BOOL* bMode) override {
+    return Guard([&] {
+      const bool expand = OutParameter(bMode) != VARIANT_FALSE;
+      if (OutParameter(node) != nullptr) {
+        // The nodes of the document's tree view are not COM objects (yet): none can be named.
+        throw ComError(DISP_E_TYPEMISMATCH, "Type mismatch");
+      }
+      document_->ExpandAll(nullptr, expand);
+    });
+  }
+
+  // ---- ISupportErrorInfo
+  HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
+    return IsEqualIID(iid, IID__udUI) ? S_OK : S_FALSE;
+  }
+
+  // ---- INativeObject
+  HRESULT STDMETHODCALLTYPE GetNative(std::shared_ptr<host::Object>* native) override {
+    if (native == nullptr) {
+      return E_POINTER;
+    }
+    *native = document_;
+    return S_OK;
+  }
+
+ private:
+  void* Interface(REFIID iid) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+        IsEqualIID(iid, IID__udUI)) {
+      return static_cast<_udUI*>(this);
+    }
+    if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
+      return static_cast<ISupportErrorInfo*>(this);
+    }
+    if (IsEqualIID(iid, __uuidof(INativeObject))) {
+      return static_cast<INativeObject*>(this);
+    }
+    return nullptr;
+  }
+
+  template <class Body>
+  HRESULT Guard(Body&& body) {
+    const ComPtr<_udUI> self(static_cast<_udUI*>(this));
+    return ComBoundary(kSource, IID__udUI, std::forward<Body>(body));
+  }
+
+  host::win32::ModuleObject counted_;
+  std::shared_ptr<NativeDocument> document_;
+  std::shared_ptr<host::Object> heldConnect_;
+  TypeInfoDispatch dispatch_;
+};
+
+}  // namespace
+
+HRESULT CreateDocumentObject(REFIID iid, void** object) {
+  return ComBoundary(kSource, IID_IUnknown, [&] {
+    const ComPtr<_udUI> document(new DocumentObject());
+    host::win32::ThrowIfFailed(document->QueryInterface(iid, object));
+  });
+}
+
+}  // namespace tessaly::addin::win32

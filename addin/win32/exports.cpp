@@ -1,0 +1,26 @@
+// The four entry points of the in-process server, exported undecorated (tessaly.def). The DLL
+// has no DllMain of its own: loading and unloading run none of Tessaly's code.
+
+#include "addin/win32/class_factory.h"
+#include "addin/win32/server.h"
+#include "host/win32/module_counts.h"
+
+extern "C" {
+
+STDAPI DllRegisterServer() {
+  return tessaly::addin::win32::RegisterServer();
+}
+
+STDAPI DllUnregisterServer() {
+  return tessaly::addin::win32::UnregisterServer();
+}
+
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+  return tessaly::addin::win32::GetClassObject(clsid, iid, object);
+}
+
+STDAPI DllCanUnloadNow() {
+  return tessaly::host::win32::ModuleCanUnload() ? S_OK : S_FALSE;
+}
+
+}  // extern "C"

@@ -1,0 +1,262 @@
+// Registration by Wine's own regsvr32, the type library as the registry's loader sees it, and
+// the version resource.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "addin/win32/tessaly_h.h"
+#include "addin/win32/tests/support.h"
+#include "host/win32/com.h"
+
+namespace tessaly::addin::win32::testing {
+namespace {
+
+using host::win32::Bstr;
+using host::win32::ComPtr;
+
+std::wstring Guid(const GUID& guid) {
+  wchar_t text[40] = {};
+  StringFromGUID2(guid, text, 40);
+  return text;
+}
+
+const std::wstring kAddInKey = L"Software\\Microsoft\\Visual Basic\\6.0\\Addins\\Tessaly.Connect";
+
+// What the tests compare before registering and after unregistering: all of HKEY_CLASSES_ROOT
+// (Wine keeps it in HKEY_LOCAL_MACHINE\Software\Classes) and the IDE's branch of the user's keys.
+std::map<std::wstring, std::wstring> RegistryState() {
+  auto state = Snapshot(HKEY_LOCAL_MACHINE, L"Software\\Classes");
+  for (auto& entry : Snapshot(HKEY_CURRENT_USER, L"Software\\Microsoft\\Visual Basic")) {
+    state.insert(entry);
+  }
+  return state;
+}
+
+std::vector<std::wstring> Differences(const std::map<std::wstring, std::wstring>& before,
+                                      const std::map<std::wstring, std::wstring>& after) {
+  std::vector<std::wstring> differences;
+  for (const auto& [key, value] : before) {
+    const auto found = after.find(key);
+    if (found == after.end() || found->second != value) {
+      differences.push_back(L"changed or gone: " + key);
+    }
+  }
+  for (const auto& [key, value] : after) {
+    if (!before.contains(key)) {
+      differences.push_back(L"left behind: " + key);
+    }
+  }
+  return differences;
+}
+
+class RegistrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Start from an unregistered server, whatever an earlier run left.
+    RunProcess(L"regsvr32.exe /s /u \"" + DllPath() + L"\"");
+  }
+  ProcessResult Regsvr32(const std::wstring& options) {
+    return RunProcess(L"regsvr32.exe /s " + options + L"\"" + DllPath() + L"\"");
+  }
+
+  host::win32::ComApartment apartment_;
+};
+
+TEST_F(RegistrationTest, Regsvr32RegistersTheClassesAndTheAddInAndUnregistersWithoutATrace) {
+  const auto before = RegistryState();
+  ASSERT_GT(before.size(), 100U);  // the snapshot sees the registry
+  ASSERT_EQ(ClsidOfProgId(L"Tessaly.Connect"), GUID_NULL);
+
+  ASSERT_EQ(Regsvr32(L"").exitCode, 0U);
+  EXPECT_EQ(ClsidOfProgId(L"Tessaly.Connect"), CLSID_Connect);
+  EXPECT_EQ(ClsidOfProgId(L"Tessaly.udUI"), CLSID_udUI);
+  for (const GUID* clsid : {&CLSID_Connect, &CLSID_udUI}) {
+    const std::wstring key = L"CLSID\\" + Guid(*clsid);
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", nullptr), DllPath());
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", L"ThreadingModel"),
+              L"Apartment");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, key + L"\\TypeLib", nullptr), Guid(LIBID_Tessaly));
+  }
+  EXPECT_EQ(
+      StringValue(HKEY_CLASSES_ROOT, L"CLSID\\" + Guid(CLSID_udUI) + L"\\MiscStatus\\1", nullptr),
+      L"131473");  // 0x20191
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID\\" + Guid(CLSID_Connect) + L"\\MiscStatus"));
+  // The IDE lists the add-in under its display name.
+  EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kAddInKey, L"FriendlyName"), L"Orvik Code Finder");
+  EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kAddInKey, L"Description"), L"Orvik Code Finder");
+  EXPECT_EQ(DwordValue(HKEY_CURRENT_USER, kAddInKey, L"LoadBehavior"), 1U);
+  EXPECT_EQ(DwordValue(HKEY_CURRENT_USER, kAddInKey, L"CommandLineSafe"), 1U);
+  // The interfaces are registered with the type library for automation marshalling.
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, L"Interface\\" + Guid(IID__Connect)));
+  // Registering twice is harmless.
+  EXPECT_EQ(Regsvr32(L"").exitCode, 0U);
+
+  ASSERT_EQ(Regsvr32(L"/u ").exitCode, 0U);
+  EXPECT_EQ(ClsidOfProgId(L"Tessaly.Connect"), GUID_NULL);
+  EXPECT_EQ(ClsidOfProgId(L"Tessaly.udUI"), GUID_NULL);
+  for (const auto& difference : Differences(before, RegistryState())) {
+    ADD_FAILURE() << host::win32::Bstr(std::wstring_view(difference)).Utf8();
+  }
+  // Unregistering what is not registered succeeds and changes nothing.
+  EXPECT_EQ(Regsvr32(L"/u ").exitCode, 0U);
+  EXPECT_TRUE(Differences(before, RegistryState()).empty());
+}
+
+struct Member {
+  std::wstring name;
+  INVOKEKIND kind;
+};
+
+std::vector<Member> MembersOf(ITypeInfo* dispatchInfo) {
+  // The dual interface's own vtable part lists the members without IDispatch's.
+  HREFTYPE ref = 0;
+  ComPtr<ITypeInfo> info;
+  EXPECT_EQ(dispatchInfo->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref), S_OK);
+  EXPECT_EQ(dispatchInfo->GetRefTypeInfo(ref, &info), S_OK);
+  TYPEATTR* attributes = nullptr;
+  info->GetTypeAttr(&attributes);
+  std::vector<Member> members;
+  for (UINT i = 0; i < attributes->cFuncs; ++i) {
+    FUNCDESC* function = nullptr;
+    info->GetFuncDesc(i, &function);
+    Bstr name;
+    info->GetDocumentation(function->memid, name.Out(), nullptr, nullptr, nullptr);
+    members.push_back({std::wstring(name.Get()), function->invkind});
+    info->ReleaseFuncDesc(function);
+  }
+  info->ReleaseTypeAttr(attributes);
+  return members;
+}
+
+bool operator==(const Member& a, const Member& b) {
+  return a.name == b.name && a.kind == b.kind;
+}
+
+void PrintTo(const Member& member, std::ostream* out) {
+  *out << Bstr(std::wstring_view(member.name)).Utf8() << "/" << member.kind;
+}
+
+TEST_F(RegistrationTest, TheRegisteredTypeLibraryDescribesBothInterfacesInOrder) {
+  ASSERT_EQ(Regsvr32(L"").exitCode, 0U);
+  ComPtr<ITypeLib> library;
+  ASSERT_EQ(LoadRegTypeLib(LIBID_Tessaly, 1, 0, LOCALE_NEUTRAL, &library), S_OK);
+  Bstr name;
+  Bstr help;
+  ASSERT_EQ(library->GetDocumentation(-1, name.Out(), help.Out(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(name.Utf8(), "Tessaly");
+  EXPECT_EQ(help.Utf8(), "Orvik Code Browser");
+
+  constexpr INVOKEKIND get = INVOKE_PROPERTYGET;
+  constexpr INVOKEKIND put = INVOKE_PROPERTYPUT;
+  constexpr INVOKEKIND set = INVOKE_PROPERTYPUTREF;
+  constexpr INVOKEKIND call = INVOKE_FUNC;
+  const struct {
+    const IID* iid;
+    std::vector<Member> members;
+  } interfaces[] = {
+      {&IID__Connect,
+       {{L"FormDisplayed", get},
+        {L"FormDisplayed", put},
+        {L"VBInstance", get},
+        {L"VBInstance", set},
+        {L"gWinWindow", get},
+        {L"gWinWindow", set},
+        {L"MenuHandler", get},
+        {L"MenuHandler", set},
+        {L"Hide", call},
+        {L"Show", call},
+        {L"AddToAddInCommandBar", call}}},
+      {&IID__udUI,
+       {{L"VBInstance", get},
+        {L"VBInstance", set},
+        {L"Connect", get},
+        {L"Connect", set},
+        {L"Prjs", get},
+        {L"Prjs", set},
+        {L"ExpandAll", call}}},
+  };
+  for (const auto& expected : interfaces) {
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(library->GetTypeInfoOfGuid(*expected.iid, &info), S_OK);
+    // The flags of the dispatch side and of the vtable side of the dual interface.
+    HREFTYPE ref = 0;
+    ComPtr<ITypeInfo> vtable;
+    ASSERT_EQ(info->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref), S_OK);
+    ASSERT_EQ(info->GetRefTypeInfo(ref, &vtable), S_OK);
+    WORD flags = 0;
+    for (ITypeInfo* side : {info.Get(), vtable.Get()}) {
+      TYPEATTR* attributes = nullptr;
+      side->GetTypeAttr(&attributes);
+      flags |= attributes->wTypeFlags;
+      side->ReleaseTypeAttr(attributes);
+    }
+    for (const WORD flag :
+         {TYPEFLAG_FDUAL, TYPEFLAG_FHIDDEN, TYPEFLAG_FNONEXTENSIBLE, TYPEFLAG_FOLEAUTOMATION}) {
+      EXPECT_NE(flags & flag, 0) << "flag " << flag;
+    }
+    EXPECT_EQ(MembersOf(info.Get()), expected.members);
+  }
+
+  // The add-in class is creatable, the document class is not (the IDE makes it).
+  for (const auto& [clsid, creatable] : {std::pair{&CLSID_Connect, true}, {&CLSID_udUI, false}}) {
+    ComPtr<ITypeInfo> coclass;
+    ASSERT_EQ(library->GetTypeInfoOfGuid(*clsid, &coclass), S_OK);
+    TYPEATTR* attributes = nullptr;
+    coclass->GetTypeAttr(&attributes);
+    EXPECT_EQ((attributes->wTypeFlags & TYPEFLAG_FCANCREATE) != 0, creatable);
+    coclass->ReleaseTypeAttr(attributes);
+  }
+  ASSERT_EQ(Regsvr32(L"/u ").exitCode, 0U);
+}
+
+std::wstring VersionString(const std::vector<BYTE>& block, const wchar_t* name) {
+  void* value = nullptr;
+  UINT length = 0;
+  const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+  if (!VerQueryValueW(block.data(), path.c_str(), &value, &length)) {
+    return L"<missing>";
+  }
+  return std::wstring(static_cast<const wchar_t*>(value), length > 0 ? length - 1 : 0);
+}
+
+TEST(VersionResource, ShowsVersionOneZeroZeroSixInUsEnglishAndIsSelfRegistering) {
+  const std::wstring path = DllPath();
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
+  ASSERT_GT(size, 0U);
+  std::vector<BYTE> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000U);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000006U);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000U);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0x00000006U);
+
+  WORD* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
+  ASSERT_EQ(length, 4U);
+  EXPECT_EQ(translation[0], 0x0409);
+  EXPECT_EQ(translation[1], 0x04B0);
+
+  EXPECT_EQ(VersionString(block, L"FileVersion"), L"1.00.0006");
+  EXPECT_EQ(VersionString(block, L"ProductVersion"), L"1.00.0006");
+  EXPECT_NE(VersionString(block, L"OLESelfRegister"), L"<missing>");
+}
+
+TEST(Exports, TheFourEntryPointsAreExportedUndecorated) {
+  const HMODULE module = LoadLibraryExW(DllPath().c_str(), nullptr, 0);
+  ASSERT_NE(module, nullptr);
+  for (const char* name :
+       {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow"}) {
+    EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(module, name)), nullptr) << name;
+  }
+  FreeLibrary(module);
+}
+
+}  // namespace
+}  // namespace tessaly::addin::win32::testing

@@ -1,0 +1,78 @@
+#include "addin/win32/type_library.h"
+
+#include "host/win32/errors.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;  // this module, as the linker provides it
+
+namespace tessaly::addin::win32 {
+
+std::wstring ModulePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(reinterpret_cast<HMODULE>(&__ImageBase), path.data(),
+                                            static_cast<DWORD>(path.size()));
+    if (length == 0) {
+      host::win32::ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()));
+    }
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+ComPtr<ITypeLib> LoadEmbeddedTypeLib(int resource) {
+  std::wstring path = ModulePath();
+  if (resource != kTessalyTypeLib) {
+    path += L"\\" + std::to_wstring(resource);
+  }
+  ComPtr<ITypeLib> library;
+  host::win32::ThrowIfFailed(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library));
+  return library;
+}
+
+ComPtr<ITypeInfo> LoadTypeInfo(int resource, REFIID iid) {
+  ComPtr<ITypeInfo> info;
+  host::win32::ThrowIfFailed(LoadEmbeddedTypeLib(resource)->GetTypeInfoOfGuid(iid, &info));
+  return info;
+}
+
+HRESULT TypeInfoDispatch::GetTypeInfo(UINT index, ITypeInfo** info) const {
+  if (info == nullptr) {
+    return E_POINTER;
+  }
+  *info = nullptr;
+  if (index != 0) {
+    return DISP_E_BADINDEX;
+  }
+  *info = info_.Get();
+  info_->AddRef();
+  return S_OK;
+}
+
+HRESULT TypeInfoDispatch::GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) const {
+  return info_->GetIDsOfNames(names, count, ids);
+}
+
+HRESULT TypeInfoDispatch::Invoke(void* instance, DISPID id, WORD flags, DISPPARAMS* params,
+                                 VARIANT* result, EXCEPINFO* excepInfo, UINT* argError) const {
+  SetErrorInfo(0, nullptr);
+  const HRESULT hr = info_->Invoke(instance, id, flags, params, result, excepInfo, argError);
+  if (FAILED(hr) && hr != DISP_E_EXCEPTION && excepInfo != nullptr) {
+    // The method failed and set an error object: hand its description on as the exception.
+    ComPtr<IErrorInfo> error;
+    if (GetErrorInfo(0, &error) == S_OK && error) {
+      *excepInfo = EXCEPINFO{};
+      error->GetSource(&excepInfo->bstrSource);
+      error->GetDescription(&excepInfo->bstrDescription);
+      error->GetHelpFile(&excepInfo->bstrHelpFile);
+      error->GetHelpContext(&excepInfo->dwHelpContext);
+      excepInfo->scode = hr;
+      return DISP_E_EXCEPTION;
+    }
+  }
+  return hr;
+}
+
+}  // namespace tessaly::addin::win32

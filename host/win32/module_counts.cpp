@@ -1,0 +1,28 @@
+#include "host/win32/module_counts.h"
+
+#include <atomic>
+
+namespace tessaly::host::win32 {
+
+namespace {
+
+std::atomic<long>& Count() {
+  static std::atomic<long> count{0};
+  return count;
+}
+
+}  // namespace
+
+void LockModule() {
+  ++Count();
+}
+
+void UnlockModule() {
+  --Count();
+}
+
+bool ModuleCanUnload() {
+  return Count().load() == 0;
+}
+
+}  // namespace tessaly::host::win32
