@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace tessaly::host::files {
@@ -43,13 +45,20 @@ std::string Normalised(const std::string& name) {
   return n;
 }
 
-std::string DecodeWindows1252(std::string_view bytes) {
-  std::string out;
+void DecodeWindows1252(std::string_view bytes, std::string& out) {
   out.reserve(bytes.size() + bytes.size() / 8);
   std::size_t i = 0;
   while (i < bytes.size()) {
-    // Runs of ASCII are copied as they are.
+    // Runs of ASCII are copied as they are; they are found eight bytes at a time.
     std::size_t run = i;
+    while (run + 8 <= bytes.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + run, 8);
+      if ((word & 0x8080808080808080ULL) != 0) {
+        break;
+      }
+      run += 8;
+    }
     while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) {
       ++run;
     }
@@ -61,13 +70,11 @@ std::string DecodeWindows1252(std::string_view bytes) {
     AppendUtf8(out, b < 0xA0 ? kWindows1252High[b - 0x80] : b);
     i = run + 1;
   }
-  return out;
 }
 
 // Well-formed UTF-8 is kept; every byte that is not part of a well-formed character becomes
 // U+FFFD.
-std::string CheckedUtf8(std::string_view bytes, std::size_t& replaced) {
-  std::string out;
+void CheckedUtf8(std::string_view bytes, std::string& out, std::size_t& replaced) {
   out.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
@@ -95,7 +102,6 @@ std::string CheckedUtf8(std::string_view bytes, std::size_t& replaced) {
       ++i;
     }
   }
-  return out;
 }
 
 }  // namespace
@@ -114,9 +120,8 @@ class TextDecoder::Converter {
 
   bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
 
-  std::string Convert(std::string_view bytes, std::size_t& replaced) {
+  void Convert(std::string_view bytes, std::string& out, std::size_t& replaced) {
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
-    std::string out;
     std::string buffer(bytes.size() * 4 + 16, '\0');
     // iconv takes non-const pointers but does not write through the input one.
     char* in = const_cast<char*>(bytes.data());  // NOLINT
@@ -139,7 +144,6 @@ class TextDecoder::Converter {
       --inLeft;
       iconv(handle_, nullptr, nullptr, nullptr, nullptr);
     }
-    return out;
   }
 
  private:
@@ -176,23 +180,28 @@ TextDecoder::TextDecoder(TextDecoder&&) noexcept = default;
 TextDecoder& TextDecoder::operator=(TextDecoder&&) noexcept = default;
 
 std::string TextDecoder::Decode(std::string_view bytes, std::size_t* replaced) {
-  std::size_t count = 0;
   std::string out;
+  Decode(bytes, out, replaced);
+  return out;
+}
+
+void TextDecoder::Decode(std::string_view bytes, std::string& out, std::size_t* replaced) {
+  out.clear();
+  std::size_t count = 0;
   switch (kind_) {
     case Kind::Windows1252:
-      out = DecodeWindows1252(bytes);
+      DecodeWindows1252(bytes, out);
       break;
     case Kind::Utf8:
-      out = CheckedUtf8(bytes, count);
+      CheckedUtf8(bytes, out, count);
       break;
     case Kind::Iconv:
-      out = converter_->Convert(bytes, count);
+      converter_->Convert(bytes, out, count);
       break;
   }
   if (replaced != nullptr) {
     *replaced = count;
   }
-  return out;
 }
 
 }  // namespace tessaly::host::files

@@ -45,11 +45,14 @@ bool ReadBytes(const fs::path& file, std::string& bytes, std::string& error) {
     error = std::strerror(errno);
     return false;
   }
-  bytes.clear();
+  // Read at the size the file has, and on to its end should it have grown.
+  const auto expected = fs::file_size(file, code);
+  bytes.assign(code ? 0 : static_cast<std::size_t>(expected), '\0');
+  std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream.get());
+  bytes.resize(got);
   char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0) {
-    bytes.append(buffer, n);
+  while ((got = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0) {
+    bytes.append(buffer, got);
   }
   if (std::ferror(stream.get()) != 0) {
     error = "read error";
@@ -75,13 +78,12 @@ void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string
 }
 
 bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::string& error) {
-  std::string bytes;
-  if (!ReadBytes(file, bytes, error)) {
+  if (!ReadBytes(file, bytes_, error)) {
     return false;
   }
-  bytesRead_ += bytes.size();
+  bytesRead_ += bytes_.size();
   std::size_t replaced = 0;
-  text = decoder_.Decode(bytes, &replaced);
+  decoder_.Decode(bytes_, text, &replaced);
   if (replaced > 0) {
     Warn(file.string(), 0,
          std::to_string(replaced) + " byte(s) are not text in " + decoder_.Name() +
@@ -185,15 +187,14 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
                          nullptr, {});
     return;
   }
-  std::string text;
   std::string error;
-  if (!ReadText(*resolved, text, error)) {
+  if (!ReadText(*resolved, text_, error)) {
     Warn(where, reference.line, "cannot read '" + reference.path + "': " + error);
     return;
   }
-  ModuleFile module;
+  ModuleFile& module = module_;
   try {
-    module = ReadModuleFile(text, reference.kind);
+    ReadModuleFile(text_, reference.kind, module);
   } catch (const FormatError& e) {
     std::string message = "'" + reference.path + "' skipped: " + e.what();
     if (e.Line() > 0) {
@@ -202,7 +203,6 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     Warn(where, reference.line, std::move(message));
     return;
   }
-  text = std::string();  // the decoded file is no longer needed
   if (project.Components()->Find(module.name)) {
     Warn(where, reference.line,
          "'" + reference.path + "' skipped: a component named " + module.name +

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/files/encoding.h"
+#include "host/files/module_file.h"
 #include "host/files/paths.h"
 #include "host/files/project_file.h"
 #include "host/memory/ide.h"
@@ -66,6 +67,10 @@ class ProjectLoader {
   memory::MemoryVbe& vbe_;
   TextDecoder decoder_;
   PathResolver resolver_;
+  // Buffers reused from file to file: the bytes read, their text, the module read from it.
+  std::string bytes_;
+  std::string text_;
+  ModuleFile module_;
   std::vector<LoadWarning> warnings_;
   std::uintmax_t bytesRead_ = 0;
 };

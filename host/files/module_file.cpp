@@ -1,5 +1,7 @@
 #include "host/files/module_file.h"
 
+#include <string.h>
+
 #include <vector>
 
 namespace tessaly::host::files {
@@ -55,32 +57,46 @@ std::string_view NextWord(std::string_view& s) {
   return word;
 }
 
-// Lines of a text with the byte offset where each starts; the last entry is the text's size.
-struct LineIndex {
-  std::vector<std::string_view> lines;
-  std::vector<std::size_t> starts;
-};
+// Walks a text line by line; a line is given without its LF and a CR before it.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) { Read(); }
 
-LineIndex IndexLines(std::string_view text) {
-  LineIndex index;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t end = text.find('\n', begin);
-    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) {
-      end = text.size();
-    }
-    std::string_view line = text.substr(begin, end - begin);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    index.lines.push_back(line);
-    index.starts.push_back(begin);
-    begin = next;
+  bool AtEnd() const { return offset_ >= text_.size(); }
+  std::string_view Line() const { return line_; }
+  // Where the current line starts, and its 1-based number.
+  std::size_t Offset() const { return offset_; }
+  std::int32_t Number() const { return number_; }
+  void Next() {
+    offset_ = next_;
+    ++number_;
+    Read();
   }
-  index.starts.push_back(text.size());
-  return index;
-}
+
+ private:
+  void Read() {
+    if (AtEnd()) {
+      line_ = {};
+      next_ = offset_;
+      return;
+    }
+    std::size_t end = text_.find('\n', offset_);
+    next_ = end == std::string_view::npos ? text_.size() : end + 1;
+    if (end == std::string_view::npos) {
+      end = text_.size();
+    }
+    line_ = text_.substr(offset_, end - offset_);
+    if (!line_.empty() && line_.back() == '\r') {
+      line_.remove_suffix(1);
+    }
+  }
+
+  std::string_view text_;
+  std::string_view line_;
+  std::size_t offset_ = 0;
+  std::size_t next_ = 0;
+  std::int32_t number_ = 1;
+};
 
 std::string KindText(ComponentKind kind) {
   switch (kind) {
@@ -133,40 +149,40 @@ std::int32_t FormLikeType(ComponentKind kind, std::string_view className, std::i
                               std::string(className) + "')");
 }
 
-// Skips the form description from its top-level Begin line; returns the line after its End.
-std::size_t SkipDescription(const LineIndex& index, std::size_t begin) {
+// Skips the form description from its top-level Begin line to the line after its End.
+void SkipDescription(LineCursor& cursor) {
+  const std::int32_t begin = cursor.Number();
   int depth = 0;
-  for (std::size_t i = begin; i < index.lines.size(); ++i) {
-    std::string_view rest = index.lines[i];
+  for (; !cursor.AtEnd(); cursor.Next()) {
+    std::string_view rest = cursor.Line();
     const std::string_view word = NextWord(rest);
     if (EqualsIgnoringCase(word, "Begin") || EqualsIgnoringCase(word, "BeginProperty")) {
       ++depth;
     } else if (EqualsIgnoringCase(word, "End") || EqualsIgnoringCase(word, "EndProperty")) {
       if (--depth == 0) {
-        return i + 1;
+        cursor.Next();
+        return;
       }
     }
   }
-  throw FormatError(static_cast<std::int32_t>(begin + 1),
-                    "the description that begins here has no End");
+  throw FormatError(begin, "the description that begins here has no End");
 }
 
-// The line after the header of the file: after the description or class block.
-std::size_t SkipHeader(const LineIndex& index, ComponentKind kind, std::int32_t& type) {
-  const auto& lines = index.lines;
+// Moves the cursor past the header of the file: the VERSION line and the description or class
+// block. Sets the component type.
+void SkipHeader(LineCursor& cursor, ComponentKind kind, std::int32_t& type) {
   if (kind == ComponentKind::Module) {
     type = 1;
-    std::size_t i = 0;
-    while (i < lines.size() && Trim(lines[i]).empty()) {
-      ++i;
+    while (!cursor.AtEnd() && Trim(cursor.Line()).empty()) {
+      cursor.Next();
     }
-    if (i == lines.size() || !StartsWithIgnoringCase(TrimLeft(lines[i]), "Attribute ")) {
-      throw FormatError(static_cast<std::int32_t>(std::min(i, lines.size()) + 1),
+    if (cursor.AtEnd() || !StartsWithIgnoringCase(TrimLeft(cursor.Line()), "Attribute ")) {
+      throw FormatError(cursor.Number(),
                         "not a standard module (it does not begin with Attribute VB_Name)");
     }
-    return i;
+    return;
   }
-  std::string_view first = lines.empty() ? std::string_view() : lines.front();
+  std::string_view first = cursor.Line();
   if (StartsWithIgnoringCase(first, "\xEF\xBB\xBF")) {
     first.remove_prefix(3);
   }
@@ -184,8 +200,8 @@ std::size_t SkipHeader(const LineIndex& index, ComponentKind kind, std::int32_t&
   } else if (isClass) {
     throw FormatError(1, "not " + KindText(kind) + " (it is a class module)");
   }
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::string_view rest = lines[i];
+  for (cursor.Next(); !cursor.AtEnd(); cursor.Next()) {
+    std::string_view rest = cursor.Line();
     const std::string_view word = NextWord(rest);
     if (word.empty() || EqualsIgnoringCase(word, "Object")) {
       continue;  // the controls the form uses
@@ -194,9 +210,10 @@ std::size_t SkipHeader(const LineIndex& index, ComponentKind kind, std::int32_t&
       break;
     }
     if (kind != ComponentKind::Class) {
-      type = FormLikeType(kind, NextWord(rest), static_cast<std::int32_t>(i + 1));
+      type = FormLikeType(kind, NextWord(rest), cursor.Number());
     }
-    return SkipDescription(index, i);
+    SkipDescription(cursor);
+    return;
   }
   throw FormatError(2, "not " + KindText(kind) + " (it has no Begin block after its VERSION line)");
 }
@@ -232,40 +249,65 @@ bool ContinuesOnNextLine(std::string_view line) {
          (line.size() == 1 || line[line.size() - 2] == ' ' || line[line.size() - 2] == '\t');
 }
 
+// The first occurrence of word in text from `from` on, or nullptr (memmem is much faster than a
+// search that stops at every occurrence of the word's first letter).
+const char* Find(std::string_view text, std::size_t from, std::string_view word) {
+  if (from >= text.size()) {
+    return nullptr;
+  }
+  return static_cast<const char*>(
+      memmem(text.data() + from, text.size() - from, word.data(), word.size()));
+}
+
+// Whether any line of code may be an Attribute line: a quick look for the word at a line start
+// before the code is walked line by line.
+bool MayHoldAttributeLines(std::string_view code) {
+  constexpr std::string_view kWord = "ttribute";
+  for (const char* found = Find(code, 0, kWord); found != nullptr;
+       found = Find(code, static_cast<std::size_t>(found - code.data()) + 1, kWord)) {
+    std::size_t start = static_cast<std::size_t>(found - code.data());
+    if (start == 0 || (code[start - 1] != 'A' && code[start - 1] != 'a')) {
+      continue;
+    }
+    --start;
+    while (start > 0 && (code[start - 1] == ' ' || code[start - 1] == '\t')) {
+      --start;
+    }
+    if (start == 0 || code[start - 1] == '\n') {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-ModuleFile ReadModuleFile(std::string_view text, ComponentKind kind) {
-  const LineIndex index = IndexLines(text);
-  ModuleFile module;
-  std::size_t line = SkipHeader(index, kind, module.type);
+void ReadModuleFile(std::string_view text, ComponentKind kind, ModuleFile& module) {
+  LineCursor cursor(text);
+  module.name.clear();
+  module.code.clear();
+  SkipHeader(cursor, kind, module.type);
   // The module's attributes: every Attribute line right after the header.
   bool named = false;
-  while (line < index.lines.size() && IsAttributeLine(index.lines[line])) {
+  for (; !cursor.AtEnd() && IsAttributeLine(cursor.Line()); cursor.Next()) {
     if (!named) {
-      named = ReadVbName(index.lines[line], module.name);
+      named = ReadVbName(cursor.Line(), module.name);
     }
-    ++line;
   }
   if (!named || module.name.empty()) {
-    throw FormatError(static_cast<std::int32_t>(line + 1),
-                      "not " + KindText(kind) + " (it has no Attribute VB_Name)");
+    throw FormatError(cursor.Number(), "not " + KindText(kind) + " (it has no Attribute VB_Name)");
   }
-  // The code, without the member attributes (Attribute X.VB_Description = ... after a header,
+  const std::string_view code = text.substr(cursor.Offset());
+  if (!MayHoldAttributeLines(code)) {
+    module.code.assign(code);
+    return;
+  }
+  // Without the member attributes (Attribute X.VB_Description = ... after a header,
   // Attribute X.VB_VarHelpID = -1 after a WithEvents declaration).
-  bool hasMemberAttributes = false;
+  module.code.reserve(code.size());
   bool continued = false;
-  for (std::size_t i = line; i < index.lines.size() && !hasMemberAttributes; ++i) {
-    hasMemberAttributes = !continued && IsAttributeLine(index.lines[i]);
-    continued = ContinuesOnNextLine(index.lines[i]);
-  }
-  if (!hasMemberAttributes) {
-    module.code = std::string(text.substr(index.starts[line]));
-    return module;
-  }
-  continued = false;
-  module.code.reserve(text.size() - index.starts[line]);
-  for (std::size_t i = line; i < index.lines.size(); ++i) {
-    const std::string_view current = index.lines[i];
+  for (; !cursor.AtEnd(); cursor.Next()) {
+    const std::string_view current = cursor.Line();
     const bool hidden = !continued && IsAttributeLine(current);
     continued = ContinuesOnNextLine(current);
     if (!hidden) {
@@ -273,6 +315,11 @@ ModuleFile ReadModuleFile(std::string_view text, ComponentKind kind) {
       module.code += "\r\n";
     }
   }
+}
+
+ModuleFile ReadModuleFile(std::string_view text, ComponentKind kind) {
+  ModuleFile module;
+  ReadModuleFile(text, kind, module);
   return module;
 }
 

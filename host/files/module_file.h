@@ -21,5 +21,7 @@ struct ModuleFile {
 // Attribute lines inside the code. Throws FormatError when the file is not what the kind says
 // (a .ctl that is no user control, a .bas without its VB_Name).
 ModuleFile ReadModuleFile(std::string_view text, ComponentKind kind);
+// The same into a ModuleFile that is reused from file to file, so that its buffer is too.
+void ReadModuleFile(std::string_view text, ComponentKind kind, ModuleFile& module);
 
 }  // namespace tessaly::host::files

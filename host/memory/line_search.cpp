@@ -1,6 +1,7 @@
 #include "host/memory/line_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/error.h"
 #include "host/memory/characters.h"
@@ -44,6 +45,27 @@ Pattern CompileTarget(const std::string& target, FindOptions options) {
                                : Pattern::Literal(target, options.matchCase);
 }
 
+// How common an ASCII character is in VB code, roughly: higher is more common. Letters are
+// ranked by their frequency in English-like identifiers and keywords; capitals are rarer than
+// small letters, and spaces are the most common of all.
+int Commonness(char32_t c) {
+  static constexpr const char* kSmallByFrequency = "qzjxkvbpgwyfmculdhrsnioate";
+  if (c == ' ') {
+    return 1000;
+  }
+  if (c >= 'a' && c <= 'z') {
+    return 100 + static_cast<int>(std::string_view(kSmallByFrequency).find(static_cast<char>(c)));
+  }
+  if (c >= 'A' && c <= 'Z') {
+    return 40 +
+           static_cast<int>(std::string_view(kSmallByFrequency).find(static_cast<char>(c + 0x20)));
+  }
+  if (c == '(' || c == ')' || c == '.' || c == '=' || c == ',' || c == '"' || c == '\'') {
+    return 90;
+  }
+  return 30;  // digits and other punctuation
+}
+
 }  // namespace
 
 std::string FoldCase(std::string_view text) {
@@ -63,7 +85,34 @@ std::string FoldCase(std::string_view text) {
 }
 
 LineSearcher::LineSearcher(std::string target, FindOptions options)
-    : target_(std::move(target)), options_(options), pattern_(CompileTarget(target_, options_)) {}
+    : target_(std::move(target)), options_(options), pattern_(CompileTarget(target_, options_)) {
+  // No character outside ASCII folds to one inside it, so an ASCII character of the target
+  // shows in every matching line as itself or, with case ignored, as its other case.
+  int best = 0;
+  for (const char32_t c : pattern_.RequiredCharacters()) {
+    if (c >= 0x80 || (best != 0 && Commonness(c) >= best)) {
+      continue;
+    }
+    best = Commonness(c);
+    required_[0] = static_cast<char>(c);
+    requiredCount_ = 1;
+    if (!pattern_.MatchCase() && c >= 'a' && c <= 'z') {
+      required_[1] = static_cast<char>(c - 0x20);
+      requiredCount_ = 2;
+    }
+  }
+}
+
+bool LineSearcher::MayMatch(std::string_view line, std::size_t from, std::size_t limit) const {
+  const char* begin = line.data() + from;
+  const std::size_t size = limit - from;
+  for (int i = 0; i < requiredCount_; ++i) {
+    if (std::memchr(begin, required_[i], size) != nullptr) {
+      return true;
+    }
+  }
+  return requiredCount_ == 0;
+}
 
 std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t from,
                                               std::size_t limit) const {
@@ -71,7 +120,7 @@ std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t
     return std::nullopt;
   }
   limit = std::min(limit, line.size());
-  if (from > limit) {
+  if (from > limit || !MayMatch(line, from, limit)) {
     return std::nullopt;
   }
   if (options_.matchCase && !options_.wholeWord) {

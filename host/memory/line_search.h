@@ -45,9 +45,15 @@ class LineSearcher {
   std::optional<LineMatch> SearchExact(std::string_view line, std::size_t from,
                                        std::size_t limit) const;
 
+  // Whether a line can hold a match in [from, limit): it must contain the rarest ASCII
+  // character that every match holds, in either case when case is ignored.
+  bool MayMatch(std::string_view line, std::size_t from, std::size_t limit) const;
+
   std::string target_;
   FindOptions options_;
   Pattern pattern_;
+  char required_[2] = {0, 0};
+  int requiredCount_ = 0;  // 0: no such character, 1 or 2 bytes to look for
   // Scratch space for the characters of a non-ASCII line and their byte offsets, reused from
   // line to line.
   mutable std::vector<char32_t> codes_;

@@ -141,16 +141,16 @@ Pattern Pattern::Compile(std::string_view like) {
   return pattern;
 }
 
-bool Pattern::IsPlainText() const {
-  if (leadingStar_ || trailingStar_ || segments_.size() != 1) {
-    return false;
-  }
-  for (const Element& e : segments_[0]) {
-    if (e.kind != Kind::Char) {
-      return false;
+std::vector<char32_t> Pattern::RequiredCharacters() const {
+  std::vector<char32_t> required;
+  for (const Segment& segment : segments_) {
+    for (const Element& e : segment) {
+      if (e.kind == Kind::Char) {
+        required.push_back(e.code);
+      }
     }
   }
-  return true;
+  return required;
 }
 
 bool Pattern::Matches(const Element& element, char32_t c) const {

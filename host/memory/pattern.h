@@ -63,8 +63,10 @@ class Pattern {
   std::optional<CharSpan> Find(const LineChars& line, std::size_t from, std::size_t limit,
                                bool wholeWord) const;
 
-  // True when the pattern is one run of plain characters (no wildcard, list or star).
-  bool IsPlainText() const;
+  // Characters that every match holds (its plain characters, as they are compared: folded unless
+  // matchCase), for passing over lines that cannot match.
+  std::vector<char32_t> RequiredCharacters() const;
+  bool MatchCase() const { return matchCase_; }
 
  private:
   enum class Kind : std::uint8_t { Char, Any, Digit, List };

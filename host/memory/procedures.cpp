@@ -158,6 +158,16 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
     // One logical line: this line and the lines it continues in.
     const std::int32_t first = line;
     std::string_view statement = StatementOf(text.Line(line));
+    // Most statements cannot start a header or an End line: pass them over with their
+    // continuation lines, without joining them.
+    const char start = statement.empty() ? '\0' : static_cast<char>(statement[0] | 0x20);
+    if (start != 'p' && start != 'f' && start != 's' && start != 'e') {
+      while (line < count && ContinuesOnNextLine(text.Line(line))) {
+        ++line;
+      }
+      ++line;
+      continue;
+    }
     while (line < count && ContinuesOnNextLine(text.Line(line))) {
       if (line == first) {
         joined.assign(statement);
