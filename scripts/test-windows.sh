@@ -44,7 +44,7 @@ done
 # One Wine server for the whole run (stopped on exit), and the prefix's background services started now with their
 # output going nowhere: a service first started by a test would hold CTest's output pipe open.
 mkdir -p "$WINEPREFIX"
-wineserver --persistent </dev/null >/dev/null 2>&1
+wineserver --persistent </dev/null >/dev/null 2>&1 || true  # may be running already
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Creating the Wine prefix $WINEPREFIX"
   wineboot --init </dev/null >/dev/null 2>&1

@@ -1,5 +1,7 @@
 #include "addin/win32/type_library.h"
 
+#include <vector>
+
 #include "host/win32/errors.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // this module, as the linker provides it
@@ -55,10 +57,43 @@ HRESULT TypeInfoDispatch::GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids
   return info_->GetIDsOfNames(names, count, ids);
 }
 
+namespace {
+
+// Script clients pass their variables by reference as VARIANTs (VT_BYREF | VT_VARIANT). Where the
+// member takes the value's own type by reference (BSTR*, VARIANT_BOOL*, IDispatch**, ...), Wine's
+// ITypeInfo::Invoke does not convert them; the argument is handed on as a reference to the
+// value inside the caller's VARIANT instead, so that what the member writes reaches the caller.
+std::vector<VARIANT> UnwrapVariantReferences(const DISPPARAMS& params) {
+  std::vector<VARIANT> args(params.rgvarg, params.rgvarg + params.cArgs);
+  for (VARIANT& arg : args) {
+    if (V_VT(&arg) != (VT_BYREF | VT_VARIANT) || V_VARIANTREF(&arg) == nullptr) {
+      continue;
+    }
+    VARIANT* inner = V_VARIANTREF(&arg);
+    const VARTYPE type = V_VT(inner);
+    if ((type & VT_BYREF) != 0 || type == VT_VARIANT || type == VT_EMPTY || type == VT_NULL) {
+      continue;
+    }
+    V_VT(&arg) = static_cast<VARTYPE>(VT_BYREF | type);
+    V_BYREF(&arg) = &V_NONE(inner);  // the start of the value inside the VARIANT
+  }
+  return args;
+}
+
+}  // namespace
+
 HRESULT TypeInfoDispatch::Invoke(void* instance, DISPID id, WORD flags, DISPPARAMS* params,
                                  VARIANT* result, EXCEPINFO* excepInfo, UINT* argError) const {
   SetErrorInfo(0, nullptr);
-  const HRESULT hr = info_->Invoke(instance, id, flags, params, result, excepInfo, argError);
+  DISPPARAMS unwrapped{};
+  std::vector<VARIANT> args;
+  if (params != nullptr) {
+    unwrapped = *params;
+    args = UnwrapVariantReferences(*params);
+    unwrapped.rgvarg = args.empty() ? nullptr : args.data();
+  }
+  const HRESULT hr = info_->Invoke(instance, id, flags, params != nullptr ? &unwrapped : nullptr,
+                                   result, excepInfo, argError);
   if (FAILED(hr) && hr != DISP_E_EXCEPTION && excepInfo != nullptr) {
     // The method failed and set an error object: hand its description on as the exception.
     ComPtr<IErrorInfo> error;
