@@ -193,7 +193,7 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
     if (n == lastLine && range.endColumn >= 0) {
       limit = toByte(range.endColumn);
     }
-    const auto match = searcher.Search(line, from, limit);
+    const auto match = searcher.Search(line, from, limit, ascii);
     if (match) {
       range = FindRange{n, toColumn(match->begin), n, toColumn(match->end)};
       return true;

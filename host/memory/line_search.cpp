@@ -45,27 +45,6 @@ Pattern CompileTarget(const std::string& target, FindOptions options) {
                                : Pattern::Literal(target, options.matchCase);
 }
 
-// How common an ASCII character is in VB code, roughly: higher is more common. Letters are
-// ranked by their frequency in English-like identifiers and keywords; capitals are rarer than
-// small letters, and spaces are the most common of all.
-int Commonness(char32_t c) {
-  static constexpr const char* kSmallByFrequency = "qzjxkvbpgwyfmculdhrsnioate";
-  if (c == ' ') {
-    return 1000;
-  }
-  if (c >= 'a' && c <= 'z') {
-    return 100 + static_cast<int>(std::string_view(kSmallByFrequency).find(static_cast<char>(c)));
-  }
-  if (c >= 'A' && c <= 'Z') {
-    return 40 +
-           static_cast<int>(std::string_view(kSmallByFrequency).find(static_cast<char>(c + 0x20)));
-  }
-  if (c == '(' || c == ')' || c == '.' || c == '=' || c == ',' || c == '"' || c == '\'') {
-    return 90;
-  }
-  return 30;  // digits and other punctuation
-}
-
 }  // namespace
 
 std::string FoldCase(std::string_view text) {
@@ -90,10 +69,10 @@ LineSearcher::LineSearcher(std::string target, FindOptions options)
   // shows in every matching line as itself or, with case ignored, as its other case.
   int best = 0;
   for (const char32_t c : pattern_.RequiredCharacters()) {
-    if (c >= 0x80 || (best != 0 && Commonness(c) >= best)) {
+    if (c >= 0x80 || (best != 0 && CommonnessInCode(c) >= best)) {
       continue;
     }
-    best = Commonness(c);
+    best = CommonnessInCode(c);
     required_[0] = static_cast<char>(c);
     requiredCount_ = 1;
     if (!pattern_.MatchCase() && c >= 'a' && c <= 'z') {
@@ -116,6 +95,11 @@ bool LineSearcher::MayMatch(std::string_view line, std::size_t from, std::size_t
 
 std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t from,
                                               std::size_t limit) const {
+  return Search(line, from, limit, IsAsciiText(line));
+}
+
+std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t from,
+                                              std::size_t limit, bool ascii) const {
   if (target_.empty()) {
     return std::nullopt;
   }
@@ -126,7 +110,7 @@ std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t
   if (options_.matchCase && !options_.wholeWord) {
     return SearchExact(line, from, limit);
   }
-  if (IsAsciiText(line)) {
+  if (ascii) {
     const auto span = pattern_.Find(LineChars::Ascii(line), from, limit, options_.wholeWord);
     if (!span) {
       return std::nullopt;

@@ -37,6 +37,9 @@ class LineSearcher {
 
   // The leftmost match that begins at or after byte `from` and ends at or before byte `limit`.
   std::optional<LineMatch> Search(std::string_view line, std::size_t from, std::size_t limit) const;
+  // The same for a line known to be ASCII or not, which saves looking at every byte.
+  std::optional<LineMatch> Search(std::string_view line, std::size_t from, std::size_t limit,
+                                  bool ascii) const;
 
   const std::string& Target() const { return target_; }
   const FindOptions& Options() const { return options_; }

@@ -1,6 +1,8 @@
 #include "host/memory/pattern.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "host/error.h"
 #include "host/memory/characters.h"
@@ -51,6 +53,47 @@ bool IsWordAt(const LineChars& line, std::size_t i) {
 
 }  // namespace
 
+int CommonnessInCode(char32_t c) {
+  // Small letters by their frequency in English-like identifiers and keywords, rarest first.
+  static constexpr std::string_view kSmallByFrequency = "qzjxkvbpgwyfmculdhrsnioate";
+  if (c == ' ') {
+    return 1000;
+  }
+  if (c >= 'a' && c <= 'z') {
+    return 100 + static_cast<int>(kSmallByFrequency.find(static_cast<char>(c)));
+  }
+  if (c >= 'A' && c <= 'Z') {
+    return 40 + static_cast<int>(kSmallByFrequency.find(static_cast<char>(c + 0x20)));
+  }
+  if (c == '(' || c == ')' || c == '.' || c == '=' || c == ',' || c == '"' || c == '\'') {
+    return 90;
+  }
+  return 30;  // digits and other punctuation
+}
+
+void Pattern::ChooseAnchors() {
+  anchors_.assign(segments_.size(), Anchor{});
+  for (std::size_t s = 0; s < segments_.size(); ++s) {
+    int best = 0;
+    for (std::size_t k = 0; k < segments_[s].size(); ++k) {
+      const Element& e = segments_[s][k];
+      if (e.kind != Kind::Char || e.code >= 0x80 ||
+          (best != 0 && CommonnessInCode(e.code) >= best)) {
+        continue;
+      }
+      best = CommonnessInCode(e.code);
+      Anchor& anchor = anchors_[s];
+      anchor.offset = k;
+      anchor.bytes[0] = static_cast<char>(e.code);
+      anchor.count = 1;
+      if (!matchCase_ && e.code >= 'a' && e.code <= 'z') {
+        anchor.bytes[1] = static_cast<char>(e.code - 0x20);
+        anchor.count = 2;
+      }
+    }
+  }
+}
+
 Pattern Pattern::Literal(std::string_view text, bool matchCase) {
   Pattern pattern;
   pattern.matchCase_ = matchCase;
@@ -59,6 +102,7 @@ Pattern Pattern::Literal(std::string_view text, bool matchCase) {
     segment.push_back(Element{Kind::Char, matchCase ? c : FoldCase(c), 0});
   }
   pattern.segments_.push_back(std::move(segment));
+  pattern.ChooseAnchors();
   return pattern;
 }
 
@@ -138,6 +182,7 @@ Pattern Pattern::Compile(std::string_view like) {
     segments.emplace_back();
   }
   pattern.segments_ = std::move(segments);
+  pattern.ChooseAnchors();
   return pattern;
 }
 
@@ -206,16 +251,42 @@ std::optional<std::size_t> Pattern::NextCandidate(const Segment& segment, const 
   return std::nullopt;
 }
 
-std::optional<std::size_t> Pattern::FindSegment(const Segment& segment, const LineChars& line,
+std::optional<std::size_t> Pattern::FindSegment(std::size_t index, const LineChars& line,
                                                 std::size_t from, std::size_t limit,
                                                 bool wordBefore, bool wordAfter) const {
+  const Segment& segment = segments_[index];
   const std::size_t width = segment.size();
   if (width == 0 || limit < width || from > limit - width) {
     return std::nullopt;
   }
   const std::size_t last = limit - width;
+  const Anchor& anchor = anchors_[index];
+  const bool anchored = line.IsAscii() && anchor.count > 0;
+  // With an anchor, the next place of the anchor's byte in either case, found with memchr.
+  const char* const bytes = line.Bytes().data();
+  const char* next[2] = {nullptr, nullptr};
+  const auto nextAnchor = [&](std::size_t q) -> std::optional<std::size_t> {
+    const std::size_t at = q + anchor.offset;
+    const std::size_t end = last + anchor.offset + 1;
+    const char* best = nullptr;
+    for (int i = 0; i < anchor.count; ++i) {
+      if (next[i] == nullptr || next[i] < bytes + at) {
+        next[i] = static_cast<const char*>(std::memchr(bytes + at, anchor.bytes[i], end - at));
+        if (next[i] == nullptr) {
+          next[i] = bytes + end;  // none left: stays past the end
+        }
+      }
+      if (best == nullptr || next[i] < best) {
+        best = next[i];
+      }
+    }
+    if (best >= bytes + end) {
+      return std::nullopt;
+    }
+    return static_cast<std::size_t>(best - bytes) - anchor.offset;
+  };
   for (std::size_t q = from; q <= last; ++q) {
-    const auto candidate = NextCandidate(segment, line, q, last);
+    const auto candidate = anchored ? nextAnchor(q) : NextCandidate(segment, line, q, last);
     if (!candidate) {
       return std::nullopt;
     }
@@ -243,7 +314,7 @@ std::optional<CharSpan> Pattern::Find(const LineChars& line, std::size_t from, s
   const bool hasStar = segments_.size() > 1 || leadingStar_ || trailingStar_;
   if (!hasStar) {
     const Segment& only = segments_.front();
-    const auto at = FindSegment(only, line, from, limit, wholeWord, wholeWord);
+    const auto at = FindSegment(0, line, from, limit, wholeWord, wholeWord);
     if (!at) {
       return std::nullopt;
     }
@@ -261,7 +332,7 @@ std::optional<CharSpan> Pattern::Find(const LineChars& line, std::size_t from, s
       }
     }
   } else {
-    const auto at = FindSegment(head, line, from, limit, wholeWord, false);
+    const auto at = FindSegment(0, line, from, limit, wholeWord, false);
     if (!at) {
       return std::nullopt;
     }
@@ -272,7 +343,7 @@ std::optional<CharSpan> Pattern::Find(const LineChars& line, std::size_t from, s
   std::size_t position = start + head.size();
   const std::size_t middleEnd = trailingStar_ ? segments_.size() : segments_.size() - 1;
   for (std::size_t s = 1; s < middleEnd; ++s) {
-    const auto at = FindSegment(segments_[s], line, position, limit, false, false);
+    const auto at = FindSegment(s, line, position, limit, false, false);
     if (!at) {
       return std::nullopt;
     }
@@ -285,7 +356,7 @@ std::optional<CharSpan> Pattern::Find(const LineChars& line, std::size_t from, s
     }
   } else {
     const Segment& tail = segments_.back();
-    const auto at = FindSegment(tail, line, position, limit, false, wholeWord);
+    const auto at = FindSegment(segments_.size() - 1, line, position, limit, false, wholeWord);
     if (!at) {
       return std::nullopt;
     }

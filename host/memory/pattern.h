@@ -47,6 +47,10 @@ struct CharSpan {
   friend bool operator==(const CharSpan&, const CharSpan&) = default;
 };
 
+// How common an ASCII character is in VB code, roughly (higher is more common): the search looks
+// for the rarest character of a target first.
+int CommonnessInCode(char32_t c);
+
 class Pattern {
  public:
   // Compiles a Like pattern; letter case is ignored. Throws HostError "Invalid pattern string"
@@ -82,6 +86,15 @@ class Pattern {
     std::vector<std::pair<char32_t, char32_t>> ranges;  // inclusive, as written
   };
 
+  // The rarest plain ASCII character of a run, at its offset in the run; found with memchr in
+  // either letter case when case is ignored. count 0: the run has none.
+  struct Anchor {
+    std::size_t offset = 0;
+    char bytes[2] = {0, 0};
+    int count = 0;
+  };
+  void ChooseAnchors();
+
   bool Matches(const Element& element, char32_t c) const;
   bool MatchesAt(const Segment& segment, const LineChars& line, std::size_t at) const;
   // The first position q in [from, last] where the first element of segment matches.
@@ -89,11 +102,11 @@ class Pattern {
                                            std::size_t from, std::size_t last) const;
   // The earliest placement q >= from of the segment ending by limit; with wordBefore/wordAfter
   // the characters around it must not be word characters.
-  std::optional<std::size_t> FindSegment(const Segment& segment, const LineChars& line,
-                                         std::size_t from, std::size_t limit, bool wordBefore,
-                                         bool wordAfter) const;
+  std::optional<std::size_t> FindSegment(std::size_t index, const LineChars& line, std::size_t from,
+                                         std::size_t limit, bool wordBefore, bool wordAfter) const;
 
   std::vector<Segment> segments_;  // the runs between stars, in order
+  std::vector<Anchor> anchors_;    // one for each run
   std::vector<CharList> lists_;
   bool leadingStar_ = false;
   bool trailingStar_ = false;
