@@ -1,0 +1,200 @@
+// The pattern compiler and matcher, against a plain backtracking matcher of the same semantics on
+// short inputs. Input: one byte of flags, the target, a NUL byte, the line.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/error.h"
+#include "host/memory/characters.h"
+#include "host/memory/line_search.h"
+
+namespace {
+
+using tessaly::host::memory::DecodeChar;
+using tessaly::host::memory::FoldCase;
+using tessaly::host::memory::IsWordCharacter;
+using tessaly::host::memory::UpperCase;
+
+std::vector<char32_t> Decode(std::string_view text) {
+  std::vector<char32_t> codes;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = DecodeChar(text, i);
+    codes.push_back(c.code);
+    i = c.next;
+  }
+  return codes;
+}
+
+// A pattern token of the reference: kind '*', '?', '#', 'L' (list), 'C' (character).
+struct Token {
+  explicit Token(char k, char32_t c = 0) : kind(k), code(c) {}
+  char kind;
+  char32_t code;
+  bool negated = false;
+  std::vector<std::pair<char32_t, char32_t>> ranges;
+};
+
+// The reference parse; nullopt when the pattern is malformed.
+std::optional<std::vector<Token>> Parse(const std::vector<char32_t>& p) {
+  std::vector<Token> tokens;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (p[i] == '*' || p[i] == '?' || p[i] == '#') {
+      tokens.emplace_back(static_cast<char>(p[i]));
+    } else if (p[i] == '[') {
+      Token t('L');
+      std::size_t j = i + 1;
+      if (j + 1 < p.size() && p[j] == '!' && p[j + 1] != ']') {
+        t.negated = true;
+        ++j;
+      }
+      for (; j < p.size() && p[j] != ']';) {
+        if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
+          if (p[j + 2] < p[j]) {
+            return std::nullopt;
+          }
+          t.ranges.emplace_back(p[j], p[j + 2]);
+          j += 3;
+        } else {
+          t.ranges.emplace_back(p[j], p[j]);
+          ++j;
+        }
+      }
+      if (j >= p.size()) {
+        return std::nullopt;
+      }
+      i = j;
+      if (!t.ranges.empty() || t.negated) {
+        tokens.push_back(t);
+      }
+    } else {
+      tokens.emplace_back('C', p[i]);
+    }
+  }
+  return tokens;
+}
+
+bool In(const Token& t, char32_t c) {
+  for (const char32_t x : {c, FoldCase(c), UpperCase(c)}) {
+    for (const auto& [lo, hi] : t.ranges) {
+      if (x >= lo && x <= hi) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool One(const Token& t, char32_t c) {
+  switch (t.kind) {
+    case '?':
+      return true;
+    case '#':
+      return c >= '0' && c <= '9';
+    case 'L':
+      return In(t, c) != t.negated;
+    default:
+      return FoldCase(c) == FoldCase(t.code);
+  }
+}
+
+// Whether tokens[k..] match text[i, end) exactly.
+bool Exact(const std::vector<Token>& tokens, std::size_t k, const std::vector<char32_t>& text,
+           std::size_t i, std::size_t end) {
+  if (k == tokens.size()) {
+    return i == end;
+  }
+  if (tokens[k].kind == '*') {
+    for (std::size_t j = i; j <= end; ++j) {
+      if (Exact(tokens, k + 1, text, j, end)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  return i < end && One(tokens[k], text[i]) && Exact(tokens, k + 1, text, i + 1, end);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> Reference(const std::vector<Token>& tokens,
+                                                             const std::vector<char32_t>& text,
+                                                             std::size_t from, std::size_t limit,
+                                                             bool wholeWord) {
+  const bool trailing = !tokens.empty() && tokens.back().kind == '*';
+  const auto word = [&](std::size_t i) { return IsWordCharacter(text[i]); };
+  for (std::size_t s = from; s < limit; ++s) {
+    if (wholeWord && s > 0 && word(s - 1)) {
+      continue;
+    }
+    for (std::size_t e = trailing ? limit : s + 1; e <= limit; ++e) {
+      if (wholeWord && e < text.size() && word(e)) {
+        continue;
+      }
+      if (Exact(tokens, 0, text, s, e)) {
+        return std::make_pair(s, e);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) {
+    return 0;
+  }
+  const std::uint8_t flags = data[0];
+  const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::size_t split = rest.find('\0');
+  const std::string target(rest.substr(0, split));
+  const std::string_view line = split == std::string_view::npos ? "" : rest.substr(split + 1);
+  const tessaly::host::memory::FindOptions options{(flags & 1) != 0, (flags & 2) != 0,
+                                                   (flags & 4) != 0};
+  std::optional<tessaly::host::memory::LineSearcher> searcher;
+  try {
+    searcher.emplace(target, options);
+  } catch (const tessaly::host::HostError&) {
+    // Refused: match case with pattern search, or a malformed pattern.
+    if (!(options.matchCase && options.patternSearch) && options.patternSearch &&
+        Parse(Decode(target))) {
+      std::abort();  // the reference accepts it
+    }
+    return 0;
+  }
+  // Search from every character start, as the project search resumes after each match.
+  const auto match = searcher->Search(line, 0, line.size());
+  if (match && (match->begin >= match->end || match->end > line.size())) {
+    std::abort();
+  }
+  if (!options.patternSearch || options.matchCase) {
+    return 0;
+  }
+  const auto tokens = Parse(Decode(target));
+  if (!tokens) {
+    std::abort();  // accepted by the compiler, refused by the reference
+  }
+  const std::vector<char32_t> text = Decode(line);
+  if (tokens->size() > 10 || text.size() > 24) {
+    return 0;  // the reference backtracks
+  }
+  // Byte offsets of the characters, to compare in characters.
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < line.size();) {
+    offsets.push_back(i);
+    i = DecodeChar(line, i).next;
+  }
+  offsets.push_back(line.size());
+  const auto expected = Reference(*tokens, text, 0, text.size(), options.wholeWord);
+  if (expected.has_value() != match.has_value()) {
+    std::abort();
+  }
+  if (expected &&
+      (offsets[expected->first] != match->begin || offsets[expected->second] != match->end)) {
+    std::abort();
+  }
+  return 0;
+}

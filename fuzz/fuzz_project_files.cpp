@@ -1,0 +1,71 @@
+// The readers of project, group and module files, the code-page decoders and the procedure
+// parser: none may crash, and what they return must hold together.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "host/files/encoding.h"
+#include "host/files/module_file.h"
+#include "host/files/project_file.h"
+#include "host/memory/module_text.h"
+#include "host/memory/procedures.h"
+
+using namespace tessaly::host;
+
+namespace {
+
+void CheckProcedures(std::string_view code) {
+  const memory::ModuleText text(code);
+  const auto spans = memory::ParseProcedures(text);
+  std::int32_t previous = 0;
+  for (const auto& span : spans) {
+    if (span.firstLine <= previous || span.lastLine < span.firstLine ||
+        span.lastLine > text.CountOfLines() || span.name.empty()) {
+      std::abort();
+    }
+    previous = span.lastLine;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  static files::TextDecoder windows1252("Windows-1252");
+  static files::TextDecoder shiftJis("Shift-JIS");
+  static files::TextDecoder utf8("UTF-8");
+  const std::string text = windows1252.Decode(bytes);
+  (void)shiftJis.Decode(bytes);
+  (void)utf8.Decode(bytes);
+
+  try {
+    const auto project = files::ParseProjectFile(text);
+    for (const auto& component : project.components) {
+      if (component.path.empty() || component.line < 1) {
+        std::abort();
+      }
+    }
+  } catch (const files::FormatError&) {
+  }
+  try {
+    (void)files::ParseGroupFile(text);
+  } catch (const files::FormatError&) {
+  }
+  for (const auto kind :
+       {files::ComponentKind::Form, files::ComponentKind::Module, files::ComponentKind::Class,
+        files::ComponentKind::UserControl, files::ComponentKind::Designer}) {
+    try {
+      const auto module = files::ReadModuleFile(text, kind);
+      if (module.name.empty() || module.code.size() > text.size() + text.size() / 2 + 2) {
+        std::abort();
+      }
+      CheckProcedures(module.code);
+    } catch (const files::FormatError&) {
+    }
+  }
+  CheckProcedures(text);
+  return 0;
+}
