@@ -15,7 +15,6 @@ namespace tessaly::addin::win32 {
 
 namespace {
 
-using host::win32::Bstr;
 using host::win32::UniqueHkey;
 
 // OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
@@ -69,7 +68,7 @@ UniqueHkey CreateKey(HKEY root, const std::wstring& path) {
 
 void SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
   Check(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+                       host::win32::WideBytes(value.size() + 1)));
 }
 
 void SetDword(HKEY key, const wchar_t* name, DWORD value) {

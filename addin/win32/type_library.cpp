@@ -4,7 +4,8 @@
 
 #include "host/win32/errors.h"
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;  // this module, as the linker provides it
+// This module, as the linker provides it.
+extern "C" IMAGE_DOS_HEADER __ImageBase;  // NOLINT(bugprone-reserved-identifier)
 
 namespace tessaly::addin::win32 {
 

@@ -150,6 +150,11 @@ class UniqueHkey {
   HKEY key_ = nullptr;
 };
 
+// The size in bytes of chars UTF-16 code units, as the registry functions take it.
+inline DWORD WideBytes(std::size_t chars) {
+  return static_cast<DWORD>(chars) * sizeof(wchar_t);
+}
+
 // Initialises COM (single-threaded apartment) for its lifetime on this thread.
 class ComApartment {
  public:

@@ -3,40 +3,18 @@
 #include <exception>
 
 #include "host/error.h"
+#include "host/win32/com_object.h"
 #include "host/win32/errors.h"
 #include "host/win32/module_counts.h"
 
 namespace tessaly::host::win32 {
 
-class EventConnection::Sink : public IDispatch {
+class EventConnection::Sink : public ComObject<IDispatch> {
  public:
   Sink(REFIID events, Handler handler) : events_(events), handler_(std::move(handler)) {}
-  Sink(const Sink&) = delete;
-  Sink& operator=(const Sink&) = delete;
-  virtual ~Sink() = default;
 
   void Detach() { handler_ = nullptr; }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) {
-      return E_POINTER;
-    }
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == events_) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) {
-      delete this;
-    }
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     if (count == nullptr) {
       return E_POINTER;
@@ -78,9 +56,15 @@ class EventConnection::Sink : public IDispatch {
   }
 
  private:
+  void* Interface(REFIID iid) override {
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == events_) {
+      return static_cast<IDispatch*>(this);
+    }
+    return nullptr;
+  }
+
   IID events_;
   Handler handler_;
-  ULONG references_ = 0;
   ModuleObject counted_;  // the IDE holds the sink: the module must stay loaded meanwhile
 };
 

@@ -67,7 +67,7 @@ std::optional<std::wstring> ReadString(HKEY key, const std::wstring& name) {
     return std::nullopt;
   }
   std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-  bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  bytes = WideBytes(text.size());
   status = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
                             &bytes);
   if (status != ERROR_SUCCESS) {
@@ -83,7 +83,7 @@ std::optional<std::wstring> ReadString(HKEY key, const std::wstring& name) {
 void WriteString(HKEY key, const std::wstring& name, const std::wstring& value) {
   const LSTATUS status =
       RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+                     WideBytes(value.size() + 1));
   if (status != ERROR_SUCCESS) {
     Fail(status);
   }
@@ -127,7 +127,7 @@ std::vector<std::wstring> ReadOrder(HKEY appKey, const std::wstring& section) {
     return {};
   }
   std::wstring block(bytes / sizeof(wchar_t) + 2, L'\0');
-  bytes = static_cast<DWORD>(block.size() * sizeof(wchar_t));
+  bytes = WideBytes(block.size());
   if (RegQueryValueExW(appKey, section.c_str(), nullptr, &type,
                        reinterpret_cast<BYTE*>(block.data()), &bytes) != ERROR_SUCCESS) {
     return {};
@@ -148,9 +148,9 @@ void WriteOrder(HKEY appKey, const std::wstring& section, const std::vector<std:
     block += L'\0';
   }
   block += L'\0';
-  const LSTATUS status = RegSetValueExW(appKey, section.c_str(), 0, REG_MULTI_SZ,
-                                        reinterpret_cast<const BYTE*>(block.data()),
-                                        static_cast<DWORD>(block.size() * sizeof(wchar_t)));
+  const LSTATUS status =
+      RegSetValueExW(appKey, section.c_str(), 0, REG_MULTI_SZ,
+                     reinterpret_cast<const BYTE*>(block.data()), WideBytes(block.size()));
   if (status != ERROR_SUCCESS) {
     Fail(status);
   }

@@ -8,7 +8,7 @@
 #define UNICODE
 #endif
 #ifndef _UNICODE
-#define _UNICODE
+#define _UNICODE  // NOLINT(bugprone-reserved-identifier): the C runtime's own switch
 #endif
 #ifndef NOMINMAX
 #define NOMINMAX

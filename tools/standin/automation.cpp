@@ -11,6 +11,7 @@ namespace tessaly::standin {
 
 using host::HostError;
 using host::win32::Bstr;
+using host::win32::ComObject;
 
 // ---- Call ------------------------------------------------------------------------------------
 
@@ -98,13 +99,10 @@ void Call::Return(Variant value) {
 
 // ---- ConnectionPoint -------------------------------------------------------------------------
 
-class ConnectionPoint : public IConnectionPoint {
+class ConnectionPoint : public ComObject<IConnectionPoint> {
  public:
   ConnectionPoint(IConnectionPointContainer* container, REFIID events)
       : container_(container), events_(events) {}
-  ConnectionPoint(const ConnectionPoint&) = delete;
-  ConnectionPoint& operator=(const ConnectionPoint&) = delete;
-  virtual ~ConnectionPoint() = default;
 
   const IID& Events() const { return events_; }
   void Detach() { container_ = nullptr; }
@@ -128,26 +126,6 @@ class ConnectionPoint : public IConnectionPoint {
     }
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) {
-      return E_POINTER;
-    }
-    if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
-      *object = static_cast<IConnectionPoint*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) {
-      delete this;
-    }
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
     if (iid == nullptr) {
       return E_POINTER;
@@ -189,20 +167,24 @@ class ConnectionPoint : public IConnectionPoint {
     return E_NOTIMPL;
   }
 
-  std::size_t SinkCount() const { return sinks_.size(); }
-
  private:
+  void* Interface(REFIID iid) override {
+    if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
+      return static_cast<IConnectionPoint*>(this);
+    }
+    return nullptr;
+  }
+
   IConnectionPointContainer* container_;  // not owned: the container owns this point
   IID events_;
   std::map<DWORD, ComPtr<IDispatch>> sinks_;
   DWORD nextCookie_ = 1;
-  ULONG references_ = 0;
 };
 
 // ---- AutomationObject ------------------------------------------------------------------------
 
 AutomationObject::AutomationObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
-                                   std::vector<IID> eventInterfaces)
+                                   const std::vector<IID>& eventInterfaces)
     : model_(std::move(model)), members_(std::move(members)) {
   for (const IID& events : eventInterfaces) {
     points_.emplace_back(new ConnectionPoint(this, events));
@@ -227,34 +209,17 @@ void AutomationObject::Fire(REFIID events, DISPID id, std::vector<VARIANT> args)
   }
 }
 
-HRESULT AutomationObject::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
+void* AutomationObject::Interface(REFIID iid) {
   if (iid == IID_IUnknown || iid == IID_IDispatch) {
-    *object = static_cast<IDispatch*>(this);
-  } else if (iid == __uuidof(IStandInObject)) {
-    *object = static_cast<IStandInObject*>(this);
-  } else if (iid == IID_IConnectionPointContainer && !points_.empty()) {
-    *object = static_cast<IConnectionPointContainer*>(this);
-  } else {
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return static_cast<IDispatch*>(this);
   }
-  AddRef();
-  return S_OK;
-}
-
-ULONG AutomationObject::AddRef() {
-  return ++references_;
-}
-
-ULONG AutomationObject::Release() {
-  const ULONG left = --references_;
-  if (left == 0) {
-    delete this;
+  if (iid == __uuidof(IStandInObject)) {
+    return static_cast<IStandInObject*>(this);
   }
-  return left;
+  if (iid == IID_IConnectionPointContainer && !points_.empty()) {
+    return static_cast<IConnectionPointContainer*>(this);
+  }
+  return nullptr;
 }
 
 HRESULT AutomationObject::GetTypeInfoCount(UINT* count) {
@@ -356,50 +321,27 @@ HRESULT AutomationObject::FindConnectionPoint(REFIID iid, IConnectionPoint** poi
 }
 
 ComPtr<IDispatch> MakeObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
-                             std::vector<IID> eventInterfaces) {
+                             const std::vector<IID>& eventInterfaces) {
   return ComPtr<IDispatch>(static_cast<IDispatch*>(
-      new AutomationObject(std::move(model), std::move(members), std::move(eventInterfaces))));
+      new AutomationObject(std::move(model), std::move(members), eventInterfaces)));
 }
 
 ComPtr<AutomationObject> MakeEventSource(std::shared_ptr<host::Object> model,
                                          std::vector<Member> members,
-                                         std::vector<IID> eventInterfaces) {
+                                         const std::vector<IID>& eventInterfaces) {
   return ComPtr<AutomationObject>(
-      new AutomationObject(std::move(model), std::move(members), std::move(eventInterfaces)));
+      new AutomationObject(std::move(model), std::move(members), eventInterfaces));
 }
 
 // ---- Enumerator ------------------------------------------------------------------------------
 
 namespace {
 
-class Enumerator : public IEnumVARIANT {
+class Enumerator : public ComObject<IEnumVARIANT> {
  public:
   Enumerator(std::vector<ComPtr<IDispatch>> items, std::size_t next)
       : items_(std::move(items)), next_(next) {}
-  Enumerator(const Enumerator&) = delete;
-  Enumerator& operator=(const Enumerator&) = delete;
-  virtual ~Enumerator() = default;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) {
-      return E_POINTER;
-    }
-    if (iid == IID_IUnknown || iid == IID_IEnumVARIANT) {
-      *object = static_cast<IEnumVARIANT*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) {
-      delete this;
-    }
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* items, ULONG* fetched) override {
     if (items == nullptr) {
       return E_POINTER;
@@ -438,9 +380,15 @@ class Enumerator : public IEnumVARIANT {
   }
 
  private:
+  void* Interface(REFIID iid) override {
+    if (iid == IID_IUnknown || iid == IID_IEnumVARIANT) {
+      return static_cast<IEnumVARIANT*>(this);
+    }
+    return nullptr;
+  }
+
   std::vector<ComPtr<IDispatch>> items_;
   std::size_t next_;
-  ULONG references_ = 0;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "host/ide.h"
 #include "host/win32/com.h"
+#include "host/win32/com_object.h"
 
 namespace tessaly::standin {
 
@@ -64,13 +65,12 @@ class ConnectionPoint;
 // An automation object of the stand-in: the members by name (DISPIDs in table order from 1; a
 // member named "_NewEnum" gets DISPID_NEWENUM), the in-memory object behind it, and the outgoing
 // interfaces it fires.
-class AutomationObject : public IDispatch, public IStandInObject, public IConnectionPointContainer {
+class AutomationObject
+    : public host::win32::ComObject<IDispatch, IStandInObject, IConnectionPointContainer> {
  public:
   AutomationObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
-                   std::vector<IID> eventInterfaces = {});
-  AutomationObject(const AutomationObject&) = delete;
-  AutomationObject& operator=(const AutomationObject&) = delete;
-  virtual ~AutomationObject();
+                   const std::vector<IID>& eventInterfaces = {});
+  ~AutomationObject() override;
 
   // Keeps attachment (e.g. the subscriptions an event source forwards) until this object goes.
   void KeepWhileAlive(std::shared_ptr<void> attachment) {
@@ -80,10 +80,6 @@ class AutomationObject : public IDispatch, public IStandInObject, public IConnec
   // Calls DISPID id of every sink advised on the interface, arguments in natural order.
   void Fire(REFIID events, DISPID id, std::vector<VARIANT> args);
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   // IDispatch
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
@@ -98,19 +94,20 @@ class AutomationObject : public IDispatch, public IStandInObject, public IConnec
   HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
 
  private:
+  void* Interface(REFIID iid) override;
+
   std::shared_ptr<host::Object> model_;
   std::vector<Member> members_;
   std::vector<ComPtr<ConnectionPoint>> points_;
   std::vector<std::shared_ptr<void>> attachments_;
-  ULONG references_ = 0;
 };
 
 // Makes an object with one reference, owned by the ComPtr.
 ComPtr<IDispatch> MakeObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
-                             std::vector<IID> eventInterfaces = {});
+                             const std::vector<IID>& eventInterfaces = {});
 ComPtr<AutomationObject> MakeEventSource(std::shared_ptr<host::Object> model,
                                          std::vector<Member> members,
-                                         std::vector<IID> eventInterfaces);
+                                         const std::vector<IID>& eventInterfaces);
 
 // An IEnumVARIANT over a snapshot of items.
 ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<ComPtr<IDispatch>> items);

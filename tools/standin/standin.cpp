@@ -366,7 +366,7 @@ ComPtr<IDispatch> MakeEvents(const std::shared_ptr<host::Events>& events) {
 
 }  // namespace
 
-ComPtr<IDispatch> MakeVbe(std::shared_ptr<MemoryVbe> vbe) {
+ComPtr<IDispatch> MakeVbe(const std::shared_ptr<MemoryVbe>& vbe) {
   return MakeObject(
       vbe, {Get(L"VBProjects", [vbe](Call&) { return Object(MakeProjects(vbe->VBProjects())); }),
             Get(L"CommandBars", [vbe](Call&) { return Object(MakeBars(vbe->CommandBars())); }),

@@ -18,7 +18,7 @@ namespace tessaly::standin {
 using host::win32::ComPtr;
 
 // The IDE's root object.
-ComPtr<IDispatch> MakeVbe(std::shared_ptr<host::memory::MemoryVbe> vbe);
+ComPtr<IDispatch> MakeVbe(const std::shared_ptr<host::memory::MemoryVbe>& vbe);
 
 // Lets CreateToolWindow make documents of the COM class progId (CoCreateInstance), as the IDE
 // does for an add-in's document.

@@ -123,7 +123,10 @@ void SnapshotInto(HKEY key, const std::wstring& path, std::map<std::wstring, std
     const std::wstring child(subkey.data(), length);
     host::win32::UniqueHkey childKey;
     if (RegOpenKeyExW(key, child.c_str(), 0, KEY_READ, childKey.Out()) == ERROR_SUCCESS) {
-      SnapshotInto(childKey.Get(), path + L"\\" + child, out);
+      std::wstring childPath = path;
+      childPath += L"\\";
+      childPath += child;
+      SnapshotInto(childKey.Get(), childPath, out);
     }
   }
 }

@@ -40,10 +40,12 @@ class RecordingWindow {
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      // The window messages carry pointers in their integer parameters.
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);  // NOLINT
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self =
+        reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));  // NOLINT
     if (message == WM_SETREDRAW && self != nullptr) {
       self->redraws.push_back(wParam);
       return 0;
