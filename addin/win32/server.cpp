@@ -125,6 +125,33 @@ std::wstring AddInKey() {
   return std::wstring(kServer.addIn.ideRoot) + L"\\Addins\\" + kServer.addIn.progId;
 }
 
+// Removes the key when it holds nothing (no values, no subkeys): the parents that registering the
+// add-in created on a machine where the IDE had not made them yet.
+void DeleteIfEmpty(HKEY root, const std::wstring& path) {
+  UniqueHkey key;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS) {
+    return;
+  }
+  DWORD subkeys = 0;
+  DWORD values = 0;
+  if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                       nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+      subkeys == 0 && values == 0) {
+    key.Reset();
+    RegDeleteKeyW(root, path.c_str());
+  }
+}
+
+void UnregisterAddIn() {
+  DeleteTree(HKEY_CURRENT_USER, AddInKey());
+  // "...\Visual Basic\6.0\Addins", then "...\6.0", then "...\Visual Basic".
+  std::wstring parent = std::wstring(kServer.addIn.ideRoot) + L"\\Addins";
+  for (int level = 0; level < 3; ++level) {
+    DeleteIfEmpty(HKEY_CURRENT_USER, parent);
+    parent.erase(parent.rfind(L'\\'));
+  }
+}
+
 void RegisterAddIn() {
   const UniqueHkey key = CreateKey(HKEY_CURRENT_USER, AddInKey());
   SetString(key.Get(), L"FriendlyName", kServer.addIn.friendlyName);
@@ -196,7 +223,7 @@ HRESULT RegisterServer() noexcept {
 HRESULT UnregisterServer() noexcept {
   HRESULT result = S_OK;
   try {
-    DeleteTree(HKEY_CURRENT_USER, AddInKey());
+    UnregisterAddIn();
   } catch (const RegistryError& error) {
     result = error.Code();
   }

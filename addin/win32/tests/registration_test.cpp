@@ -104,6 +104,25 @@ TEST_F(RegistrationTest, Regsvr32RegistersTheClassesAndTheAddInAndUnregistersWit
   EXPECT_TRUE(Differences(before, RegistryState()).empty());
 }
 
+TEST_F(RegistrationTest, UnregisteringLeavesTheIdesOtherAddInsAlone) {
+  const std::wstring other = L"Software\\Microsoft\\Visual Basic\\6.0\\Addins\\Other.Connect";
+  host::win32::UniqueHkey key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, other.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                            key.Out(), nullptr),
+            ERROR_SUCCESS);
+  const DWORD load = 0;
+  RegSetValueExW(key.Get(), L"LoadBehavior", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&load),
+                 sizeof load);
+  key.Reset();
+  const auto before = RegistryState();
+
+  ASSERT_EQ(Regsvr32(L"").exitCode, 0U);
+  ASSERT_EQ(Regsvr32(L"/u ").exitCode, 0U);
+  EXPECT_TRUE(Differences(before, RegistryState()).empty());
+  EXPECT_EQ(DwordValue(HKEY_CURRENT_USER, other, L"LoadBehavior"), 0U);
+  RegDeleteTreeW(HKEY_CURRENT_USER, other.c_str());
+}
+
 struct Member {
   std::wstring name;
   INVOKEKIND kind;
