@@ -249,8 +249,8 @@ int main(int argc, char** argv) {
               loader.Warnings().size());
 
   // Each option through the finder document, with and without procedure names.
-  std::printf("%-14s %-12s %10s %10s %12s %10s\n", "search", "text", "hits", "ms", "ns/line",
-              "+proc ms");
+  std::printf("%-14s %-12s %10s %10s %12s %10s %12s\n", "search", "text", "hits", "ms", "ns/line",
+              "us/hit", "+proc ms");
   std::vector<Search> searches(std::begin(kSearches), std::end(kSearches));
   searches.push_back(kDense);
   for (const Search& search : searches) {
@@ -260,8 +260,9 @@ int main(int argc, char** argv) {
     start = Clock::now();
     const long long hitsWithProcedures = RunSearch(vbe, search, true);
     const double withProcedures = MillisecondsSince(start);
-    std::printf("%-14s %-12s %10lld %10.1f %12.1f %10.1f%s\n", search.label, search.text, hits,
-                plain, plain * 1e6 / static_cast<double>(lines), withProcedures,
+    std::printf("%-14s %-12s %10lld %10.1f %12.1f %10.2f %12.1f%s\n", search.label, search.text,
+                hits, plain, plain * 1e6 / static_cast<double>(lines),
+                hits > 0 ? plain * 1e3 / static_cast<double>(hits) : 0.0, withProcedures,
                 hits == hitsWithProcedures ? "" : "  (hit counts differ!)");
   }
   rusage self{};

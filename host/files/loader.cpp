@@ -1,9 +1,12 @@
 #include "host/files/loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "host/files/module_file.h"
 #include "host/files/project_file.h"
@@ -30,34 +33,55 @@ std::string FileNameOf(const std::string& windowsPath) {
   return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+// An open file descriptor, closed when it ends.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
 };
 
 bool ReadBytes(const fs::path& file, std::string& bytes, std::string& error) {
-  std::error_code code;
-  if (fs::is_directory(file, code)) {
-    error = "is a directory";
-    return false;
-  }
-  const std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rb"));
-  if (!stream) {
+  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status {};
+  if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0) {
     error = std::strerror(errno);
     return false;
   }
-  // Read at the size the file has, and on to its end should it have grown.
-  const auto expected = fs::file_size(file, code);
-  bytes.assign(code ? 0 : static_cast<std::size_t>(expected), '\0');
-  std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream.get());
-  bytes.resize(got);
-  char buffer[65536];
-  while ((got = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0) {
-    bytes.append(buffer, got);
-  }
-  if (std::ferror(stream.get()) != 0) {
-    error = "read error";
+  if (S_ISDIR(status.st_mode)) {
+    error = "is a directory";
     return false;
   }
+  // Read at the size the file has, and on to its end should it have grown.
+  bytes.resize(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      bytes.resize(bytes.size() * 2);
+    }
+    const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
   return true;
 }
 

@@ -104,7 +104,12 @@ std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t
     return std::nullopt;
   }
   limit = std::min(limit, line.size());
-  if (from > limit || !MayMatch(line, from, limit)) {
+  if (from > limit) {
+    return std::nullopt;
+  }
+  // Lines that cannot match are passed over before any decoding or matching; an ASCII line
+  // searched for one run of text gets the same look inside the matcher.
+  if (!(ascii && pattern_.ScansAsciiLinesFast()) && !MayMatch(line, from, limit)) {
     return std::nullopt;
   }
   if (options_.matchCase && !options_.wholeWord) {

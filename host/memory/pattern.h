@@ -71,6 +71,11 @@ class Pattern {
   // matchCase), for passing over lines that cannot match.
   std::vector<char32_t> RequiredCharacters() const;
   bool MatchCase() const { return matchCase_; }
+  // True when an ASCII line is searched with memchr anyway: the pattern is one run without
+  // stars and holds a plain ASCII character.
+  bool ScansAsciiLinesFast() const {
+    return segments_.size() == 1 && !leadingStar_ && !trailingStar_ && anchors_[0].count > 0;
+  }
 
  private:
   enum class Kind : std::uint8_t { Char, Any, Digit, List };
