@@ -77,13 +77,13 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   const search::ResultTree& tree = document.TreeView1().Nodes();
   switch (arguments.format) {
     case OutputFormat::Tree:
-      out << RenderTree(tree);
+      WriteTree(tree, out);
       break;
     case OutputFormat::Outline:
       out << search::RenderOutline(tree);
       break;
     case OutputFormat::Json:
-      out << RenderJson(tree);
+      WriteJson(tree, out);
       break;
   }
   out.flush();

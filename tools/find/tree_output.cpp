@@ -1,6 +1,7 @@
 #include "tools/find/tree_output.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "search/keys.h"
 #include "search/tree_outline.h"
@@ -15,13 +16,48 @@ bool IsHit(const search::Node& node) {
   return node.Tag() == kHitTag;
 }
 
+// Text written in pieces to a stream through a buffer that is handed on whenever it has grown,
+// so that a tree of any size never stands in memory twice.
+class Sink {
+ public:
+  explicit Sink(std::ostream& out) : out_(out) {}
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+  ~Sink() { Flush(); }
+
+  Sink& operator+=(std::string_view text) {
+    buffer_ += text;
+    return *this;
+  }
+  Sink& operator+=(char c) {
+    buffer_ += c;
+    return *this;
+  }
+  void append(std::size_t count, char c) { buffer_.append(count, c); }
+  // Called between nodes.
+  void MaybeFlush() {
+    if (buffer_.size() >= kChunk) {
+      Flush();
+    }
+  }
+  void Flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 16;
+  std::ostream& out_;
+  std::string buffer_;
+};
+
 std::string HexColor(search::Color color) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(color));
   return text;
 }
 
-void AppendJsonString(std::string& out, const std::string& text) {
+void AppendJsonString(Sink& out, const std::string& text) {
   out += '"';
   for (const char c : text) {
     switch (c) {
@@ -53,7 +89,7 @@ void AppendJsonString(std::string& out, const std::string& text) {
   out += '"';
 }
 
-void AppendJsonOptional(std::string& out, bool present, const std::string& text) {
+void AppendJsonOptional(Sink& out, bool present, const std::string& text) {
   if (present) {
     AppendJsonString(out, text);
   } else {
@@ -61,7 +97,7 @@ void AppendJsonOptional(std::string& out, bool present, const std::string& text)
   }
 }
 
-void AppendTreeLines(std::string& out, const search::Node* node, int depth) {
+void AppendTreeLines(Sink& out, const search::Node* node, int depth) {
   for (; node != nullptr; node = node->Next()) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     if (IsHit(*node)) {
@@ -70,11 +106,12 @@ void AppendTreeLines(std::string& out, const search::Node* node, int depth) {
     }
     out += node->Text();
     out += '\n';
+    out.MaybeFlush();
     AppendTreeLines(out, node->Child(), depth + 1);
   }
 }
 
-void AppendJsonNodes(std::string& out, const search::Node* node, int depth) {
+void AppendJsonNodes(Sink& out, const search::Node* node, int depth) {
   const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
   out += "[";
   bool first = true;
@@ -107,6 +144,7 @@ void AppendJsonNodes(std::string& out, const search::Node* node, int depth) {
       AppendJsonNodes(out, node->Child(), depth + 2);
     }
     out += "}";
+    out.MaybeFlush();
   }
   out += first ? "]" : "\n" + indent + "]";
 }
@@ -121,20 +159,19 @@ long long CountHitsBelow(const search::Node* node) {
 
 }  // namespace
 
-std::string RenderTree(const search::ResultTree& tree) {
-  std::string out;
+void WriteTree(const search::ResultTree& tree, std::ostream& stream) {
+  Sink out(stream);
   AppendTreeLines(out, tree.Root(), 0);
-  return out;
 }
 
-std::string RenderJson(const search::ResultTree& tree) {
-  std::string out = "{\"summary\": ";
+void WriteJson(const search::ResultTree& tree, std::ostream& stream) {
+  Sink out(stream);
+  out += "{\"summary\": ";
   AppendJsonOptional(out, tree.Root() != nullptr,
                      tree.Root() != nullptr ? tree.Root()->Text() : std::string());
   out += ", \"hits\": " + std::to_string(CountHits(tree)) + ", \"nodes\": ";
   AppendJsonNodes(out, tree.Root(), 0);
   out += "}\n";
-  return out;
 }
 
 long long CountHits(const search::ResultTree& tree) {
