@@ -1,5 +1,6 @@
 #include "addin/win32/type_library.h"
 
+#include <new>
 #include <vector>
 
 #include "host/win32/errors.h"
@@ -90,7 +91,11 @@ HRESULT TypeInfoDispatch::Invoke(void* instance, DISPID id, WORD flags, DISPPARA
   std::vector<VARIANT> args;
   if (params != nullptr) {
     unwrapped = *params;
-    args = UnwrapVariantReferences(*params);
+    try {
+      args = UnwrapVariantReferences(*params);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
     unwrapped.rgvarg = args.empty() ? nullptr : args.data();
   }
   const HRESULT hr = info_->Invoke(instance, id, flags, params != nullptr ? &unwrapped : nullptr,

@@ -106,8 +106,12 @@ void ThrowInvokeError(HRESULT hr, EXCEPINFO& info) {
     if (SysStringLen(description.Get()) != 0) {
       throw HostError(description.Utf8());
     }
-    const HRESULT code = info.scode != 0 ? info.scode : static_cast<HRESULT>(info.wCode);
-    throw HostError(DescribeHResult(code != 0 ? code : E_FAIL));
+    // Without a description: the SCODE, else the error number in VB's facility.
+    HRESULT code = info.scode;
+    if (code == 0) {
+      code = info.wCode != 0 ? MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, info.wCode) : E_FAIL;
+    }
+    throw HostError(DescribeHResult(code));
   }
   throw HostError(DescribeHResult(hr));
 }

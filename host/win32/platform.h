@@ -11,8 +11,8 @@ class Win32Platform : public host::Platform {
  public:
   // Beeps with the default system sound.
   void Beep() override;
-  // The busy (hourglass) or the default pointer, shown at once and kept while the pointer moves
-  // over any of the thread's windows until the default one is set again.
+  // The busy (hourglass) or the default pointer, shown at once. A search runs to its end without
+  // processing messages, so the busy pointer stays until the default one is set again.
   void SetMousePointer(host::MousePointer pointer) override;
   // Modal over the active window of the thread, with an OK button alone.
   void MessageBox(const std::string& text, const std::string& caption) override;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <map>
+#include <new>
 #include <utility>
 
 #include "host/error.h"
@@ -153,8 +154,12 @@ class ConnectionPoint : public ComObject<IConnectionPoint> {
         FAILED(sink->QueryInterface(IID_PPV_ARGS(&dispatch)))) {
       return CONNECT_E_CANNOTCONNECT;
     }
+    try {
+      sinks_.emplace(nextCookie_, std::move(dispatch));
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
     *cookie = nextCookie_++;
-    sinks_.emplace(*cookie, std::move(dispatch));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
