@@ -269,26 +269,31 @@ int main(int argc, char** argv) {
     for (int m = 0; m < count; ++m) {
       const int kind = m % 10;  // 4 modules, 3 classes, 3 forms of every 10
       const std::string id = std::to_string(p * kModulesPerProject + m + 1);
-      std::string code;
+      std::string name;
+      std::string header;
+      std::string extension;
       if (kind < 4) {
-        const std::string name = "mod" + id;
-        code = w.Code(linesPerModule, false);
-        WriteFile(dir / (name + ".bas"), "Attribute VB_Name = \"" + name + "\"\n" + code);
-        vbp += "Module=" + name + "; " + name + ".bas\n";
+        name = "mod" + id;
+        extension = ".bas";
+        vbp.append("Module=").append(name).append("; ").append(name).append(extension);
       } else if (kind < 7) {
-        const std::string name = "C" + id;
-        code = w.Code(linesPerModule, true);
-        WriteFile(dir / (name + ".cls"),
-                  "VERSION 1.0 CLASS\nBEGIN\n  MultiUse = -1  'True\nEND\nAttribute VB_Name = \"" +
-                      name + "\"\nAttribute VB_Exposed = False\n" + code);
-        vbp += "Class=" + name + "; " + name + ".cls\n";
+        name = "C" + id;
+        extension = ".cls";
+        header = "VERSION 1.0 CLASS\nBEGIN\n  MultiUse = -1  'True\nEND\n";
+        vbp.append("Class=").append(name).append("; ").append(name).append(extension);
       } else {
-        const std::string name = "frm" + id;
-        code = w.Code(linesPerModule, false);
-        WriteFile(dir / (name + ".frm"), w.FormDescription(name) + "Attribute VB_Name = \"" + name +
-                                             "\"\nAttribute VB_Exposed = False\n" + code);
-        vbp += "Form=" + name + ".frm\n";
+        name = "frm" + id;
+        extension = ".frm";
+        header = w.FormDescription(name);
+        vbp.append("Form=").append(name).append(extension);
       }
+      vbp += '\n';
+      header.append("Attribute VB_Name = \"").append(name).append("\"\n");
+      if (kind >= 4) {
+        header += "Attribute VB_Exposed = False\n";
+      }
+      const std::string code = w.Code(linesPerModule, kind >= 4 && kind < 7);
+      WriteFile(dir / (name + extension), header + code);
       lines += static_cast<long long>(Writer::Lines(code, 0));
     }
     if (p == 0) {
@@ -298,8 +303,11 @@ int main(int argc, char** argv) {
     }
     vbp += "Name=\"" + projectName + "\"\n";
     WriteFile(dir / (projectName + ".vbp"), vbp);
-    group +=
-        (p == 0 ? "StartupProject=" : "Project=") + projectName + "\\" + projectName + ".vbp\n";
+    group.append(p == 0 ? "StartupProject=" : "Project=")
+        .append(projectName)
+        .append("\\")
+        .append(projectName)
+        .append(".vbp\n");
   }
   WriteFile(root / "Bench.vbg", group);
   std::cout << "wrote " << projects << " projects, " << modules + 1 << " modules, " << lines

@@ -118,7 +118,10 @@ class TextDecoder::Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+  // iconv_open reports failure as (iconv_t)-1.
+  bool Valid() const {
+    return handle_ != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  }
 
   void Convert(std::string_view bytes, std::string& out, std::size_t& replaced) {
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
