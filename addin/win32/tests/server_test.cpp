@@ -14,6 +14,7 @@
 #include "host/memory/builder.h"
 #include "host/win32/com.h"
 #include "host/win32/dispatch.h"
+#include "host/win32/tests/message_box_watcher.h"
 #include "host/win32/unicode.h"
 #include "tools/standin/standin.h"
 
@@ -301,6 +302,22 @@ TEST_F(ServerTest, FailuresReachVtableAndIDispatchCallersWithTheirDescription) {
   EXPECT_EQ(description.Utf8(), "Type mismatch");
   IDispatch* noNode = nullptr;
   EXPECT_EQ(document->ExpandAll(&noNode, &mode), S_OK);  // no node: nothing to do
+}
+
+TEST_F(ServerTest, AnIdeErrorDuringTheConnectionShowsItsDescriptionInAMessageBox) {
+  auto ide = Ide();
+  ide->Failures().FailOn("Events.CommandBarEvents", "Events are not available now");
+  ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+  auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
+  CustomArray custom;
+  host::win32::testing::MessageBoxWatcher watcher;
+  ASSERT_TRUE(watcher.Running());
+  EXPECT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
+  EXPECT_EQ(watcher.Seen().count, 1);
+  EXPECT_EQ(watcher.Seen().caption, L"Tessaly");
+  EXPECT_EQ(watcher.Seen().text, L"Events are not available now");
+  EXPECT_EQ(MenuItems(*ide), 1U);  // the step before the failure stays done
+  ASSERT_EQ(addIn->OnDisconnection(1, custom.Get()), S_OK);
 }
 
 TEST_F(ServerTest, AVBScriptClientUsesTheAddInLateBound) {

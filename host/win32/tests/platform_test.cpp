@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/win32/tests/message_box_watcher.h"
 #include "host/win32/unicode.h"
 #include "host/win32/win.h"
 
@@ -87,59 +88,21 @@ TEST(Win32Platform, BusyPointerShowsTheHourglassUntilTheDefaultComesBack) {
   EXPECT_EQ(platform.MousePointer(), MousePointer::Default);
 }
 
-// What a message box showed, read while its modal loop runs; the box is then closed with its OK
-// button.
-struct SeenBox {
-  std::wstring caption;
-  std::wstring text;
-  bool hasOk = false;
-  bool hasCancel = false;
-};
-SeenBox* g_seen = nullptr;  // NOLINT: a timer procedure has no context of its own
-
-BOOL CALLBACK ReadBox(HWND window, LPARAM) {
-  wchar_t buffer[256] = {};
-  GetClassNameW(window, buffer, 256);
-  if (std::wstring(buffer) != L"#32770" || g_seen == nullptr) {
-    return TRUE;
-  }
-  GetWindowTextW(window, buffer, 256);
-  g_seen->caption = buffer;
-  GetDlgItemTextW(window, 0xFFFF, buffer, 256);
-  g_seen->text = buffer;
-  g_seen->hasOk = GetDlgItem(window, IDOK) != nullptr;
-  g_seen->hasCancel = GetDlgItem(window, IDCANCEL) != nullptr;
-  PostMessageW(window, WM_COMMAND, IDOK, 0);
-  return FALSE;
-}
-
-void CALLBACK ReadAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
-  if (g_seen != nullptr && g_seen->caption.empty()) {
-    EnumThreadWindows(GetCurrentThreadId(), &ReadBox, 0);
-  }
-  if (g_seen == nullptr || !g_seen->caption.empty()) {
-    KillTimer(nullptr, timer);
-  }
-}
-
 TEST(Win32Platform, MessageBoxShowsTextAndCaptionWithOkAlone) {
-  SeenBox seen;
-  g_seen = &seen;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &ReadAndClose);
-  ASSERT_NE(timer, 0U);
+  testing::MessageBoxWatcher watcher;
+  ASSERT_TRUE(watcher.Running());
   Win32Platform platform;
   platform.MessageBox(
       "Object required \xE2\x80\x94 Gr\xC3\xB6\xC3\x9F"
       "e",
       "Tessaly");
-  g_seen = nullptr;
-  KillTimer(nullptr, timer);
-  EXPECT_EQ(seen.caption, L"Tessaly");
-  EXPECT_EQ(seen.text,
+  EXPECT_EQ(watcher.Seen().count, 1);
+  EXPECT_EQ(watcher.Seen().caption, L"Tessaly");
+  EXPECT_EQ(watcher.Seen().text,
             L"Object required \x2014 Gr\xF6\xDF"
             L"e");
-  EXPECT_TRUE(seen.hasOk);
-  EXPECT_FALSE(seen.hasCancel);
+  EXPECT_TRUE(watcher.Seen().hasOk);
+  EXPECT_FALSE(watcher.Seen().hasCancel);
 }
 
 }  // namespace
