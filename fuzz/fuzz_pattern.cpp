@@ -1,5 +1,6 @@
-// The pattern compiler and matcher, against a plain backtracking matcher of the same semantics on
-// short inputs. Input: one byte of flags, the target, a NUL byte, the line.
+// The pattern compiler and matcher and the literal search, against a plain backtracking matcher
+// of the same semantics on short inputs. Input: one byte of flags, the target, a NUL byte, the
+// line.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,8 @@ std::vector<char32_t> Decode(std::string_view text) {
   return codes;
 }
 
-// A pattern token of the reference: kind '*', '?', '#', 'L' (list), 'C' (character).
+// A pattern token of the reference: kind '*', '?', '#', 'L' (list), 'C' (character, case
+// ignored), 'X' (character, exact).
 struct Token {
   explicit Token(char k, char32_t c = 0) : kind(k), code(c) {}
   char kind;
@@ -97,6 +99,8 @@ bool One(const Token& t, char32_t c) {
       return c >= '0' && c <= '9';
     case 'L':
       return In(t, c) != t.negated;
+    case 'X':
+      return c == t.code;
     default:
       return FoldCase(c) == FoldCase(t.code);
   }
@@ -170,16 +174,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (match && (match->begin >= match->end || match->end > line.size())) {
     std::abort();
   }
-  if (!options.patternSearch || options.matchCase) {
+  if (options.matchCase && options.patternSearch) {
     return 0;
   }
-  const auto tokens = Parse(Decode(target));
+  std::optional<std::vector<Token>> tokens;
+  if (options.patternSearch) {
+    tokens = Parse(Decode(target));
+  } else {
+    // A literal target is a pattern of plain characters; with match case they compare exactly.
+    tokens.emplace();
+    for (const char32_t c : Decode(target)) {
+      tokens->emplace_back(options.matchCase ? 'X' : 'C', c);
+    }
+    if (tokens->empty()) {
+      return 0;  // an empty target finds nothing
+    }
+  }
   if (!tokens) {
     std::abort();  // accepted by the compiler, refused by the reference
   }
   const std::vector<char32_t> text = Decode(line);
   if (tokens->size() > 10 || text.size() > 24) {
     return 0;  // the reference backtracks
+  }
+  // The IDE's text is well-formed UTF-8; on malformed bytes an exact search compares bytes,
+  // where the reference would compare replacement characters.
+  for (const auto& codes : {Decode(target), text}) {
+    for (const char32_t c : codes) {
+      if (c == 0xFFFD) {
+        return 0;
+      }
+    }
   }
   // Byte offsets of the characters, to compare in characters.
   std::vector<std::size_t> offsets;
