@@ -28,21 +28,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The tests create windows and message loops: give them a display of their own.
-display=99
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The tests create windows and message loops: give them a display of their own. Xvfb picks a
+# free display number itself, so that parallel runs do not meet.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X${display}" ] && break
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
   sleep 0.1
 done
+display=$(head -n 1 "$display_file")
+rm -f "$display_file"
+if [ -z "$display" ]; then
+  echo "Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$display"
 
-# One Wine server for the whole run (stopped on exit), and the prefix's background services started now with their
-# output going nowhere: a service first started by a test would hold CTest's output pipe open.
+# One Wine server for the whole run (stopped on exit), and the prefix's background services
+# started now with their output going nowhere: a service first started by a test would hold
+# CTest's output pipe open.
 mkdir -p "$WINEPREFIX"
 wineserver --persistent </dev/null >/dev/null 2>&1 || true  # may be running already
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
