@@ -30,3 +30,4 @@ for target in "${targets[@]}"; do
   fi
 done
 echo "All fuzz targets ran ${seconds}s each without a failure."
+echo "fuzz: ${#targets[@]} passed, 0 failed"
