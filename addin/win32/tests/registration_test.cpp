@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,39 @@ TEST(VersionResource, ShowsVersionOneZeroZeroSixInUsEnglishAndIsSelfRegistering)
   EXPECT_EQ(VersionString(block, L"FileVersion"), L"1.00.0006");
   EXPECT_EQ(VersionString(block, L"ProductVersion"), L"1.00.0006");
   EXPECT_NE(VersionString(block, L"OLESelfRegister"), L"<missing>");
+}
+
+// The names of the DLLs a loaded module imports from, read from its import directory.
+std::vector<std::string> ImportedDlls(HMODULE module) {
+  const auto* base = reinterpret_cast<const BYTE*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  std::vector<std::string> names;
+  for (const auto* entry =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+       directory.VirtualAddress != 0 && entry->Name != 0; ++entry) {
+    std::string name(reinterpret_cast<const char*>(base + entry->Name));
+    for (char& c : name) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(Exports, TheDllNeedsNoRuntimeLibraryOfTheToolchain) {
+  const HMODULE module = LoadLibraryExW(DllPath().c_str(), nullptr, 0);
+  ASSERT_NE(module, nullptr);
+  const std::vector<std::string> imports = ImportedDlls(module);
+  FreeLibrary(module);
+  EXPECT_FALSE(imports.empty());
+  for (const std::string& name : imports) {
+    for (const char* runtime : {"libgcc", "libstdc++", "libwinpthread", "mingw"}) {
+      EXPECT_EQ(name.find(runtime), std::string::npos) << name;
+    }
+  }
 }
 
 TEST(Exports, TheFourEntryPointsAreExportedUndecorated) {
