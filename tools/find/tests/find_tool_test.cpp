@@ -52,6 +52,11 @@ TEST(TessalyFind, SearchesEveryComponentTypeAndNeverResourcesOrRelatedDocuments)
                             "  Property Pages\n", "  User Documents\n", "  Designers\n"}) {
     EXPECT_NE(run.out.find(group), std::string::npos) << group;
   }
+  // The MSForms designer is a form: it is in the Forms group with its own picture.
+  EXPECT_NE(run.out.find("  Forms\n    ufPeriod\n"), std::string::npos) << run.out;
+  const Outcome json = Find({"--json", "-w", "SelectedPeriod", kExamples + "/Sample.vbg"});
+  EXPECT_NE(json.out.find("\"text\": \"ufPeriod\", \"image\": \"MSForm\""), std::string::npos)
+      << json.out;
   EXPECT_EQ(run.out.find("Ledger.res"), std::string::npos);
   EXPECT_EQ(run.out.find("Notes.txt"), std::string::npos);
   // Hidden lines are not searched: no hit in a form description or an Attribute line.
@@ -66,7 +71,7 @@ TEST(TessalyFind, ExitStatusIsOneWhenNothingIsFoundAndTwoOnErrors) {
 
   const Outcome missing = Find({"Balance", kExamples + "/Sample.vbg", "/no/such/Project.vbp"});
   EXPECT_EQ(missing.status, kError);  // the other file is still searched
-  EXPECT_EQ(missing.out.rfind("53 hits found.\n", 0), 0U);
+  EXPECT_EQ(missing.out.rfind("54 hits found.\n", 0), 0U);
   EXPECT_NE(missing.err.find("tessaly-find: cannot read /no/such/Project.vbp"), std::string::npos);
 
   const Outcome pattern = Find({"-p", "[z-a]", kExamples + "/Sample.vbg"});
