@@ -144,6 +144,32 @@ bool IsProcedureEnd(std::string_view statement) {
          EqualsIgnoringCase(what, "Property");
 }
 
+// Whether a statement's first word is one that a procedure header or End line begins with.
+bool MayOpenOrClose(std::string_view statement) {
+  const char lead = statement.empty() ? '\0' : static_cast<char>(statement[0] | 0x20);
+  if (lead != 'p' && lead != 'f' && lead != 's' && lead != 'e') {
+    return false;
+  }
+  std::size_t n = 1;
+  while (n < statement.size() && IsIdentifierByte(statement[n])) {
+    ++n;
+  }
+  const std::string_view word = statement.substr(0, n);
+  switch (n) {
+    case 3:
+      return EqualsIgnoringCase(word, "Sub") || EqualsIgnoringCase(word, "End");
+    case 6:
+      return EqualsIgnoringCase(word, "Public") || EqualsIgnoringCase(word, "Friend") ||
+             EqualsIgnoringCase(word, "Static");
+    case 7:
+      return EqualsIgnoringCase(word, "Private");
+    case 8:
+      return EqualsIgnoringCase(word, "Function") || EqualsIgnoringCase(word, "Property");
+    default:
+      return false;
+  }
+}
+
 // Headers only need their first few words: a logical line is joined up to this length.
 constexpr std::size_t kHeaderPrefix = 256;
 
@@ -160,8 +186,7 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
     std::string_view statement = StatementOf(text.Line(line));
     // Most statements cannot start a header or an End line: pass them over with their
     // continuation lines, without joining them.
-    const char start = statement.empty() ? '\0' : static_cast<char>(statement[0] | 0x20);
-    if (start != 'p' && start != 'f' && start != 's' && start != 'e') {
+    if (!MayOpenOrClose(statement)) {
       while (line < count && ContinuesOnNextLine(text.Line(line))) {
         ++line;
       }
