@@ -95,7 +95,7 @@ std::string LoadWarning::Text() const {
 }
 
 ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
-    : vbe_(vbe), decoder_(options.encoding) {}
+    : vbe_(vbe), decoder_(options.encoding), utf8_("UTF-8") {}
 
 void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string message) {
   warnings_.push_back(LoadWarning{file, line, std::move(message)});
@@ -106,11 +106,16 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
     return false;
   }
   bytesRead_ += bytes_.size();
+  // The IDE writes no byte-order mark; a file that has one went through another editor, which
+  // saved it as UTF-8 whatever the code page.
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  const bool marked = std::string_view(bytes_).substr(0, 3) == kUtf8Mark;
+  TextDecoder& decoder = marked ? utf8_ : decoder_;
   std::size_t replaced = 0;
-  decoder_.Decode(bytes_, text, &replaced);
+  decoder.Decode(std::string_view(bytes_).substr(marked ? 3 : 0), text, &replaced);
   if (replaced > 0) {
     Warn(file.string(), 0,
-         std::to_string(replaced) + " byte(s) are not text in " + decoder_.Name() +
+         std::to_string(replaced) + " byte(s) are not text in " + decoder.Name() +
              " and were read as U+FFFD");
   }
   return true;

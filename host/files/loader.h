@@ -66,6 +66,7 @@ class ProjectLoader {
 
   memory::MemoryVbe& vbe_;
   TextDecoder decoder_;
+  TextDecoder utf8_;  // for files that begin with a UTF-8 byte-order mark
   PathResolver resolver_;
   // Buffers reused from file to file: the bytes read, their text, the module read from it.
   std::string bytes_;

@@ -134,6 +134,18 @@ TEST(ProjectLoader, ReadsTheCodePageItIsTold) {
   EXPECT_EQ(range, (FindRange{1, 5, 1, 6}));  // columns count characters
 }
 
+TEST(ProjectLoader, AFileWithAUtf8ByteOrderMarkIsReadAsUtf8) {
+  TempDir dir;
+  dir.Write("U.vbp", "Type=Exe\r\nModule=M; M.bas\r\nName=\"U\"\r\n");
+  dir.Write("M.bas",
+            "\xEF\xBB\xBF"
+            "Attribute VB_Name = \"M\"\r\n' Größe\r\n");
+  Loaded loaded = Load(dir.Path() / "U.vbp");  // the code page is Windows-1252
+  EXPECT_TRUE(loaded.warnings.empty());
+  auto module = loaded.vbe->Projects()->Find("U")->Components()->Find("M")->Module();
+  EXPECT_EQ(module->Lines(1, 1), "' Größe");
+}
+
 TEST(ProjectLoader, AFileGivenToLoadMustBeAReadableProjectOrGroup) {
   TempDir dir;
   dir.Write("notes.txt", "Type=Exe\r\n");
