@@ -120,6 +120,14 @@ TEST(TessalyFind, JsonHoldsTheWholeTree) {
   EXPECT_NE(comment.out.find("\"color\": \"0x008000\""), std::string::npos) << comment.out;
 }
 
+TEST(TessalyFind, OutlineShowsEveryNodeWithItsAttributes) {
+  const Outcome run = Find({"--outline", "-c", "Zo", kExamples + "/Ledger/Ledger.vbp"});
+  EXPECT_EQ(run.status, kFound);
+  EXPECT_EQ(run.out.rfind("summary \"1 hits found.\" image=Info\n", 0), 0U) << run.out;
+  EXPECT_NE(run.out.find("key=keyLedger/frmMain/8/24/8/26 image=Code tag=Code"), std::string::npos)
+      << run.out;
+}
+
 TEST(TessalyFind, WarningsAboutTheProjectsFilesGoToStandardError) {
   const Outcome run =
       Find({"Balance", kExamples + "/Ledger/Ledger.vbp", kExamples + "/Sample.vbg"});
