@@ -62,9 +62,9 @@ std::shared_ptr<MemoryVbe> IdeBuilder::Build() {
   }
   for (auto& projectSpec : projects_) {
     auto project = MakeProject(*vbe, projectSpec.name, projectSpec.type);
-    for (auto& spec : projectSpec.components) {
-      AddComponent(*vbe, *project, spec.name, spec.type, spec.hasCode ? &spec.code : nullptr,
-                   std::move(spec.procedures));
+    for (auto& component : projectSpec.components) {
+      AddComponent(*vbe, *project, component.name, component.type,
+                   component.hasCode ? &component.code : nullptr, std::move(component.procedures));
     }
     vbe->Projects()->Add(project);
   }
