@@ -15,10 +15,6 @@ constexpr const char* kDisplayOnConnect = "DisplayOnConnect";
 constexpr std::int32_t kConnectModeExternal = 2;
 constexpr std::int32_t kConnectModeAfterStartup = 0;
 
-// The IDE's descriptions for using a reference that holds nothing, or an object of the wrong kind.
-constexpr const char* kObjectNotSet = "Object variable or With block variable not set";
-constexpr const char* kTypeMismatch = "Type mismatch";
-
 // Runs one step; a failure skips the rest of that step without a message.
 template <class Step>
 void Guarded(Step&& step) {
@@ -26,14 +22,6 @@ void Guarded(Step&& step) {
     std::forward<Step>(step)();
   } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): skipping is the contract
   }
-}
-
-template <class T>
-T& Required(const std::shared_ptr<T>& reference) {
-  if (!reference) {
-    throw host::HostError(kObjectNotSet);
-  }
-  return *reference;
 }
 
 }  // namespace
@@ -54,7 +42,7 @@ void Connect::OnConnection(const std::shared_ptr<host::Object>& application,
     // An empty reference is kept as it is, as the IDE's Set does; a later step then fails on it.
     auto vbe = std::dynamic_pointer_cast<host::VBE>(application);
     if (application && !vbe) {
-      throw host::HostError(kTypeMismatch);
+      throw host::HostError(host::kTypeMismatch);
     }
     vbInstance_ = std::move(vbe);
 
@@ -122,7 +110,7 @@ void Connect::CreateToolWindow() {
                                                 kPositionGuid, document);
   auto finder = std::dynamic_pointer_cast<finder::udUI>(document);
   if (!finder || !window) {
-    throw host::HostError(kTypeMismatch);
+    throw host::HostError(host::kTypeMismatch);
   }
   finderDocument_ = std::move(finder);
   gWinWindow_ = std::move(window);
@@ -141,7 +129,7 @@ std::shared_ptr<host::CommandBarControl> Connect::AddToAddInCommandBar(
       return nullptr;
     }
     auto control = bar->Controls()->Add(kButtonControl);
-    Required(control).SetCaption(sCaption);
+    host::Required(control).SetCaption(sCaption);
     return control;
   } catch (const std::exception&) {
     return nullptr;
@@ -168,19 +156,19 @@ void Connect::MenuHandler_Click(const std::shared_ptr<host::CommandBarControl>& 
 // ---- References that must hold an object -----------------------------------------------------
 
 host::VBE& Connect::Vbe() const {
-  return Required(vbInstance_);
+  return host::Required(vbInstance_);
 }
 
 finder::udUI& Connect::Document() const {
-  return Required(finderDocument_);
+  return host::Required(finderDocument_);
 }
 
 host::Window& Connect::Window() const {
-  return Required(gWinWindow_);
+  return host::Required(gWinWindow_);
 }
 
 host::CommandBarControl& Connect::MenuItem() const {
-  return Required(addInMenuItem_);
+  return host::Required(addInMenuItem_);
 }
 
 }  // namespace tessaly::addin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -14,5 +15,21 @@ class HostError : public std::runtime_error {
 
   std::string Description() const { return what(); }
 };
+
+// The descriptions of the VB run-time errors that Tessaly raises itself, worded as VB words them.
+inline constexpr const char* kObjectNotSet = "Object variable or With block variable not set";
+inline constexpr const char* kTypeMismatch = "Type mismatch";
+inline constexpr const char* kSubscriptOutOfRange = "Subscript out of range";
+inline constexpr const char* kInvalidArgument = "Invalid procedure call or argument";
+inline constexpr const char* kObjectRequired = "Object required";
+
+// The object a reference holds; a reference to nothing is VB's "Object variable ... not set".
+template <class T>
+T& Required(const std::shared_ptr<T>& reference) {
+  if (!reference) {
+    throw HostError(kObjectNotSet);
+  }
+  return *reference;
+}
 
 }  // namespace tessaly::host

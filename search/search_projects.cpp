@@ -15,7 +15,6 @@ namespace tessaly::search {
 
 namespace {
 
-constexpr const char* kObjectNotSet = "Object variable or With block variable not set";
 constexpr const char* kNothingFound = "Search String Not Found";
 constexpr const char* kHitsFound = " hits found.";
 constexpr char kCommentMark = '\'';
@@ -165,7 +164,7 @@ void SearchProjects(const std::string& text, const std::shared_ptr<host::VBE>& v
   // Case out while pattern matching is on. So pattern search ignores the Match Case toggle.
   options.matchCase = options.matchCase && !options.patternSearch;
   if (!vbe) {
-    throw host::HostError(kObjectNotSet);
+    throw host::HostError(host::kObjectNotSet);
   }
   TreeFill fill(tree, options);
   for (const auto& [project, name] : NamedProjects(*vbe)) {

@@ -7,15 +7,6 @@
 
 namespace tessaly::host::memory {
 
-namespace {
-
-// The IDE's descriptions for the failures it reports here.
-constexpr const char* kSubscriptOutOfRange = "Subscript out of range";
-constexpr const char* kInvalidArgument = "Invalid procedure call or argument";
-constexpr const char* kObjectRequired = "Object required";
-
-}  // namespace
-
 // ---- FailureInjector -------------------------------------------------------------------------
 
 void FailureInjector::FailOn(const std::string& operation, const std::string& description) {

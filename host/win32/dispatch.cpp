@@ -10,8 +10,6 @@ namespace tessaly::host::win32 {
 
 namespace {
 
-constexpr const char* kObjectNotSet = "Object variable or With block variable not set";
-
 DISPID IdOfName(IDispatch* object, std::wstring_view name) {
   std::wstring copy(name);
   LPOLESTR names[] = {copy.data()};

@@ -14,7 +14,7 @@ namespace tessaly::host::win32 {
 
 DispatchObject::DispatchObject(ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {
   if (!dispatch_) {
-    throw HostError("Object variable or With block variable not set");
+    throw HostError(kObjectNotSet);
   }
 }
 
