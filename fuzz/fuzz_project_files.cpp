@@ -18,7 +18,7 @@ using namespace tessaly::host;
 namespace {
 
 void CheckProcedures(std::string_view code) {
-  const memory::ModuleText text(code);
+  const memory::ModuleText text{std::string(code)};
   const auto spans = memory::ParseProcedures(text);
   std::int32_t previous = 0;
   for (const auto& span : spans) {

@@ -213,7 +213,7 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     }
     memory::AddComponent(vbe_, project, name,
                          reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument,
-                         nullptr, {});
+                         std::nullopt, {});
     return;
   }
   std::string error;
@@ -238,7 +238,8 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
              " is in the project already");
     return;
   }
-  memory::AddComponent(vbe_, project, module.name, module.type, &module.code, {});
+  // The code becomes the module's own text; the next file gets a buffer of its own.
+  memory::AddComponent(vbe_, project, module.name, module.type, std::move(module.code), {});
 }
 
 }  // namespace tessaly::host::files

@@ -1,7 +1,6 @@
 #include "host/memory/builder.h"
 
 #include "host/error.h"
-#include "host/memory/procedures.h"
 
 namespace tessaly::host::memory {
 
@@ -63,8 +62,10 @@ std::shared_ptr<MemoryVbe> IdeBuilder::Build() {
   for (auto& projectSpec : projects_) {
     auto project = MakeProject(*vbe, projectSpec.name, projectSpec.type);
     for (auto& component : projectSpec.components) {
-      AddComponent(*vbe, *project, component.name, component.type,
-                   component.hasCode ? &component.code : nullptr, std::move(component.procedures));
+      AddComponent(
+          *vbe, *project, component.name, component.type,
+          component.hasCode ? std::optional<std::string>(std::move(component.code)) : std::nullopt,
+          std::move(component.procedures));
     }
     vbe->Projects()->Add(project);
   }
@@ -77,15 +78,12 @@ std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std
 
 std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
                                               std::string name, std::int32_t type,
-                                              const std::string* code,
+                                              std::optional<std::string> code,
                                               std::vector<ProcedureSpan> procedures) {
   std::shared_ptr<MemoryCodeModule> module;
-  if (code != nullptr) {
-    const bool given = !procedures.empty();
-    module = vbe.MakeModule(*code, std::move(procedures));
-    if (!given) {
-      module->SetProcedures(ParseProcedures(module->Text()));  // spans from the code itself
-    }
+  if (code) {
+    // Without spans given, the module computes them from the code itself.
+    module = vbe.MakeModule(std::move(*code), std::move(procedures));
   }
   auto component =
       std::make_shared<MemoryComponent>(vbe.SharedFailures(), std::move(name), type, module);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ std::shared_ptr<MemoryVbe> OneModule(std::string code);
 std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std::int32_t type);
 std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
                                               std::string name, std::int32_t type,
-                                              const std::string* code,
+                                              std::optional<std::string> code,
                                               std::vector<ProcedureSpan> procedures);
 
 }  // namespace tessaly::host::memory

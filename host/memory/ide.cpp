@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/error.h"
+#include "host/memory/procedures.h"
 #include "host/memory/utf8.h"
 
 namespace tessaly::host::memory {
@@ -94,13 +95,25 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
 
 // ---- MemoryCodeModule ------------------------------------------------------------------------
 
-MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures, std::string_view code,
+MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures, std::string code,
                                    std::vector<ProcedureSpan> procedures)
-    : failures_(std::move(failures)), text_(code) {
-  SetProcedures(std::move(procedures));
+    : failures_(std::move(failures)), text_(std::move(code)) {
+  if (procedures.empty()) {
+    proceduresFromCode_ = true;  // most searches never ask: computed on the first ProcOfLine
+  } else {
+    SetProcedures(std::move(procedures));
+  }
+}
+
+const std::vector<ProcedureSpan>& MemoryCodeModule::Procedures() {
+  if (proceduresFromCode_) {
+    SetProcedures(ParseProcedures(text_));
+  }
+  return procedures_;
 }
 
 void MemoryCodeModule::SetProcedures(std::vector<ProcedureSpan> procedures) {
+  proceduresFromCode_ = false;
   procedures_ = std::move(procedures);
   std::sort(
       procedures_.begin(), procedures_.end(),
@@ -127,10 +140,11 @@ std::string MemoryCodeModule::ProcOfLine(std::int32_t line, ProcKind& kind) {
     throw HostError(kInvalidArgument);
   }
   // The last span that starts at or before the line; it holds the line when it reaches it.
+  const std::vector<ProcedureSpan>& procedures = Procedures();
   const auto after = std::upper_bound(
-      procedures_.begin(), procedures_.end(), line,
+      procedures.begin(), procedures.end(), line,
       [](std::int32_t l, const ProcedureSpan& span) { return l < span.firstLine; });
-  if (after == procedures_.begin()) {
+  if (after == procedures.begin()) {
     return "";
   }
   const ProcedureSpan& span = *std::prev(after);
@@ -144,7 +158,11 @@ std::string MemoryCodeModule::ProcOfLine(std::int32_t line, ProcKind& kind) {
 const LineSearcher& MemoryCodeModule::SearcherFor(const std::string& target, FindOptions options) {
   // A search calls Find again after every match with the same target: prepare it once.
   if (!searcher_ || searcher_->Target() != target || !(searcher_->Options() == options)) {
+    candidates_.reset();
     searcher_.emplace(target, options);
+    if (!searcher_->RequiredRun().empty()) {
+      candidates_ = text_.LinesContaining(searcher_->RequiredRun(), !searcher_->RunMatchesCase());
+    }
   }
   return *searcher_;
 }
@@ -161,7 +179,8 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
   const std::int32_t firstLine = std::max(range.startLine, 1);
   const std::int32_t lastLine =
       (range.endLine < 0 || range.endLine > count) ? count : range.endLine;
-  for (std::int32_t n = firstLine; n <= lastLine; ++n) {
+  // Line n searched from the range's start column on and up to its end column.
+  const auto searchLine = [&](std::int32_t n) -> bool {
     const std::string_view line = text_.Line(n);
     const bool ascii = text_.IsAsciiLine(n);
     const auto toByte = [&](std::int32_t chars) -> std::size_t {
@@ -175,7 +194,7 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
     if (n == range.startLine && range.startColumn > 1) {
       const std::size_t length = ascii ? line.size() : CharCount(line, line.size());
       if (static_cast<std::size_t>(range.startColumn - 1) > length) {
-        continue;  // the start column lies beyond the end of the line
+        return false;  // the start column lies beyond the end of the line
       }
       from = toByte(range.startColumn - 1);
     }
@@ -185,8 +204,24 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
       limit = toByte(range.endColumn);
     }
     const auto match = searcher.Search(line, from, limit, ascii);
-    if (match) {
-      range = FindRange{n, toColumn(match->begin), n, toColumn(match->end)};
+    if (!match) {
+      return false;
+    }
+    range = FindRange{n, toColumn(match->begin), n, toColumn(match->end)};
+    return true;
+  };
+  if (candidates_) {
+    // Only the lines that hold the searcher's required run can match.
+    for (auto n = std::lower_bound(candidates_->begin(), candidates_->end(), firstLine);
+         n != candidates_->end() && *n <= lastLine; ++n) {
+      if (searchLine(*n)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  for (std::int32_t n = firstLine; n <= lastLine; ++n) {
+    if (searchLine(n)) {
       return true;
     }
   }
@@ -549,9 +584,10 @@ std::shared_ptr<Window> MemoryVbe::MainWindow() {
   return mainWindow_;
 }
 
-std::shared_ptr<MemoryCodeModule> MemoryVbe::MakeModule(std::string_view code,
+std::shared_ptr<MemoryCodeModule> MemoryVbe::MakeModule(std::string code,
                                                         std::vector<ProcedureSpan> procedures) {
-  auto module = std::make_shared<MemoryCodeModule>(failures_, code, std::move(procedures));
+  auto module =
+      std::make_shared<MemoryCodeModule>(failures_, std::move(code), std::move(procedures));
   module->SetWindowHandleSource(HandleSource());
   return module;
 }

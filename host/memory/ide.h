@@ -103,7 +103,8 @@ class MemoryCodePane : public CodePane {
 
 class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<MemoryCodeModule> {
  public:
-  MemoryCodeModule(std::shared_ptr<FailureInjector> failures, std::string_view code,
+  // Without procedures given, the spans are computed from the code when first asked for.
+  MemoryCodeModule(std::shared_ptr<FailureInjector> failures, std::string code,
                    std::vector<ProcedureSpan> procedures);
 
   std::shared_ptr<VBComponent> Parent() override;
@@ -115,8 +116,8 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
 
   std::int32_t CountOfLines() const { return text_.CountOfLines(); }
   const ModuleText& Text() const { return text_; }
-  const std::vector<ProcedureSpan>& Procedures() const { return procedures_; }
-  // Replaces the procedure spans, for spans computed from Text() after the module was made.
+  const std::vector<ProcedureSpan>& Procedures();
+  // Replaces the procedure spans.
   void SetProcedures(std::vector<ProcedureSpan> procedures);
   // The pane, once CodePane() made it; nullptr before.
   const std::shared_ptr<MemoryCodePane>& Pane() const { return pane_; }
@@ -132,8 +133,12 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
   std::shared_ptr<FailureInjector> failures_;
   ModuleText text_;
   std::vector<ProcedureSpan> procedures_;  // sorted by firstLine, not overlapping
+  bool proceduresFromCode_ = false;        // procedures_ is still to be computed from text_
   std::weak_ptr<MemoryComponent> parent_;
   std::optional<LineSearcher> searcher_;
+  // The lines that may hold a match of searcher_ (ModuleText::LinesContaining); empty optional
+  // when the searcher has no required run and every line is looked at.
+  std::optional<std::vector<std::int32_t>> candidates_;
   std::shared_ptr<MemoryCodePane> pane_;
   bool hasPane_ = true;
   std::function<WindowHandle()> nextHandle_;
@@ -387,7 +392,7 @@ class MemoryVbe : public VBE {
   const std::shared_ptr<MemoryWindow>& Main() const { return mainWindow_; }
 
   // Makes a code module whose pane windows get handles from this IDE.
-  std::shared_ptr<MemoryCodeModule> MakeModule(std::string_view code,
+  std::shared_ptr<MemoryCodeModule> MakeModule(std::string code,
                                                std::vector<ProcedureSpan> procedures);
   std::shared_ptr<FailureInjector> SharedFailures() const { return failures_; }
 

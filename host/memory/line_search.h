@@ -41,6 +41,12 @@ class LineSearcher {
   std::optional<LineMatch> Search(std::string_view line, std::size_t from, std::size_t limit,
                                   bool ascii) const;
 
+  // Text that every line holding a match contains (empty when there is none), for passing over
+  // the lines of a whole module at once (ModuleText::LinesContaining); ASCII letters in either
+  // case unless RunMatchesCase().
+  const std::string& RequiredRun() const { return run_; }
+  bool RunMatchesCase() const { return pattern_.MatchCase(); }
+
   const std::string& Target() const { return target_; }
   const FindOptions& Options() const { return options_; }
 
@@ -55,6 +61,7 @@ class LineSearcher {
   std::string target_;
   FindOptions options_;
   Pattern pattern_;
+  std::string run_;
   char required_[2] = {0, 0};
   int requiredCount_ = 0;  // 0: no such character, 1 or 2 bytes to look for
   // Scratch space for the characters of a non-ASCII line and their byte offsets, reused from

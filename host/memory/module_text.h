@@ -13,21 +13,37 @@ namespace tessaly::host::memory {
 class ModuleText {
  public:
   ModuleText() = default;
-  // Splits at CR LF, bare LF or bare CR; a final line break ends the last line and starts none.
-  explicit ModuleText(std::string_view code);
+  // Takes the code as its buffer and splits it at CR LF, bare LF or bare CR; a final line break
+  // ends the last line and starts none.
+  explicit ModuleText(std::string code);
 
-  std::int32_t CountOfLines() const { return static_cast<std::int32_t>(starts_.size()); }
+  std::int32_t CountOfLines() const { return static_cast<std::int32_t>(lines_.size()); }
   // Line n (1 <= n <= CountOfLines()), without its line break.
-  std::string_view Line(std::int32_t n) const;
+  std::string_view Line(std::int32_t n) const {
+    const LineSpan& line = lines_[static_cast<std::size_t>(n - 1)];
+    return std::string_view(buffer_.data() + line.start, line.length);
+  }
   // Whether line n holds ASCII only, so that its columns are its bytes.
-  bool IsAsciiLine(std::int32_t n) const { return ascii_[static_cast<std::size_t>(n - 1)] != 0; }
+  bool IsAsciiLine(std::int32_t n) const {
+    return ascii_.empty() || ascii_[static_cast<std::size_t>(n - 1)] != 0;
+  }
   // Lines start .. start+count-1 joined by CR LF. Throws HostError outside the module.
   std::string Lines(std::int32_t start, std::int32_t count) const;
 
+  // The numbers of the lines that may contain `run` (not empty), in order: every line that does,
+  // and possibly a line whose break the run spans. With ignoreAsciiCase, ASCII letters match in
+  // either case. One pass over the whole buffer, for passing over lines that cannot match.
+  std::vector<std::int32_t> LinesContaining(std::string_view run, bool ignoreAsciiCase) const;
+
  private:
+  struct LineSpan {
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+  };
+
   std::string buffer_;
-  std::vector<std::uint32_t> starts_;
-  std::vector<std::uint32_t> lengths_;
+  std::vector<LineSpan> lines_;
+  // Whether each line is ASCII; empty when the whole buffer is.
   std::vector<std::uint8_t> ascii_;
 };
 

@@ -198,6 +198,27 @@ std::vector<char32_t> Pattern::RequiredCharacters() const {
   return required;
 }
 
+std::string Pattern::LongestPlainRun() const {
+  std::string longest;
+  for (const Segment& segment : segments_) {
+    std::string run;
+    for (const Element& e : segment) {
+      if (e.kind == Kind::Char && e.code < 0x80) {
+        run += static_cast<char>(e.code);
+        continue;
+      }
+      if (run.size() > longest.size()) {
+        longest = run;
+      }
+      run.clear();
+    }
+    if (run.size() > longest.size()) {
+      longest = run;
+    }
+  }
+  return longest;
+}
+
 bool Pattern::Matches(const Element& element, char32_t c) const {
   switch (element.kind) {
     case Kind::Char:

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -70,6 +71,10 @@ class Pattern {
   // Characters that every match holds (its plain characters, as they are compared: folded unless
   // matchCase), for passing over lines that cannot match.
   std::vector<char32_t> RequiredCharacters() const;
+  // The longest run of plain ASCII characters that stand next to each other in the pattern, as
+  // they are compared (small letters unless matchCase); every match holds it. Empty when the
+  // pattern has no plain ASCII character.
+  std::string LongestPlainRun() const;
   bool MatchCase() const { return matchCase_; }
   // True when an ASCII line is searched with memchr anyway: the pattern is one run without
   // stars and holds a plain ASCII character.

@@ -54,5 +54,52 @@ TEST(ModuleTextScan, SplitsLikeTheBytewiseReferenceOnRandomTexts) {
   }
 }
 
+std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  return text;
+}
+
+TEST(ModuleTextScan, LinesContainingFindsExactlyTheLinesThatHoldTheRun) {
+  // Texts long enough for the block-wise scan to meet runs at every offset of a block and at
+  // the end of the text; capitals and non-ASCII bytes to tell case folding from byte equality.
+  const char alphabet[] = {'a', 'A', 'b', 'B', ' ', '\r', '\n', '\xC3', '\x89'};
+  const char* const runs[] = {"a",
+                              "ab",
+                              "aB",
+                              "ba a",
+                              "abab",
+                              "\xC3\x89",
+                              "b\xC3\x89"
+                              "a",
+                              "aaaaaaaaaaaaaaaaaaaa"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 600; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 400);
+    for (int i = 0; i < length; ++i) {
+      const auto pick = random() % 40;
+      text += pick < 20 ? 'a' : alphabet[pick % sizeof alphabet];
+    }
+    const ModuleText module(text);
+    const auto lines = ReferenceLines(text);
+    for (const std::string run : runs) {
+      for (const bool ignoreCase : {false, true}) {
+        std::vector<std::int32_t> expected;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+          const std::string& line = lines[n].first;
+          if ((ignoreCase ? AsciiLower(line).find(AsciiLower(run)) : line.find(run)) !=
+              std::string::npos) {
+            expected.push_back(static_cast<std::int32_t>(n + 1));
+          }
+        }
+        EXPECT_EQ(module.LinesContaining(run, ignoreCase), expected)
+            << "text '" << text << "' run '" << run << "' ignoreCase " << ignoreCase;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::host::memory
