@@ -25,6 +25,9 @@ class TextDecoder {
   void Decode(std::string_view bytes, std::string& out, std::size_t* replaced = nullptr);
 
   const std::string& Name() const { return name_; }
+  // Whether every ASCII byte decodes to itself, so that ASCII text needs no decoding: true for
+  // the built-in code pages; iconv's are not assumed to.
+  bool KeepsAscii() const { return kind_ != Kind::Iconv; }
 
  private:
   enum class Kind { Windows1252, Utf8, Iconv };

@@ -50,6 +50,14 @@ class FileDescriptor {
   int fd_;
 };
 
+bool IsAscii(std::string_view bytes) {
+  unsigned char all = 0;
+  for (const char b : bytes) {
+    all |= static_cast<unsigned char>(b);
+  }
+  return all < 0x80;
+}
+
 bool ReadBytes(const fs::path& file, std::string& bytes, std::string& error) {
   const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
@@ -111,6 +119,10 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
   constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
   const bool marked = std::string_view(bytes_).substr(0, 3) == kUtf8Mark;
   TextDecoder& decoder = marked ? utf8_ : decoder_;
+  if (!marked && decoder.KeepsAscii() && IsAscii(bytes_)) {
+    text.swap(bytes_);  // the bytes are the text: no decoding, no copy
+    return true;
+  }
   std::size_t replaced = 0;
   decoder.Decode(std::string_view(bytes_).substr(marked ? 3 : 0), text, &replaced);
   if (replaced > 0) {

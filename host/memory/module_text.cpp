@@ -10,34 +10,17 @@ namespace tessaly::host::memory {
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-// Whether any of the eight bytes of word equals b. Exact as a yes or no.
-inline bool HasByte(std::uint64_t word, unsigned char b) {
-  const std::uint64_t x = word ^ (kOnes * b);
-  return ((x - kOnes) & ~x & kHighBits) != 0;
-}
-
-bool IsLineBreak(char c) {
-  return c == '\n' || c == '\r';
-}
-
-// The offset of the first LF or CR at or after `from`, or size when there is none. Eight bytes
-// at a time past the bytes of a line, then byte by byte inside the word that holds the break.
-std::size_t NextLineBreak(const char* data, std::size_t from, std::size_t size) {
-  std::size_t i = from;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, data + i, 8);
-    if (HasByte(word, '\n') || HasByte(word, '\r')) {
-      break;
-    }
+// Whether a CR stands anywhere but right before an LF. A loop without branches, so that the
+// compiler can turn it into vector instructions.
+bool HasBareCr(std::string_view text) {
+  if (text.empty()) {
+    return false;
   }
-  while (i < size && !IsLineBreak(data[i])) {
-    ++i;
+  unsigned char bare = text.back() == '\r' ? 1 : 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    bare |= static_cast<unsigned char>((text[i] == '\r') & (text[i + 1] != '\n'));
   }
-  return i;
+  return bare != 0;
 }
 
 bool IsAscii(std::string_view text) {
@@ -78,17 +61,23 @@ class RunFinder {
     }
     const std::size_t starts = text.size() - m + 1;  // the positions where the run fits
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // Locals, not members, in the loop: the text's bytes could alias the members, which would
+    // keep the compiler from vectorising it.
+    const unsigned char first = first_;
+    const unsigned char last = last_;
+    const unsigned char firstCase = firstCase_;
+    const unsigned char lastCase = lastCase_;
     std::size_t at = from;
     for (; at + kBlock <= starts; at += kBlock) {
       unsigned char pairs = 0;
       for (std::size_t j = 0; j < kBlock; ++j) {
-        const auto first = static_cast<unsigned char>(bytes[at + j] | firstCase_);
-        const auto last = static_cast<unsigned char>(bytes[at + j + m - 1] | lastCase_);
-        pairs |= static_cast<unsigned char>((first == first_) & (last == last_));
+        const bool pair =
+            ((bytes[at + j] | firstCase) == first) & ((bytes[at + j + m - 1] | lastCase) == last);
+        pairs |= static_cast<unsigned char>(pair);
       }
       if (pairs != 0) {
         for (std::size_t j = 0; j < kBlock; ++j) {
-          if (MatchesAt(text, at + j)) {
+          if (PairAt(bytes, at + j) && MatchesAt(text, at + j)) {
             return at + j;
           }
         }
@@ -107,6 +96,13 @@ class RunFinder {
   static constexpr std::size_t kBlock = 64;
 
   static bool IsSmallLetter(unsigned char c) { return c >= 'a' && c <= 'z'; }
+
+  // Whether the run's first and last byte stand where they would if the run began at `at`.
+  bool PairAt(const unsigned char* bytes, std::size_t at) const {
+    const auto first = static_cast<unsigned char>(bytes[at] | firstCase_);
+    const auto last = static_cast<unsigned char>(bytes[at + run_.size() - 1] | lastCase_);
+    return (first == first_) & (last == last_);
+  }
 
   bool MatchesAt(std::string_view text, std::size_t at) const {
     for (std::size_t i = 0; i < run_.size(); ++i) {
@@ -131,14 +127,31 @@ ModuleText::ModuleText(std::string code) : buffer_(std::move(code)) {
   const char* const data = buffer_.data();
   const std::size_t size = buffer_.size();
   const bool allAscii = IsAscii(buffer_);
-  std::size_t begin = 0;
-  while (begin < size) {
-    std::size_t end = NextLineBreak(data, begin, size);
+  const auto addLine = [&](std::size_t begin, std::size_t end) {
     lines_.push_back(
         LineSpan{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin)});
     if (!allAscii) {
       ascii_.push_back(IsAscii(std::string_view(data + begin, end - begin)) ? 1 : 0);
     }
+  };
+  if (!HasBareCr(buffer_)) {
+    // The common case: every line ends at an LF (after a CR or not), found with memchr.
+    for (std::size_t begin = 0; begin < size;) {
+      const void* const lf = std::memchr(data + begin, '\n', size - begin);
+      const std::size_t next =
+          lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
+      const bool crLf = next > begin && data[next - 1] == '\r';
+      addLine(begin, crLf ? next - 1 : next);
+      begin = next + 1;
+    }
+    return;
+  }
+  for (std::size_t begin = 0; begin < size;) {
+    std::size_t end = begin;
+    while (end < size && data[end] != '\n' && data[end] != '\r') {
+      ++end;
+    }
+    addLine(begin, end);
     // A line ends at LF, CR LF or a bare CR; a final line break starts no further line.
     if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') {
       ++end;
