@@ -80,6 +80,11 @@ Node& ResultTree::Add(const std::string& relativeKey, Relationship relationship,
   return Insert(relative, relationship, std::move(key), std::move(text), std::move(image));
 }
 
+Node& ResultTree::Add(Node& relative, Relationship relationship, std::optional<std::string> key,
+                      std::string text, std::string image) {
+  return Insert(&relative, relationship, std::move(key), std::move(text), std::move(image));
+}
+
 Node& ResultTree::Add(NodeIndex relativeIndex, Relationship relationship,
                       std::optional<std::string> key, std::string text, std::string image) {
   return Insert(&Item(relativeIndex), relationship, std::move(key), std::move(text),
@@ -144,7 +149,7 @@ Node& ResultTree::Insert(Node* relative, Relationship relationship, std::optiona
                                           std::move(image)));
   Node& node = *nodes_.back();
   if (node.hasKey_) {
-    byKey_.emplace(node.key_, &node);
+    byKey_.emplace(std::string_view(node.key_), &node);
   }
   LinkAfter(node, parent, previous);
   nodeAdded_.Raise(node);

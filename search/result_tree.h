@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -101,6 +102,9 @@ class ResultTree {
   // Adds a node relative to the node with the key relativeKey.
   Node& Add(const std::string& relativeKey, Relationship relationship,
             std::optional<std::string> key, std::string text, std::string image);
+  // Adds a node relative to a node of this tree.
+  Node& Add(Node& relative, Relationship relationship, std::optional<std::string> key,
+            std::string text, std::string image);
   // Adds a node relative to the node with the index relativeIndex.
   Node& Add(NodeIndex relativeIndex, Relationship relationship, std::optional<std::string> key,
             std::string text, std::string image);
@@ -135,7 +139,8 @@ class ResultTree {
   void LinkAfter(Node& node, Node* parent, Node* previous);
 
   std::vector<std::unique_ptr<Node>> nodes_;  // in order of addition: nodes_[i] has index i + 1
-  std::unordered_map<std::string, Node*> byKey_;
+  // Keyed by the node's own key (a node's key never changes), so no key is held twice.
+  std::unordered_map<std::string_view, Node*> byKey_;
   Node* firstTop_ = nullptr;
   Node* lastTop_ = nullptr;
 

@@ -1,5 +1,6 @@
 #include "search/search_projects.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -20,9 +21,9 @@ constexpr const char* kHitsFound = " hits found.";
 constexpr char kCommentMark = '\'';
 
 // The line with its leading space characters removed; tabs and everything else stay.
-std::string WithoutLeadingSpaces(const std::string& line) {
-  const std::size_t first = line.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : line.substr(first);
+std::string WithoutLeadingSpaces(std::string line) {
+  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+  return line;
 }
 
 // The fill of the tree for one search: the state that lives while the projects are walked.
@@ -95,9 +96,9 @@ class TreeFill {
         if (!procedure.empty()) {
           Node*& node = procedures[procedure];
           if (node == nullptr) {
-            node =
-                &tree_.Add(componentKey, Relationship::Child, ProcedureKey(componentKey, procedure),
-                           procedure, std::string(kImageProcedure));
+            node = &tree_.Add(componentNode, Relationship::Child,
+                              ProcedureKey(componentKey, procedure), procedure,
+                              std::string(kImageProcedure));
             node->SetTag(std::string(kTagProcedure));
           }
           parent = node;
@@ -105,12 +106,13 @@ class TreeFill {
       }
       ++hitCount_;
       const HitPosition hit{range.startLine, range.startColumn, range.endLine, range.endColumn};
-      const std::string line = WithoutLeadingSpaces(module->Lines(range.startLine, 1));
+      std::string line = WithoutLeadingSpaces(module->Lines(range.startLine, 1));
+      const bool comment = !line.empty() && line.front() == kCommentMark;
       Node& hitNode =
-          tree_.Add(parent->Key(), Relationship::Child, HitKey(projectName, componentName, hit),
-                    line, std::string(kImageCode));
+          tree_.Add(*parent, Relationship::Child, HitKey(projectName, componentName, hit),
+                    std::move(line), std::string(kImageCode));
       hitNode.SetTag(std::string(kTagCode));
-      if (!line.empty() && line.front() == kCommentMark) {
+      if (comment) {
         hitNode.SetForeColor(kCommentColor);
       }
       range = host::FindRange{hit.startLine, hit.startColumn + 1, -1, -1};
