@@ -31,6 +31,20 @@ bool IsAscii(std::string_view text) {
   return all < 0x80;
 }
 
+// The offset of the first byte from 0x80 up at or after `from`, or the text's size. Blocks
+// of ASCII are passed over with a loop the compiler vectorises.
+std::size_t NextNonAsciiByte(std::string_view text, std::size_t from) {
+  constexpr std::size_t kBlock = 64;
+  std::size_t at = from;
+  while (at + kBlock <= text.size() && IsAscii(text.substr(at, kBlock))) {
+    at += kBlock;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+    ++at;
+  }
+  return at;
+}
+
 // Finds a run of bytes in a text, with ASCII letter case ignored when asked. Positions are looked
 // at a block at a time for the run's first and last byte at the right distance, in a plain loop
 // without branches that the compiler turns into vector instructions; only a block that holds
@@ -124,15 +138,33 @@ class RunFinder {
 }  // namespace
 
 ModuleText::ModuleText(std::string code) : buffer_(std::move(code)) {
+  SplitLines();
+  std::size_t at = NextNonAsciiByte(buffer_, 0);
+  if (at == buffer_.size()) {
+    return;  // all ASCII
+  }
+  // Bytes outside ASCII are rare in code: each one found marks its line, and the look goes on
+  // at the next line.
+  ascii_.assign(lines_.size(), 1);
+  auto line = lines_.begin();
+  while (at < buffer_.size()) {
+    line = std::prev(std::upper_bound(
+        line, lines_.end(), at,
+        [](std::size_t offset, const LineSpan& span) { return offset < span.start; }));
+    ascii_[static_cast<std::size_t>(line - lines_.begin())] = 0;
+    if (std::next(line) == lines_.end()) {
+      break;
+    }
+    at = NextNonAsciiByte(buffer_, std::next(line)->start);
+  }
+}
+
+void ModuleText::SplitLines() {
   const char* const data = buffer_.data();
   const std::size_t size = buffer_.size();
-  const bool allAscii = IsAscii(buffer_);
   const auto addLine = [&](std::size_t begin, std::size_t end) {
     lines_.push_back(
         LineSpan{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin)});
-    if (!allAscii) {
-      ascii_.push_back(IsAscii(std::string_view(data + begin, end - begin)) ? 1 : 0);
-    }
   };
   if (!HasBareCr(buffer_)) {
     // The common case: every line ends at an LF (after a CR or not), found with memchr.

@@ -41,6 +41,9 @@ class ModuleText {
     std::uint32_t length = 0;
   };
 
+  // Fills lines_ from buffer_.
+  void SplitLines();
+
   std::string buffer_;
   std::vector<LineSpan> lines_;
   // Whether each line is ASCII; empty when the whole buffer is.

@@ -31,17 +31,17 @@ std::vector<std::pair<std::string, bool>> ReferenceLines(const std::string& text
 }
 
 TEST(ModuleTextScan, SplitsLikeTheBytewiseReferenceOnRandomTexts) {
-  // Word-at-a-time scanning must agree with the plain split for breaks and non-ASCII bytes at
-  // every offset within and across eight-byte words.
+  // Scanning by blocks must agree with the plain split for breaks and non-ASCII bytes at every
+  // offset within and across blocks of 64 bytes.
   const char alphabet[] = {'a', 'b', ' ', '\r', '\n', '\xC3', '\xA9'};
   std::mt19937 random(7);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
-    const int length = static_cast<int>(random() % 40);
+    const int length = static_cast<int>(random() % 200);
     for (int i = 0; i < length; ++i) {
       // Mostly letters, so that long runs without a break occur too.
-      const auto pick = random() % 20;
-      text += pick < 14 ? 'a' : alphabet[pick % sizeof alphabet];
+      const auto pick = random() % 60;
+      text += pick < 54 ? 'a' : alphabet[pick % sizeof alphabet];
     }
     const ModuleText module(text);
     const auto expected = ReferenceLines(text);
