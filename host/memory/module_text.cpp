@@ -145,51 +145,60 @@ ModuleText::ModuleText(std::string code) : buffer_(std::move(code)) {
   }
   // Bytes outside ASCII are rare in code: each one found marks its line, and the look goes on
   // at the next line.
-  ascii_.assign(lines_.size(), 1);
-  auto line = lines_.begin();
+  ascii_.assign(starts_.size(), 1);
+  auto line = starts_.begin();
   while (at < buffer_.size()) {
-    line = std::prev(std::upper_bound(
-        line, lines_.end(), at,
-        [](std::size_t offset, const LineSpan& span) { return offset < span.start; }));
-    ascii_[static_cast<std::size_t>(line - lines_.begin())] = 0;
-    if (std::next(line) == lines_.end()) {
+    line = std::prev(std::upper_bound(line, starts_.end(), at));
+    ascii_[static_cast<std::size_t>(line - starts_.begin())] = 0;
+    if (std::next(line) == starts_.end()) {
       break;
     }
-    at = NextNonAsciiByte(buffer_, std::next(line)->start);
+    at = NextNonAsciiByte(buffer_, *std::next(line));
   }
 }
 
 void ModuleText::SplitLines() {
   const char* const data = buffer_.data();
   const std::size_t size = buffer_.size();
-  const auto addLine = [&](std::size_t begin, std::size_t end) {
-    lines_.push_back(
-        LineSpan{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin)});
-  };
   if (!HasBareCr(buffer_)) {
     // The common case: every line ends at an LF (after a CR or not), found with memchr.
     for (std::size_t begin = 0; begin < size;) {
+      starts_.push_back(static_cast<std::uint32_t>(begin));
       const void* const lf = std::memchr(data + begin, '\n', size - begin);
-      const std::size_t next =
-          lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
-      const bool crLf = next > begin && data[next - 1] == '\r';
-      addLine(begin, crLf ? next - 1 : next);
-      begin = next + 1;
+      if (lf == nullptr) {
+        break;
+      }
+      begin = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
     }
     return;
   }
   for (std::size_t begin = 0; begin < size;) {
+    starts_.push_back(static_cast<std::uint32_t>(begin));
     std::size_t end = begin;
     while (end < size && data[end] != '\n' && data[end] != '\r') {
       ++end;
     }
-    addLine(begin, end);
     // A line ends at LF, CR LF or a bare CR; a final line break starts no further line.
     if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') {
       ++end;
     }
     begin = end + 1;
   }
+}
+
+std::string_view ModuleText::Line(std::int32_t n) const {
+  const auto i = static_cast<std::size_t>(n - 1);
+  const std::size_t begin = starts_[i];
+  std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : buffer_.size();
+  // Without the break that ends it: LF, CR LF or a bare CR (a CR before an LF is always part of
+  // a CR LF); the last line may have none.
+  if (end > begin && buffer_[end - 1] == '\n') {
+    --end;
+  }
+  if (end > begin && buffer_[end - 1] == '\r') {
+    --end;
+  }
+  return std::string_view(buffer_.data() + begin, end - begin);
 }
 
 std::string ModuleText::Lines(std::int32_t start, std::int32_t count) const {
@@ -209,22 +218,20 @@ std::string ModuleText::Lines(std::int32_t start, std::int32_t count) const {
 std::vector<std::int32_t> ModuleText::LinesContaining(std::string_view run,
                                                       bool ignoreAsciiCase) const {
   std::vector<std::int32_t> found;
-  if (run.empty() || lines_.empty()) {
+  if (run.empty() || starts_.empty()) {
     return found;
   }
   const RunFinder finder(run, ignoreAsciiCase);
-  auto line = lines_.begin();
+  auto line = starts_.begin();
   for (std::size_t at = finder.Find(buffer_, 0); at != std::string_view::npos;) {
     // The line that holds the run: the last one that starts at or before it.
-    line = std::prev(std::upper_bound(
-        line, lines_.end(), at,
-        [](std::size_t offset, const LineSpan& span) { return offset < span.start; }));
-    found.push_back(static_cast<std::int32_t>(line - lines_.begin()) + 1);
+    line = std::prev(std::upper_bound(line, starts_.end(), at));
+    found.push_back(static_cast<std::int32_t>(line - starts_.begin()) + 1);
     // The rest of this line need not be looked at.
-    if (std::next(line) == lines_.end()) {
+    if (std::next(line) == starts_.end()) {
       break;
     }
-    at = finder.Find(buffer_, std::next(line)->start);
+    at = finder.Find(buffer_, *std::next(line));
   }
   return found;
 }

@@ -17,12 +17,9 @@ class ModuleText {
   // ends the last line and starts none.
   explicit ModuleText(std::string code);
 
-  std::int32_t CountOfLines() const { return static_cast<std::int32_t>(lines_.size()); }
+  std::int32_t CountOfLines() const { return static_cast<std::int32_t>(starts_.size()); }
   // Line n (1 <= n <= CountOfLines()), without its line break.
-  std::string_view Line(std::int32_t n) const {
-    const LineSpan& line = lines_[static_cast<std::size_t>(n - 1)];
-    return std::string_view(buffer_.data() + line.start, line.length);
-  }
+  std::string_view Line(std::int32_t n) const;
   // Whether line n holds ASCII only, so that its columns are its bytes.
   bool IsAsciiLine(std::int32_t n) const {
     return ascii_.empty() || ascii_[static_cast<std::size_t>(n - 1)] != 0;
@@ -36,16 +33,12 @@ class ModuleText {
   std::vector<std::int32_t> LinesContaining(std::string_view run, bool ignoreAsciiCase) const;
 
  private:
-  struct LineSpan {
-    std::uint32_t start = 0;
-    std::uint32_t length = 0;
-  };
-
-  // Fills lines_ from buffer_.
+  // Fills starts_ from buffer_.
   void SplitLines();
 
   std::string buffer_;
-  std::vector<LineSpan> lines_;
+  // Where each line starts; it ends with the line break before the next start or at the end.
+  std::vector<std::uint32_t> starts_;
   // Whether each line is ASCII; empty when the whole buffer is.
   std::vector<std::uint8_t> ascii_;
 };
