@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/memory/utf8.h"
+
 namespace tessaly::host::files {
 
 namespace {
@@ -49,19 +51,8 @@ void DecodeWindows1252(std::string_view bytes, std::string& out) {
   out.reserve(bytes.size() + bytes.size() / 8);
   std::size_t i = 0;
   while (i < bytes.size()) {
-    // Runs of ASCII are copied as they are; they are found eight bytes at a time.
-    std::size_t run = i;
-    while (run + 8 <= bytes.size()) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, bytes.data() + run, 8);
-      if ((word & 0x8080808080808080ULL) != 0) {
-        break;
-      }
-      run += 8;
-    }
-    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) {
-      ++run;
-    }
+    // Runs of ASCII are copied as they are.
+    const std::size_t run = memory::NextNonAsciiByte(bytes, i);
     out.append(bytes.substr(i, run - i));
     if (run == bytes.size()) {
       break;

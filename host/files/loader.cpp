@@ -11,6 +11,7 @@
 #include "host/files/module_file.h"
 #include "host/files/project_file.h"
 #include "host/memory/builder.h"
+#include "host/memory/utf8.h"
 
 namespace tessaly::host::files {
 
@@ -49,14 +50,6 @@ class FileDescriptor {
  private:
   int fd_;
 };
-
-bool IsAscii(std::string_view bytes) {
-  unsigned char all = 0;
-  for (const char b : bytes) {
-    all |= static_cast<unsigned char>(b);
-  }
-  return all < 0x80;
-}
 
 bool ReadBytes(const fs::path& file, std::string& bytes, std::string& error) {
   const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
@@ -119,7 +112,7 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
   constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
   const bool marked = std::string_view(bytes_).substr(0, 3) == kUtf8Mark;
   TextDecoder& decoder = marked ? utf8_ : decoder_;
-  if (!marked && decoder.KeepsAscii() && IsAscii(bytes_)) {
+  if (!marked && decoder.KeepsAscii() && memory::IsAscii(bytes_)) {
     text.swap(bytes_);  // the bytes are the text: no decoding, no copy
     return true;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/error.h"
+#include "host/memory/utf8.h"
 
 namespace tessaly::host::memory {
 
@@ -21,28 +22,6 @@ bool HasBareCr(std::string_view text) {
     bare |= static_cast<unsigned char>((text[i] == '\r') & (text[i + 1] != '\n'));
   }
   return bare != 0;
-}
-
-bool IsAscii(std::string_view text) {
-  unsigned char all = 0;
-  for (const char c : text) {
-    all |= static_cast<unsigned char>(c);
-  }
-  return all < 0x80;
-}
-
-// The offset of the first byte from 0x80 up at or after `from`, or the text's size. Blocks
-// of ASCII are passed over with a loop the compiler vectorises.
-std::size_t NextNonAsciiByte(std::string_view text, std::size_t from) {
-  constexpr std::size_t kBlock = 64;
-  std::size_t at = from;
-  while (at + kBlock <= text.size() && IsAscii(text.substr(at, kBlock))) {
-    at += kBlock;
-  }
-  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
-    ++at;
-  }
-  return at;
 }
 
 // Finds a run of bytes in a text, with ASCII letter case ignored when asked. Positions are looked

@@ -17,6 +17,27 @@ inline bool IsAscii(std::string_view text) {
   return true;
 }
 
+// The offset of the first byte from 0x80 up at or after `from`, or text.size() when there is
+// none. Blocks of ASCII are passed over with a loop the compiler vectorises.
+inline std::size_t NextNonAsciiByte(std::string_view text, std::size_t from) {
+  constexpr std::size_t kBlock = 64;
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t at = from;
+  for (; at + kBlock <= text.size(); at += kBlock) {
+    unsigned char all = 0;
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      all |= bytes[at + j];
+    }
+    if (all >= 0x80) {
+      break;
+    }
+  }
+  while (at < text.size() && bytes[at] < 0x80) {
+    ++at;
+  }
+  return at;
+}
+
 // Byte offset of the character with 0-based index `chars`, or text.size() when the text is shorter.
 inline std::size_t ByteOffsetOfChar(std::string_view text, std::size_t chars) {
   std::size_t count = 0;

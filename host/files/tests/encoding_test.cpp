@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace tessaly::host::files {
 namespace {
@@ -14,6 +15,18 @@ TEST(TextDecoder, Windows1252IsTheDefaultWithItsOwnUpperHalf) {
   EXPECT_EQ(replaced, 0U);
   // The five undefined bytes become the C1 controls, as on Windows.
   EXPECT_EQ(decoder.Decode("\x81\x8D"), "\xC2\x81\xC2\x8D");
+}
+
+TEST(TextDecoder, Windows1252BytesAtEveryOffsetOfLongAsciiRuns) {
+  // ASCII is passed over by blocks of 64 bytes: an upper-half byte before, inside and after a
+  // whole block, and two in a row.
+  TextDecoder decoder;
+  for (std::size_t before = 0; before < 140; ++before) {
+    const std::string ascii(before, 'a');
+    EXPECT_EQ(decoder.Decode(ascii + "\xE9" + std::string(70, 'b') + "\x80\xFF"),
+              ascii + "é" + std::string(70, 'b') + "€ÿ")
+        << before;
+  }
 }
 
 TEST(TextDecoder, EastAsianCodePagesByTheirCommonNames) {
