@@ -15,6 +15,7 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     return std::nullopt;
   }
   fs::path current = directory.empty() ? fs::path(".") : directory;
+  bool seen = false;  // whether exists() was just true for current
   std::size_t begin = 0;
   while (begin <= windowsPath.size()) {
     std::size_t end = windowsPath.find_first_of("\\/", begin);
@@ -28,13 +29,16 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     }
     if (part == "..") {
       current /= "..";
+      seen = false;
       continue;
     }
     std::error_code error;
     if (fs::exists(current / part, error)) {
       current /= part;
+      seen = true;
       continue;
     }
+    seen = false;
     // Another letter case: the one entry of the directory whose name folds the same.
     const std::string wanted = memory::FoldCase(part);
     const std::string* found = nullptr;
@@ -50,7 +54,7 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     current /= *found;
   }
   std::error_code error;
-  if (!fs::exists(current, error)) {
+  if (!seen && !fs::exists(current, error)) {
     return std::nullopt;
   }
   return current.lexically_normal();
