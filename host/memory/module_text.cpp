@@ -11,6 +11,11 @@ namespace tessaly::host::memory {
 
 namespace {
 
+// A condition as 1 or 0, for combining conditions without branches.
+unsigned char Bit(bool condition) {
+  return condition ? 1 : 0;
+}
+
 // Whether a CR stands anywhere but right before an LF. A loop without branches, so that the
 // compiler can turn it into vector instructions.
 bool HasBareCr(std::string_view text) {
@@ -19,7 +24,8 @@ bool HasBareCr(std::string_view text) {
   }
   unsigned char bare = text.back() == '\r' ? 1 : 0;
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    bare |= static_cast<unsigned char>((text[i] == '\r') & (text[i + 1] != '\n'));
+    // & rather than &&: both sides are cheap, and no branch keeps the loop vectorisable.
+    bare |= Bit(text[i] == '\r') & Bit(text[i + 1] != '\n');
   }
   return bare != 0;
 }
@@ -64,9 +70,8 @@ class RunFinder {
     for (; at + kBlock <= starts; at += kBlock) {
       unsigned char pairs = 0;
       for (std::size_t j = 0; j < kBlock; ++j) {
-        const bool pair =
-            ((bytes[at + j] | firstCase) == first) & ((bytes[at + j + m - 1] | lastCase) == last);
-        pairs |= static_cast<unsigned char>(pair);
+        pairs |= Bit((bytes[at + j] | firstCase) == first) &
+                 Bit((bytes[at + j + m - 1] | lastCase) == last);
       }
       if (pairs != 0) {
         for (std::size_t j = 0; j < kBlock; ++j) {
@@ -94,7 +99,7 @@ class RunFinder {
   bool PairAt(const unsigned char* bytes, std::size_t at) const {
     const auto first = static_cast<unsigned char>(bytes[at] | firstCase_);
     const auto last = static_cast<unsigned char>(bytes[at + run_.size() - 1] | lastCase_);
-    return (first == first_) & (last == last_);
+    return first == first_ && last == last_;
   }
 
   bool MatchesAt(std::string_view text, std::size_t at) const {

@@ -65,15 +65,8 @@ TEST(ModuleTextScan, LinesContainingFindsExactlyTheLinesThatHoldTheRun) {
   // Texts long enough for the block-wise scan to meet runs at every offset of a block and at
   // the end of the text; capitals and non-ASCII bytes to tell case folding from byte equality.
   const char alphabet[] = {'a', 'A', 'b', 'B', ' ', '\r', '\n', '\xC3', '\x89'};
-  const char* const runs[] = {"a",
-                              "ab",
-                              "aB",
-                              "ba a",
-                              "abab",
-                              "\xC3\x89",
-                              "b\xC3\x89"
-                              "a",
-                              "aaaaaaaaaaaaaaaaaaaa"};
+  const char* const runs[] = {
+      "a", "ab", "aB", "ba a", "abab", "\xC3\x89", "b\xC3\x89\x61", "aaaaaaaaaaaaaaaaaaaa"};
   std::mt19937 random(11);
   for (int round = 0; round < 600; ++round) {
     std::string text;
