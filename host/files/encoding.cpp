@@ -20,19 +20,6 @@ constexpr char16_t kWindows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 const char kReplacement[] = "\xEF\xBF\xBD";
 
 // The name without case, blanks, "-" and "_", for comparing code page names.
@@ -58,7 +45,7 @@ void DecodeWindows1252(std::string_view bytes, std::string& out) {
       break;
     }
     const auto b = static_cast<unsigned char>(bytes[run]);
-    AppendUtf8(out, b < 0xA0 ? kWindows1252High[b - 0x80] : b);
+    memory::AppendUtf8(out, b < 0xA0 ? kWindows1252High[b - 0x80] : b);
     i = run + 1;
   }
 }
