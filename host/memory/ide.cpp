@@ -172,6 +172,9 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
   failures_->Check("CodeModule.Find");
   const LineSearcher& searcher =
       SearcherFor(target, FindOptions{wholeWord, matchCase, patternSearch});
+  if (candidates_ && candidates_->empty()) {
+    return false;  // no line holds the required run; the lines need not even be split
+  }
   const std::int32_t count = text_.CountOfLines();
   if (count == 0 || target.empty()) {
     return false;

@@ -121,43 +121,33 @@ class RunFinder {
 
 }  // namespace
 
-ModuleText::ModuleText(std::string code) : buffer_(std::move(code)) {
-  SplitLines();
-  std::size_t at = NextNonAsciiByte(buffer_, 0);
-  if (at == buffer_.size()) {
-    return;  // all ASCII
+const ModuleText::LineIndex& ModuleText::Index() const {
+  if (!index_) {
+    std::vector<std::uint32_t> starts = SplitLines(buffer_);
+    std::vector<std::uint8_t> ascii = MarkAsciiLines(buffer_, starts);
+    index_ = LineIndex{std::move(starts), std::move(ascii)};
   }
-  // Bytes outside ASCII are rare in code: each one found marks its line, and the look goes on
-  // at the next line.
-  ascii_.assign(starts_.size(), 1);
-  auto line = starts_.begin();
-  while (at < buffer_.size()) {
-    line = std::prev(std::upper_bound(line, starts_.end(), at));
-    ascii_[static_cast<std::size_t>(line - starts_.begin())] = 0;
-    if (std::next(line) == starts_.end()) {
-      break;
-    }
-    at = NextNonAsciiByte(buffer_, *std::next(line));
-  }
+  return *index_;
 }
 
-void ModuleText::SplitLines() {
-  const char* const data = buffer_.data();
-  const std::size_t size = buffer_.size();
-  if (!HasBareCr(buffer_)) {
+std::vector<std::uint32_t> ModuleText::SplitLines(std::string_view text) {
+  std::vector<std::uint32_t> starts;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  if (!HasBareCr(text)) {
     // The common case: every line ends at an LF (after a CR or not), found with memchr.
     for (std::size_t begin = 0; begin < size;) {
-      starts_.push_back(static_cast<std::uint32_t>(begin));
+      starts.push_back(static_cast<std::uint32_t>(begin));
       const void* const lf = std::memchr(data + begin, '\n', size - begin);
       if (lf == nullptr) {
         break;
       }
       begin = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
     }
-    return;
+    return starts;
   }
   for (std::size_t begin = 0; begin < size;) {
-    starts_.push_back(static_cast<std::uint32_t>(begin));
+    starts.push_back(static_cast<std::uint32_t>(begin));
     std::size_t end = begin;
     while (end < size && data[end] != '\n' && data[end] != '\r') {
       ++end;
@@ -168,12 +158,36 @@ void ModuleText::SplitLines() {
     }
     begin = end + 1;
   }
+  return starts;
+}
+
+std::vector<std::uint8_t> ModuleText::MarkAsciiLines(std::string_view text,
+                                                     const std::vector<std::uint32_t>& starts) {
+  std::vector<std::uint8_t> ascii;
+  std::size_t at = NextNonAsciiByte(text, 0);
+  if (at == text.size()) {
+    return ascii;  // all ASCII
+  }
+  // Bytes outside ASCII are rare in code: each one found marks its line, and the look goes on
+  // at the next line.
+  ascii.assign(starts.size(), 1);
+  auto line = starts.begin();
+  while (at < text.size()) {
+    line = std::prev(std::upper_bound(line, starts.end(), at));
+    ascii[static_cast<std::size_t>(line - starts.begin())] = 0;
+    if (std::next(line) == starts.end()) {
+      break;
+    }
+    at = NextNonAsciiByte(text, *std::next(line));
+  }
+  return ascii;
 }
 
 std::string_view ModuleText::Line(std::int32_t n) const {
+  const std::vector<std::uint32_t>& starts = Index().starts;
   const auto i = static_cast<std::size_t>(n - 1);
-  const std::size_t begin = starts_[i];
-  std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : buffer_.size();
+  const std::size_t begin = starts[i];
+  std::size_t end = i + 1 < starts.size() ? starts[i + 1] : buffer_.size();
   // Without the break that ends it: LF, CR LF or a bare CR (a CR before an LF is always part of
   // a CR LF); the last line may have none.
   if (end > begin && buffer_[end - 1] == '\n') {
@@ -202,17 +216,22 @@ std::string ModuleText::Lines(std::int32_t start, std::int32_t count) const {
 std::vector<std::int32_t> ModuleText::LinesContaining(std::string_view run,
                                                       bool ignoreAsciiCase) const {
   std::vector<std::int32_t> found;
-  if (run.empty() || starts_.empty()) {
+  if (run.empty()) {
     return found;
   }
   const RunFinder finder(run, ignoreAsciiCase);
-  auto line = starts_.begin();
-  for (std::size_t at = finder.Find(buffer_, 0); at != std::string_view::npos;) {
+  std::size_t at = finder.Find(buffer_, 0);
+  if (at == std::string_view::npos) {
+    return found;  // the lines are not needed, and not split
+  }
+  const std::vector<std::uint32_t>& starts = Index().starts;
+  auto line = starts.begin();
+  while (at != std::string_view::npos) {
     // The line that holds the run: the last one that starts at or before it.
-    line = std::prev(std::upper_bound(line, starts_.end(), at));
-    found.push_back(static_cast<std::int32_t>(line - starts_.begin()) + 1);
+    line = std::prev(std::upper_bound(line, starts.end(), at));
+    found.push_back(static_cast<std::int32_t>(line - starts.begin()) + 1);
     // The rest of this line need not be looked at.
-    if (std::next(line) == starts_.end()) {
+    if (std::next(line) == starts.end()) {
       break;
     }
     at = finder.Find(buffer_, *std::next(line));

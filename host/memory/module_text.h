@@ -2,27 +2,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessaly::host::memory {
 
 // The code of one module held once, as one buffer with the start of every line, so that a line
-// is reached in O(1) and searched without copying. Lines are 1-based as in the IDE.
+// is reached in O(1) and searched without copying. Lines are 1-based as in the IDE. The code is
+// split at CR LF, bare LF or bare CR; a final line break ends the last line and starts none.
+//
+// The line index is built on first need: a search passes over most modules without a hit and so
+// without ever asking for a line. Not for use from several threads at once.
 class ModuleText {
  public:
   ModuleText() = default;
-  // Takes the code as its buffer and splits it at CR LF, bare LF or bare CR; a final line break
-  // ends the last line and starts none.
-  explicit ModuleText(std::string code);
+  // Takes the code as its buffer.
+  explicit ModuleText(std::string code) : buffer_(std::move(code)) {}
 
-  std::int32_t CountOfLines() const { return static_cast<std::int32_t>(starts_.size()); }
+  std::int32_t CountOfLines() const { return static_cast<std::int32_t>(Index().starts.size()); }
   // Line n (1 <= n <= CountOfLines()), without its line break.
   std::string_view Line(std::int32_t n) const;
   // Whether line n holds ASCII only, so that its columns are its bytes.
   bool IsAsciiLine(std::int32_t n) const {
-    return ascii_.empty() || ascii_[static_cast<std::size_t>(n - 1)] != 0;
+    const std::vector<std::uint8_t>& ascii = Index().ascii;
+    return ascii.empty() || ascii[static_cast<std::size_t>(n - 1)] != 0;
   }
   // Lines start .. start+count-1 joined by CR LF. Throws HostError outside the module.
   std::string Lines(std::int32_t start, std::int32_t count) const;
@@ -33,14 +39,21 @@ class ModuleText {
   std::vector<std::int32_t> LinesContaining(std::string_view run, bool ignoreAsciiCase) const;
 
  private:
-  // Fills starts_ from buffer_.
-  void SplitLines();
+  struct LineIndex {
+    // Where each line starts; it ends with the line break before the next start or at the end.
+    std::vector<std::uint32_t> starts;
+    // Whether each line is ASCII; empty when the whole buffer is.
+    std::vector<std::uint8_t> ascii;
+  };
+
+  // The line index, built from buffer_ on the first call.
+  const LineIndex& Index() const;
+  static std::vector<std::uint32_t> SplitLines(std::string_view text);
+  static std::vector<std::uint8_t> MarkAsciiLines(std::string_view text,
+                                                  const std::vector<std::uint32_t>& starts);
 
   std::string buffer_;
-  // Where each line starts; it ends with the line break before the next start or at the end.
-  std::vector<std::uint32_t> starts_;
-  // Whether each line is ASCII; empty when the whole buffer is.
-  std::vector<std::uint8_t> ascii_;
+  mutable std::optional<LineIndex> index_;
 };
 
 }  // namespace tessaly::host::memory

@@ -43,13 +43,20 @@ TEST(ModuleTextScan, SplitsLikeTheBytewiseReferenceOnRandomTexts) {
       const auto pick = random() % 60;
       text += pick < 54 ? 'a' : alphabet[pick % sizeof alphabet];
     }
-    const ModuleText module(text);
     const auto expected = ReferenceLines(text);
-    ASSERT_EQ(module.CountOfLines(), static_cast<std::int32_t>(expected.size())) << text;
-    for (std::size_t n = 0; n < expected.size(); ++n) {
-      const auto line = static_cast<std::int32_t>(n + 1);
-      EXPECT_EQ(module.Line(line), expected[n].first) << text;
-      EXPECT_EQ(module.IsAsciiLine(line), expected[n].second) << text;
+    // The lines are split on first need: asked for at once, or after a scan for a run that the
+    // text may or may not hold.
+    for (const bool scanFirst : {false, true}) {
+      const ModuleText module(text);
+      if (scanFirst) {
+        module.LinesContaining("ab ", false);
+      }
+      ASSERT_EQ(module.CountOfLines(), static_cast<std::int32_t>(expected.size())) << text;
+      for (std::size_t n = 0; n < expected.size(); ++n) {
+        const auto line = static_cast<std::int32_t>(n + 1);
+        EXPECT_EQ(module.Line(line), expected[n].first) << text;
+        EXPECT_EQ(module.IsAsciiLine(line), expected[n].second) << text;
+      }
     }
   }
 }
