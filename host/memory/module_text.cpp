@@ -121,13 +121,11 @@ class RunFinder {
 
 }  // namespace
 
-const ModuleText::LineIndex& ModuleText::Index() const {
-  if (!index_) {
-    std::vector<std::uint32_t> starts = SplitLines(buffer_);
-    std::vector<std::uint8_t> ascii = MarkAsciiLines(buffer_, starts);
-    index_ = LineIndex{std::move(starts), std::move(ascii)};
+const std::vector<std::uint32_t>& ModuleText::Starts() const {
+  if (!starts_) {
+    starts_ = SplitLines(buffer_);
   }
-  return *index_;
+  return *starts_;
 }
 
 std::vector<std::uint32_t> ModuleText::SplitLines(std::string_view text) {
@@ -161,30 +159,8 @@ std::vector<std::uint32_t> ModuleText::SplitLines(std::string_view text) {
   return starts;
 }
 
-std::vector<std::uint8_t> ModuleText::MarkAsciiLines(std::string_view text,
-                                                     const std::vector<std::uint32_t>& starts) {
-  std::vector<std::uint8_t> ascii;
-  std::size_t at = NextNonAsciiByte(text, 0);
-  if (at == text.size()) {
-    return ascii;  // all ASCII
-  }
-  // Bytes outside ASCII are rare in code: each one found marks its line, and the look goes on
-  // at the next line.
-  ascii.assign(starts.size(), 1);
-  auto line = starts.begin();
-  while (at < text.size()) {
-    line = std::prev(std::upper_bound(line, starts.end(), at));
-    ascii[static_cast<std::size_t>(line - starts.begin())] = 0;
-    if (std::next(line) == starts.end()) {
-      break;
-    }
-    at = NextNonAsciiByte(text, *std::next(line));
-  }
-  return ascii;
-}
-
 std::string_view ModuleText::Line(std::int32_t n) const {
-  const std::vector<std::uint32_t>& starts = Index().starts;
+  const std::vector<std::uint32_t>& starts = Starts();
   const auto i = static_cast<std::size_t>(n - 1);
   const std::size_t begin = starts[i];
   std::size_t end = i + 1 < starts.size() ? starts[i + 1] : buffer_.size();
@@ -197,6 +173,11 @@ std::string_view ModuleText::Line(std::int32_t n) const {
     --end;
   }
   return std::string_view(buffer_.data() + begin, end - begin);
+}
+
+bool ModuleText::IsAsciiLine(std::int32_t n) const {
+  // Looked at when asked, for the few lines a search looks into, rather than marked for all.
+  return IsAscii(Line(n));
 }
 
 std::string ModuleText::Lines(std::int32_t start, std::int32_t count) const {
@@ -224,7 +205,7 @@ std::vector<std::int32_t> ModuleText::LinesContaining(std::string_view run,
   if (at == std::string_view::npos) {
     return found;  // the lines are not needed, and not split
   }
-  const std::vector<std::uint32_t>& starts = Index().starts;
+  const std::vector<std::uint32_t>& starts = Starts();
   auto line = starts.begin();
   while (at != std::string_view::npos) {
     // The line that holds the run: the last one that starts at or before it.

@@ -22,14 +22,11 @@ class ModuleText {
   // Takes the code as its buffer.
   explicit ModuleText(std::string code) : buffer_(std::move(code)) {}
 
-  std::int32_t CountOfLines() const { return static_cast<std::int32_t>(Index().starts.size()); }
+  std::int32_t CountOfLines() const { return static_cast<std::int32_t>(Starts().size()); }
   // Line n (1 <= n <= CountOfLines()), without its line break.
   std::string_view Line(std::int32_t n) const;
   // Whether line n holds ASCII only, so that its columns are its bytes.
-  bool IsAsciiLine(std::int32_t n) const {
-    const std::vector<std::uint8_t>& ascii = Index().ascii;
-    return ascii.empty() || ascii[static_cast<std::size_t>(n - 1)] != 0;
-  }
+  bool IsAsciiLine(std::int32_t n) const;
   // Lines start .. start+count-1 joined by CR LF. Throws HostError outside the module.
   std::string Lines(std::int32_t start, std::int32_t count) const;
 
@@ -39,21 +36,13 @@ class ModuleText {
   std::vector<std::int32_t> LinesContaining(std::string_view run, bool ignoreAsciiCase) const;
 
  private:
-  struct LineIndex {
-    // Where each line starts; it ends with the line break before the next start or at the end.
-    std::vector<std::uint32_t> starts;
-    // Whether each line is ASCII; empty when the whole buffer is.
-    std::vector<std::uint8_t> ascii;
-  };
-
-  // The line index, built from buffer_ on the first call.
-  const LineIndex& Index() const;
+  // Where each line starts, found from buffer_ on the first call; a line ends with the line
+  // break before the next start or at the end.
+  const std::vector<std::uint32_t>& Starts() const;
   static std::vector<std::uint32_t> SplitLines(std::string_view text);
-  static std::vector<std::uint8_t> MarkAsciiLines(std::string_view text,
-                                                  const std::vector<std::uint32_t>& starts);
 
   std::string buffer_;
-  mutable std::optional<LineIndex> index_;
+  mutable std::optional<std::vector<std::uint32_t>> starts_;
 };
 
 }  // namespace tessaly::host::memory
