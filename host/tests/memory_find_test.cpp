@@ -2,6 +2,7 @@
 
 #include "host/error.h"
 #include "host/memory/builder.h"
+#include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {
 namespace {
@@ -21,7 +22,7 @@ class FindProtocol : public ::testing::TestWithParam<FindCase> {};
 TEST_P(FindProtocol, SetsTheFourPositionsToTheMatch) {
   const FindCase& c = GetParam();
   auto vbe = OneModule(c.code);
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   FindRange range = c.range;
   const bool found = module->Find(c.target, range, false, c.matchCase, false);
   EXPECT_EQ(found, c.found);
@@ -98,26 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Find, RepeatedOneColumnRightFindsEveryStartOnce) {
   auto vbe = OneModule("aaaa\r\nbaab");
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
-  std::vector<FindRange> hits;
-  FindRange range;
-  while (module->Find("aa", range, false, false, false)) {
-    hits.push_back(range);
-    range = FindRange{range.startLine, range.startColumn + 1, -1, -1};
-  }
+  auto module = Module1(*vbe);
+  const std::vector<FindRange> hits = AllMatches(*module, "aa", false, false, false);
   EXPECT_EQ(hits, (std::vector<FindRange>{{1, 1, 1, 3}, {1, 2, 1, 4}, {1, 3, 1, 5}, {2, 2, 2, 4}}));
 }
 
 TEST(Find, MatchCaseWithPatternSearchIsRefused) {
   auto vbe = OneModule("abc");
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   FindRange range;
   EXPECT_THROW(module->Find("a*", range, false, true, true), HostError);
 }
 
 TEST(Find, ReportsInjectedHostFailureWithItsDescription) {
   auto vbe = OneModule("abc");
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   vbe->Failures().FailOn("CodeModule.Find", "Method 'Find' of object '_CodeModule' failed");
   FindRange range;
   try {
@@ -130,7 +126,7 @@ TEST(Find, ReportsInjectedHostFailureWithItsDescription) {
 
 TEST(Lines, JoinsWithCrLfWithoutATrailingOne) {
   auto vbe = OneModule("one\r\ntwo\nthree\r\n");
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   EXPECT_EQ(module->Lines(1, 1), "one");
   EXPECT_EQ(module->Lines(2, 2), "two\r\nthree");
   EXPECT_THROW(module->Lines(4, 1), HostError);
@@ -145,7 +141,7 @@ TEST(ProcOfLine, AnswersFromTheModulesProcedureSpans) {
           .Procedure("A", 2, 4)
           .Procedure("P", 5, 6, ProcKind::Get)
           .Build();
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   ProcKind kind = ProcKind::Proc;
   EXPECT_EQ(module->ProcOfLine(1, kind), "");
   EXPECT_EQ(module->ProcOfLine(2, kind), "A");

@@ -2,6 +2,7 @@
 
 #include "host/error.h"
 #include "host/memory/builder.h"
+#include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {
 namespace {
@@ -70,7 +71,7 @@ TEST(MemoryIde, ProjectCollectionRaisesItsNotifications) {
 
 TEST(MemoryIde, CodePaneSelectsOnlyPositionsThatExist) {
   auto vbe = OneModule("abc\r\nde");
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   auto pane = module->CodePane();
   pane->SetSelection(1, 2, 1, 4);
   EXPECT_EQ(vbe->Projects()->All()[0]->Components()->All()[0]->Module()->Pane()->CurrentSelection(),
@@ -83,7 +84,7 @@ TEST(MemoryIde, CodePaneSelectsOnlyPositionsThatExist) {
 TEST(MemoryIde, ModuleWithoutCodePaneFails) {
   auto vbe = OneModule("abc");
   vbe->Projects()->All()[0]->Components()->All()[0]->Module()->SetHasCodePane(false);
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   EXPECT_THROW(module->CodePane(), HostError);
 }
 

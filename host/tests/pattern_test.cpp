@@ -5,6 +5,7 @@
 #include "host/error.h"
 #include "host/memory/builder.h"
 #include "host/memory/line_search.h"
+#include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {
 namespace {
@@ -90,26 +91,21 @@ TEST(PatternErrors, MalformedPatternsAreRefusedWithTheIdesMessage) {
 
 TEST(PatternErrors, AreReportedBeforeAnySearchEvenOnAnEmptyModule) {
   auto vbe = OneModule("");
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   FindRange range;
   EXPECT_THROW(module->Find("[a", range, false, false, true), HostError);
 }
 
 TEST(PatternFind, ReportsPositionsAndResumesOneColumnRight) {
   auto vbe = OneModule("Dim s1, s22\r\n' s3");
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
-  std::vector<FindRange> hits;
-  FindRange range;
-  while (module->Find("s#", range, false, false, true)) {
-    hits.push_back(range);
-    range = FindRange{range.startLine, range.startColumn + 1, -1, -1};
-  }
+  auto module = Module1(*vbe);
+  const std::vector<FindRange> hits = AllMatches(*module, "s#", false, false, true);
   EXPECT_EQ(hits, (std::vector<FindRange>{{1, 5, 1, 7}, {1, 9, 1, 11}, {2, 3, 2, 5}}));
 }
 
 TEST(PatternFind, NeverCrossesALineAndHonoursTheEndColumn) {
   auto vbe = OneModule("abc\r\ndef");
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   FindRange range;
   EXPECT_FALSE(module->Find("c*d", range, false, false, true));
   range = FindRange{1, 1, 1, 2};

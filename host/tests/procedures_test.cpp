@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/memory/builder.h"
+#include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {
 namespace {
@@ -22,7 +23,7 @@ std::string Join(const std::vector<std::string>& lines) {
 // for a Sub or Function, "Name/Get", "Name/Let", "Name/Set" for property procedures.
 std::vector<std::string> Owners(const std::vector<std::string>& lines) {
   auto vbe = OneModule(Join(lines));
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   std::vector<std::string> owners;
   for (std::int32_t n = 1; n <= static_cast<std::int32_t>(lines.size()); ++n) {
     ProcKind kind = ProcKind::Proc;
@@ -115,7 +116,7 @@ TEST(Procedures, SpansGivenByATestAreKept) {
                  .Module("Module1", "Sub A()\r\nEnd Sub")
                  .Procedure("Other", 1, 1)
                  .Build();
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   ProcKind kind = ProcKind::Proc;
   EXPECT_EQ(module->ProcOfLine(1, kind), "Other");
   EXPECT_EQ(module->ProcOfLine(2, kind), "");

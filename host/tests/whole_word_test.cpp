@@ -4,6 +4,7 @@
 
 #include "host/memory/builder.h"
 #include "host/memory/line_search.h"
+#include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {
 namespace {
@@ -54,16 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WholeWordFind, FindsEachWholeOccurrenceOnceThroughTheFindProtocol) {
   auto vbe = OneModule("Dim i, ix, i_\r\nFor i = 1 To n: i = i + 1");
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
-  std::vector<FindRange> hits;
-  FindRange range;
-  while (module->Find("I", range, true, false, false)) {
-    hits.push_back(range);
-    range = FindRange{range.startLine, range.startColumn + 1, -1, -1};
-  }
+  auto module = Module1(*vbe);
+  const std::vector<FindRange> hits = AllMatches(*module, "I", true, false, false);
   EXPECT_EQ(hits,
             (std::vector<FindRange>{{1, 5, 1, 6}, {2, 5, 2, 6}, {2, 17, 2, 18}, {2, 21, 2, 22}}));
-  range = FindRange{};
+  FindRange range;
   EXPECT_FALSE(module->Find("I", range, true, true, false));  // with match case
   range = FindRange{};
   ASSERT_TRUE(module->Find("i", range, true, true, false));
@@ -73,7 +69,7 @@ TEST(WholeWordFind, FindsEachWholeOccurrenceOnceThroughTheFindProtocol) {
 TEST(WholeWordFind, TheBoundaryLooksPastTheSearchedRange) {
   // A word cut off by the start or end column is still part of a longer word.
   auto vbe = OneModule("abc abc");
-  auto module = vbe->VBProjects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  auto module = Module1(*vbe);
   FindRange range{1, 2, 1, -1};
   ASSERT_TRUE(module->Find("bc", range, false, false, false));
   range = FindRange{1, 2, 1, -1};
