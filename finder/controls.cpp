@@ -9,7 +9,6 @@ namespace tessaly::finder {
 
 namespace {
 
-constexpr const char* kInvalidCall = "Invalid procedure call or argument";
 constexpr const char* kInvalidValue = "Invalid property value";
 
 constexpr std::int16_t kBackspace = 8;
@@ -52,7 +51,7 @@ void Control::SetVisible(bool visible) {
 
 void Control::SetFocus() {
   if (!visible_) {
-    throw host::HostError(kInvalidCall);
+    throw host::HostError(host::kInvalidArgument);
   }
   focus_.MoveTo(this);
 }
@@ -76,7 +75,7 @@ void ToggleButton::Click() {
 void ComboBox::AddItem(std::string entry, std::optional<std::int32_t> index) {
   const std::int32_t at = index.value_or(ListCount());
   if (at < 0 || at > ListCount()) {
-    throw host::HostError(kInvalidCall);
+    throw host::HostError(host::kInvalidArgument);
   }
   entries_.insert(entries_.begin() + at, std::move(entry));
   if (listIndex_ >= at) {
@@ -87,7 +86,7 @@ void ComboBox::AddItem(std::string entry, std::optional<std::int32_t> index) {
 
 void ComboBox::RemoveItem(std::int32_t index) {
   if (index < 0 || index >= ListCount()) {
-    throw host::HostError(kInvalidCall);
+    throw host::HostError(host::kInvalidArgument);
   }
   entries_.erase(entries_.begin() + index);
   RaiseChanged();

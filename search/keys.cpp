@@ -22,7 +22,7 @@ std::int32_t ReadPosition(std::string_view field) {
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-    throw host::HostError("Type mismatch");
+    throw host::HostError(host::kTypeMismatch);
   }
   return value;
 }
@@ -78,7 +78,7 @@ HitKeyFields ReadHitKey(std::string_view key) {
     rest.remove_prefix(slash + 1);
   }
   if (fields.size() < 6) {
-    throw host::HostError("Subscript out of range");
+    throw host::HostError(host::kSubscriptOutOfRange);
   }
   HitKeyFields result;
   result.project = std::string(fields[0]);

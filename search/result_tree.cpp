@@ -142,7 +142,7 @@ Node& ResultTree::Insert(Node* relative, Relationship relationship, std::optiona
         previous = relative->previous_;
         break;
       default:
-        throw host::HostError("Invalid procedure call or argument");
+        throw host::HostError(host::kInvalidArgument);
     }
   }
   nodes_.push_back(std::make_unique<Node>(*this, Count() + 1, std::move(key), std::move(text),

@@ -22,7 +22,7 @@ bool IsAsciiText(std::string_view text) {
 
 Pattern CompileTarget(const std::string& target, FindOptions options) {
   if (options.matchCase && options.patternSearch) {
-    throw HostError("Invalid procedure call or argument");
+    throw HostError(kInvalidArgument);
   }
   return options.patternSearch ? Pattern::Compile(target)
                                : Pattern::Literal(target, options.matchCase);

@@ -182,7 +182,7 @@ bool ModuleText::IsAsciiLine(std::int32_t n) const {
 
 std::string ModuleText::Lines(std::int32_t start, std::int32_t count) const {
   if (start < 1 || count < 0 || start > CountOfLines() || count > CountOfLines() - start + 1) {
-    throw HostError("Invalid procedure call or argument");
+    throw HostError(kInvalidArgument);
   }
   std::string result;
   for (std::int32_t n = start; n < start + count; ++n) {

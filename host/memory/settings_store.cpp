@@ -44,7 +44,7 @@ SettingPairs MemorySettingsStore::ReadAllSettings(const std::string& app,
 
 void MemorySettingsStore::DeleteSection(const std::string& app, const std::string& section) {
   if (sections_.erase({app, section}) == 0) {
-    throw HostError("Invalid procedure call or argument");
+    throw HostError(kInvalidArgument);
   }
 }
 
