@@ -48,10 +48,8 @@ void AppendNode(std::string& out, const Node& node, int depth) {
     out += node.Tag();
   }
   if (node.ForeColor()) {
-    char colour[16];
-    std::snprintf(colour, sizeof colour, "0x%06X", static_cast<unsigned>(*node.ForeColor()));
     out += " color=";
-    out += colour;
+    out += ColorText(*node.ForeColor());
   }
   if (node.Expanded()) {
     out += " expanded";
@@ -75,6 +73,12 @@ std::string NodeKind(const Node& node) {
     return node.HasKey() ? "project" : "summary";
   }
   return "component";
+}
+
+std::string ColorText(Color color) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(color));
+  return text;
 }
 
 std::string RenderOutline(const ResultTree& tree) {

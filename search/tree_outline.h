@@ -19,4 +19,7 @@ std::string RenderOutline(const ResultTree& tree);
 // The kind of a node: "summary", "project", "group", "component", "procedure", "hit".
 std::string NodeKind(const Node& node);
 
+// A colour as written in outlines: "0x" and six hexadecimal digits in the 0xBBGGRR layout.
+std::string ColorText(Color color);
+
 }  // namespace tessaly::search

@@ -4,16 +4,15 @@
 #include <string_view>
 
 #include "search/keys.h"
+#include "search/tables.h"
 #include "search/tree_outline.h"
 
 namespace tessaly::tools {
 
 namespace {
 
-constexpr const char* kHitTag = "Code";
-
 bool IsHit(const search::Node& node) {
-  return node.Tag() == kHitTag;
+  return node.Tag() == search::kTagCode;
 }
 
 // Text written in pieces to a stream through a buffer that is handed on whenever it has grown,
@@ -50,12 +49,6 @@ class Sink {
   std::ostream& out_;
   std::string buffer_;
 };
-
-std::string HexColor(search::Color color) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(color));
-  return text;
-}
 
 void AppendJsonString(Sink& out, const std::string& text) {
   out += '"';
@@ -129,7 +122,8 @@ void AppendJsonNodes(Sink& out, const search::Node* node, int depth) {
     out += ", \"tag\": ";
     AppendJsonOptional(out, !node->Tag().empty(), node->Tag());
     out += ", \"color\": ";
-    AppendJsonOptional(out, node->ForeColor().has_value(), HexColor(node->ForeColor().value_or(0)));
+    AppendJsonOptional(out, node->ForeColor().has_value(),
+                       search::ColorText(node->ForeColor().value_or(0)));
     if (IsHit(*node)) {
       const search::HitPosition at = search::ReadHitKey(node->Key()).position;
       out += ", \"startLine\": " + std::to_string(at.startLine) +
