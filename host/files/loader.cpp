@@ -227,8 +227,9 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     return;
   }
   ModuleFile& module = module_;
+  std::string_view code;
   try {
-    ReadModuleFile(text_, reference.kind, module);
+    code = ReadModuleCode(text_, reference.kind, module, scratch_);
   } catch (const FormatError& e) {
     std::string message = "'" + reference.path + "' skipped: " + e.what();
     if (e.Line() > 0) {
@@ -243,8 +244,7 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
              " is in the project already");
     return;
   }
-  // The code becomes the module's own text; the next file gets a buffer of its own.
-  memory::AddComponent(vbe_, project, module.name, module.type, std::move(module.code), {});
+  memory::AddComponent(vbe_, project, module.name, module.type, store_.Keep(code), {});
 }
 
 }  // namespace tessaly::host::files

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files/code_store.h"
 #include "host/files/encoding.h"
 #include "host/files/module_file.h"
 #include "host/files/paths.h"
@@ -68,10 +69,13 @@ class ProjectLoader {
   TextDecoder decoder_;
   TextDecoder utf8_;  // for files that begin with a UTF-8 byte-order mark
   PathResolver resolver_;
-  // Buffers reused from file to file: the bytes read, their text, the module read from it.
+  // Buffers reused from file to file: the bytes read, their text, the module read from it and
+  // its code when member attributes were taken out of it.
   std::string bytes_;
   std::string text_;
   ModuleFile module_;
+  std::string scratch_;
+  CodeStore store_;  // the code of every module loaded
   std::vector<LoadWarning> warnings_;
   std::uintmax_t bytesRead_ = 0;
 };

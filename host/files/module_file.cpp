@@ -1,8 +1,8 @@
 #include "host/files/module_file.h"
 
-#include <string.h>
-
 #include <vector>
+
+#include "host/memory/run_finder.h"
 
 namespace tessaly::host::files {
 
@@ -249,27 +249,13 @@ bool ContinuesOnNextLine(std::string_view line) {
          (line.size() == 1 || line[line.size() - 2] == ' ' || line[line.size() - 2] == '\t');
 }
 
-// The first occurrence of word in text from `from` on, or nullptr (memmem is much faster than a
-// search that stops at every occurrence of the word's first letter).
-const char* Find(std::string_view text, std::size_t from, std::string_view word) {
-  if (from >= text.size()) {
-    return nullptr;
-  }
-  return static_cast<const char*>(
-      memmem(text.data() + from, text.size() - from, word.data(), word.size()));
-}
-
 // Whether any line of code may be an Attribute line: a quick look for the word at a line start
 // before the code is walked line by line.
 bool MayHoldAttributeLines(std::string_view code) {
-  constexpr std::string_view kWord = "ttribute";
-  for (const char* found = Find(code, 0, kWord); found != nullptr;
-       found = Find(code, static_cast<std::size_t>(found - code.data()) + 1, kWord)) {
-    std::size_t start = static_cast<std::size_t>(found - code.data());
-    if (start == 0 || (code[start - 1] != 'A' && code[start - 1] != 'a')) {
-      continue;
-    }
-    --start;
+  const memory::RunFinder finder("attribute", true);
+  for (std::size_t found = finder.Find(code, 0); found != std::string_view::npos;
+       found = finder.Find(code, found + 1)) {
+    std::size_t start = found;
     while (start > 0 && (code[start - 1] == ' ' || code[start - 1] == '\t')) {
       --start;
     }
@@ -282,10 +268,10 @@ bool MayHoldAttributeLines(std::string_view code) {
 
 }  // namespace
 
-void ReadModuleFile(std::string_view text, ComponentKind kind, ModuleFile& module) {
+std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, ModuleFile& module,
+                                std::string& scratch) {
   LineCursor cursor(text);
   module.name.clear();
-  module.code.clear();
   SkipHeader(cursor, kind, module.type);
   // The module's attributes: every Attribute line right after the header.
   bool named = false;
@@ -299,27 +285,29 @@ void ReadModuleFile(std::string_view text, ComponentKind kind, ModuleFile& modul
   }
   const std::string_view code = text.substr(cursor.Offset());
   if (!MayHoldAttributeLines(code)) {
-    module.code.assign(code);
-    return;
+    return code;
   }
   // Without the member attributes (Attribute X.VB_Description = ... after a header,
   // Attribute X.VB_VarHelpID = -1 after a WithEvents declaration).
-  module.code.reserve(code.size());
+  scratch.clear();
+  scratch.reserve(code.size());
   bool continued = false;
   for (; !cursor.AtEnd(); cursor.Next()) {
     const std::string_view current = cursor.Line();
     const bool hidden = !continued && IsAttributeLine(current);
     continued = ContinuesOnNextLine(current);
     if (!hidden) {
-      module.code.append(current);
-      module.code += "\r\n";
+      scratch.append(current);
+      scratch += "\r\n";
     }
   }
+  return scratch;
 }
 
 ModuleFile ReadModuleFile(std::string_view text, ComponentKind kind) {
   ModuleFile module;
-  ReadModuleFile(text, kind, module);
+  std::string scratch;
+  module.code = std::string(ReadModuleCode(text, kind, module, scratch));
   return module;
 }
 

@@ -21,7 +21,11 @@ struct ModuleFile {
 // Attribute lines inside the code. Throws FormatError when the file is not what the kind says
 // (a .ctl that is no user control, a .bas without its VB_Name).
 ModuleFile ReadModuleFile(std::string_view text, ComponentKind kind);
-// The same into a ModuleFile that is reused from file to file, so that its buffer is too.
-void ReadModuleFile(std::string_view text, ComponentKind kind, ModuleFile& module);
+
+// The same without copying the code when nothing inside it is hidden, for the loader: sets the
+// name and type of `module` and returns the code, which is a part of `text`, or of `scratch`
+// when member Attribute lines had to be taken out. `module.code` is left alone.
+std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, ModuleFile& module,
+                                std::string& scratch);
 
 }  // namespace tessaly::host::files

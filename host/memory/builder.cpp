@@ -62,10 +62,11 @@ std::shared_ptr<MemoryVbe> IdeBuilder::Build() {
   for (auto& projectSpec : projects_) {
     auto project = MakeProject(*vbe, projectSpec.name, projectSpec.type);
     for (auto& component : projectSpec.components) {
-      AddComponent(
-          *vbe, *project, component.name, component.type,
-          component.hasCode ? std::optional<std::string>(std::move(component.code)) : std::nullopt,
-          std::move(component.procedures));
+      AddComponent(*vbe, *project, component.name, component.type,
+                   component.hasCode
+                       ? std::optional<ModuleText>(ModuleText(std::move(component.code)))
+                       : std::nullopt,
+                   std::move(component.procedures));
     }
     vbe->Projects()->Add(project);
   }
@@ -78,7 +79,7 @@ std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std
 
 std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
                                               std::string name, std::int32_t type,
-                                              std::optional<std::string> code,
+                                              std::optional<ModuleText> code,
                                               std::vector<ProcedureSpan> procedures) {
   std::shared_ptr<MemoryCodeModule> module;
   if (code) {

@@ -70,7 +70,7 @@ std::shared_ptr<MemoryVbe> OneModule(std::string code);
 std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std::int32_t type);
 std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
                                               std::string name, std::int32_t type,
-                                              std::optional<std::string> code,
+                                              std::optional<ModuleText> code,
                                               std::vector<ProcedureSpan> procedures);
 
 }  // namespace tessaly::host::memory

@@ -95,7 +95,7 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
 
 // ---- MemoryCodeModule ------------------------------------------------------------------------
 
-MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures, std::string code,
+MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures, ModuleText code,
                                    std::vector<ProcedureSpan> procedures)
     : failures_(std::move(failures)), text_(std::move(code)) {
   if (procedures.empty()) {
@@ -587,7 +587,7 @@ std::shared_ptr<Window> MemoryVbe::MainWindow() {
   return mainWindow_;
 }
 
-std::shared_ptr<MemoryCodeModule> MemoryVbe::MakeModule(std::string code,
+std::shared_ptr<MemoryCodeModule> MemoryVbe::MakeModule(ModuleText code,
                                                         std::vector<ProcedureSpan> procedures) {
   auto module =
       std::make_shared<MemoryCodeModule>(failures_, std::move(code), std::move(procedures));

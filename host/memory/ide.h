@@ -104,7 +104,7 @@ class MemoryCodePane : public CodePane {
 class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<MemoryCodeModule> {
  public:
   // Without procedures given, the spans are computed from the code when first asked for.
-  MemoryCodeModule(std::shared_ptr<FailureInjector> failures, std::string code,
+  MemoryCodeModule(std::shared_ptr<FailureInjector> failures, ModuleText code,
                    std::vector<ProcedureSpan> procedures);
 
   std::shared_ptr<VBComponent> Parent() override;
@@ -392,7 +392,7 @@ class MemoryVbe : public VBE {
   const std::shared_ptr<MemoryWindow>& Main() const { return mainWindow_; }
 
   // Makes a code module whose pane windows get handles from this IDE.
-  std::shared_ptr<MemoryCodeModule> MakeModule(std::string code,
+  std::shared_ptr<MemoryCodeModule> MakeModule(ModuleText code,
                                                std::vector<ProcedureSpan> procedures);
   std::shared_ptr<FailureInjector> SharedFailures() const { return failures_; }
 

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/error.h"
+#include "host/memory/run_finder.h"
 #include "host/memory/utf8.h"
 
 namespace tessaly::host::memory {
@@ -16,131 +22,147 @@ unsigned char Bit(bool condition) {
   return condition ? 1 : 0;
 }
 
-// Whether a CR stands anywhere but right before an LF. A loop without branches, so that the
-// compiler can turn it into vector instructions.
+// Whether a CR stands anywhere but right before an LF. Loops without branches.
 bool HasBareCr(std::string_view text) {
   if (text.empty()) {
     return false;
   }
   unsigned char bare = text.back() == '\r' ? 1 : 0;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, each against the byte after it.
+  __m128i bareHere = _mm_setzero_si128();
+  for (; i + 17 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 1));
+    const __m128i cr = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+    const __m128i lfNext = _mm_cmpeq_epi8(next, _mm_set1_epi8('\n'));
+    bareHere = _mm_or_si128(bareHere, _mm_andnot_si128(lfNext, cr));
+  }
+  bare |= Bit(_mm_movemask_epi8(bareHere) != 0);
+#endif
+  for (; i + 1 < text.size(); ++i) {
     // & rather than &&: both sides are cheap, and no branch keeps the loop vectorisable.
     bare |= Bit(text[i] == '\r') & Bit(text[i + 1] != '\n');
   }
   return bare != 0;
 }
 
-// Finds a run of bytes in a text, with ASCII letter case ignored when asked. Positions are looked
-// at a block at a time for the run's first and last byte at the right distance, in a plain loop
-// without branches that the compiler turns into vector instructions; only a block that holds
-// such a pair is checked position by position.
-class RunFinder {
- public:
-  RunFinder(std::string_view run, bool ignoreAsciiCase) : run_(run) {
-    for (std::size_t c = 0; c < kBytes; ++c) {
-      const bool capital = c >= 'A' && c <= 'Z';
-      fold_[c] = static_cast<unsigned char>(ignoreAsciiCase && capital ? c + ('a' - 'A') : c);
+#if defined(__SSE2__)
+// A bit for each LF among the 16 bytes at data, the lowest for the first byte.
+std::uint64_t LfMask16(const char* data) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i mask = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+  return static_cast<unsigned>(_mm_movemask_epi8(mask));
+}
+#endif
+
+// The count of LFs in the size bytes at data.
+std::size_t CountLf(const char* data, std::size_t size) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen counters of a byte each, one per lane, that go down by one (a compare gives -1) for
+  // every LF in their lane; summed up before they can overflow, after 255 steps at most.
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (at + 16 <= size) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int step = 0; step < 255 && at + 16 <= size; ++step, at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lf));
     }
-    for (char& c : run_) {
-      c = static_cast<char>(fold_[static_cast<unsigned char>(c)]);
-    }
-    first_ = static_cast<unsigned char>(run_.front());
-    last_ = static_cast<unsigned char>(run_.back());
-    // A small letter and its capital differ in the bit 0x20 only: with that bit set on the text's
-    // byte, both compare equal to the small letter.
-    firstCase_ = ignoreAsciiCase && IsSmallLetter(first_) ? 0x20 : 0;
-    lastCase_ = ignoreAsciiCase && IsSmallLetter(last_) ? 0x20 : 0;
+    // The sum of the sixteen bytes, as two sums of eight.
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
   }
-
-  // The offset of the first occurrence that begins at or after `from`, or npos.
-  std::size_t Find(std::string_view text, std::size_t from) const {
-    const std::size_t m = run_.size();
-    if (text.size() < m) {
-      return std::string_view::npos;
-    }
-    const std::size_t starts = text.size() - m + 1;  // the positions where the run fits
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-    // Locals, not members, in the loop: the text's bytes could alias the members, which would
-    // keep the compiler from vectorising it.
-    const unsigned char first = first_;
-    const unsigned char last = last_;
-    const unsigned char firstCase = firstCase_;
-    const unsigned char lastCase = lastCase_;
-    std::size_t at = from;
-    for (; at + kBlock <= starts; at += kBlock) {
-      unsigned char pairs = 0;
-      for (std::size_t j = 0; j < kBlock; ++j) {
-        pairs |= Bit((bytes[at + j] | firstCase) == first) &
-                 Bit((bytes[at + j + m - 1] | lastCase) == last);
-      }
-      if (pairs != 0) {
-        for (std::size_t j = 0; j < kBlock; ++j) {
-          if (PairAt(bytes, at + j) && MatchesAt(text, at + j)) {
-            return at + j;
-          }
-        }
-      }
-    }
-    for (; at < starts; ++at) {
-      if (MatchesAt(text, at)) {
-        return at;
-      }
-    }
-    return std::string_view::npos;
+#endif
+  for (; at < size; ++at) {
+    count += data[at] == '\n' ? 1 : 0;
   }
+  return count;
+}
 
- private:
-  static constexpr std::size_t kBytes = 256;
-  static constexpr std::size_t kBlock = 64;
-
-  static bool IsSmallLetter(unsigned char c) { return c >= 'a' && c <= 'z'; }
-
-  // Whether the run's first and last byte stand where they would if the run began at `at`.
-  bool PairAt(const unsigned char* bytes, std::size_t at) const {
-    const auto first = static_cast<unsigned char>(bytes[at] | firstCase_);
-    const auto last = static_cast<unsigned char>(bytes[at + run_.size() - 1] | lastCase_);
-    return first == first_ && last == last_;
-  }
-
-  bool MatchesAt(std::string_view text, std::size_t at) const {
-    for (std::size_t i = 0; i < run_.size(); ++i) {
-      if (fold_[static_cast<unsigned char>(text[at + i])] != static_cast<unsigned char>(run_[i])) {
-        return false;
-      }
+// Appends the offset after every LF in text to starts, in order.
+void AddLineStartsAfterLf(std::string_view text, std::vector<std::uint32_t>& starts) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // 64 bytes at a time: a bit mask of the LFs among them, walked bit by bit. Lines are short,
+  // so this is much cheaper than a memchr call per line.
+  for (; at + 64 <= size; at += 64) {
+    std::uint64_t mask = LfMask16(data + at) | LfMask16(data + at + 16) << 16 |
+                         LfMask16(data + at + 32) << 32 | LfMask16(data + at + 48) << 48;
+    while (mask != 0) {
+      starts.push_back(static_cast<std::uint32_t>(at + std::countr_zero(mask) + 1));
+      mask &= mask - 1;  // the lowest bit set, done
     }
-    return true;
   }
-
-  std::string run_;  // folded
-  std::array<unsigned char, kBytes> fold_{};
-  unsigned char first_ = 0;
-  unsigned char last_ = 0;
-  unsigned char firstCase_ = 0;
-  unsigned char lastCase_ = 0;
-};
+#endif
+  for (; at < size;) {
+    const void* const found = std::memchr(data + at, '\n', size - at);
+    if (found == nullptr) {
+      break;
+    }
+    at = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
+    starts.push_back(static_cast<std::uint32_t>(at));
+  }
+}
 
 }  // namespace
 
+ModuleText::ModuleText(std::string code) {
+  auto owned = std::make_shared<const std::string>(std::move(code));
+  buffer_ = *owned;
+  owner_ = std::move(owned);
+}
+
+const ModuleText::Breaks& ModuleText::LineBreaks() const {
+  if (!breaks_) {
+    Breaks breaks;
+    breaks.bareCr = HasBareCr(buffer_);
+    if (!breaks.bareCr) {
+      // Every line ends at an LF but perhaps the last.
+      const std::size_t lfs = CountLf(buffer_.data(), buffer_.size());
+      const bool unended = !buffer_.empty() && buffer_.back() != '\n';
+      breaks.lines = static_cast<std::int32_t>(lfs + (unended ? 1 : 0));
+    }
+    breaks_ = breaks;
+  }
+  return *breaks_;
+}
+
+std::int32_t ModuleText::CountOfLines() const {
+  if (!starts_ && !LineBreaks().bareCr) {
+    return LineBreaks().lines;
+  }
+  return static_cast<std::int32_t>(Starts().size());
+}
+
 const std::vector<std::uint32_t>& ModuleText::Starts() const {
   if (!starts_) {
-    starts_ = SplitLines(buffer_);
+    const Breaks& breaks = LineBreaks();
+    starts_ = SplitLines(buffer_, breaks.bareCr, breaks.lines);
+    known_ = {};  // the index answers for every line now
   }
   return *starts_;
 }
 
-std::vector<std::uint32_t> ModuleText::SplitLines(std::string_view text) {
+std::vector<std::uint32_t> ModuleText::SplitLines(std::string_view text, bool bareCr,
+                                                  std::int32_t lines) {
   std::vector<std::uint32_t> starts;
   const char* const data = text.data();
   const std::size_t size = text.size();
-  if (!HasBareCr(text)) {
-    // The common case: every line ends at an LF (after a CR or not), found with memchr.
-    for (std::size_t begin = 0; begin < size;) {
-      starts.push_back(static_cast<std::uint32_t>(begin));
-      const void* const lf = std::memchr(data + begin, '\n', size - begin);
-      if (lf == nullptr) {
-        break;
-      }
-      begin = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
+  if (!bareCr) {
+    // The common case: every line ends at an LF (after a CR or not).
+    starts.reserve(static_cast<std::size_t>(lines) + 1);
+    if (size > 0) {
+      starts.push_back(0);
+    }
+    AddLineStartsAfterLf(text, starts);
+    if (!starts.empty() && starts.back() == size) {
+      starts.pop_back();  // a final line break starts no further line
     }
     return starts;
   }
@@ -160,6 +182,23 @@ std::vector<std::uint32_t> ModuleText::SplitLines(std::string_view text) {
 }
 
 std::string_view ModuleText::Line(std::int32_t n) const {
+  if (!starts_ && !known_.empty()) {
+    const auto known = std::lower_bound(
+        known_.begin(), known_.end(), n,
+        [](const KnownLine& line, std::int32_t number) { return line.number < number; });
+    if (known != known_.end() && known->number == n) {
+      // A line that ends at an LF, or at the end of the buffer.
+      const std::size_t begin = known->start;
+      const void* const lf = std::memchr(buffer_.data() + begin, '\n', buffer_.size() - begin);
+      std::size_t end =
+          lf == nullptr ? buffer_.size()
+                        : static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+      if (end > begin && buffer_[end - 1] == '\r') {
+        --end;
+      }
+      return buffer_.substr(begin, end - begin);
+    }
+  }
   const std::vector<std::uint32_t>& starts = Starts();
   const auto i = static_cast<std::size_t>(n - 1);
   const std::size_t begin = starts[i];
@@ -205,6 +244,9 @@ std::vector<std::int32_t> ModuleText::LinesContaining(std::string_view run,
   if (at == std::string_view::npos) {
     return found;  // the lines are not needed, and not split
   }
+  if (!starts_ && !LineBreaks().bareCr) {
+    return LinesContainingCounted(run, ignoreAsciiCase, at);
+  }
   const std::vector<std::uint32_t>& starts = Starts();
   auto line = starts.begin();
   while (at != std::string_view::npos) {
@@ -216,6 +258,38 @@ std::vector<std::int32_t> ModuleText::LinesContaining(std::string_view run,
       break;
     }
     at = finder.Find(buffer_, *std::next(line));
+  }
+  return found;
+}
+
+std::vector<std::int32_t> ModuleText::LinesContainingCounted(std::string_view run,
+                                                             bool ignoreAsciiCase,
+                                                             std::size_t first) const {
+  std::vector<std::int32_t> found;
+  known_.clear();
+  const RunFinder finder(run, ignoreAsciiCase);
+  const char* const data = buffer_.data();
+  std::int32_t number = 1;    // the line counted up to
+  std::size_t lineStart = 0;  // and where it starts
+  for (std::size_t at = first; at != std::string_view::npos; at = finder.Find(buffer_, lineStart)) {
+    // The line that holds the run: one further for every LF since the start of the last.
+    const std::size_t lfs = CountLf(data + lineStart, at - lineStart);
+    if (lfs > 0) {
+      number += static_cast<std::int32_t>(lfs);
+      lineStart = at;
+      while (data[lineStart - 1] != '\n') {
+        --lineStart;
+      }
+    }
+    found.push_back(number);
+    known_.push_back(KnownLine{number, static_cast<std::uint32_t>(lineStart)});
+    // The rest of this line need not be looked at.
+    const void* const lf = std::memchr(data + at, '\n', buffer_.size() - at);
+    if (lf == nullptr) {
+      break;
+    }
+    lineStart = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
+    ++number;
   }
   return found;
 }

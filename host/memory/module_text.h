@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,14 +16,19 @@ namespace tessaly::host::memory {
 // split at CR LF, bare LF or bare CR; a final line break ends the last line and starts none.
 //
 // The line index is built on first need: a search passes over most modules without a hit and so
-// without ever asking for a line. Not for use from several threads at once.
+// without ever asking for a line, and the lines that LinesContaining finds are read without it.
+// Not for use from several threads at once.
 class ModuleText {
  public:
   ModuleText() = default;
   // Takes the code as its buffer.
-  explicit ModuleText(std::string code) : buffer_(std::move(code)) {}
+  explicit ModuleText(std::string code);
+  // Shares code held elsewhere: `code` stays valid and unchanged as long as `owner` lives (a
+  // loader keeps the code of many modules in one large block).
+  ModuleText(std::shared_ptr<const void> owner, std::string_view code)
+      : owner_(std::move(owner)), buffer_(code) {}
 
-  std::int32_t CountOfLines() const { return static_cast<std::int32_t>(Starts().size()); }
+  std::int32_t CountOfLines() const;
   // Line n (1 <= n <= CountOfLines()), without its line break.
   std::string_view Line(std::int32_t n) const;
   // Whether line n holds ASCII only, so that its columns are its bytes.
@@ -36,13 +42,35 @@ class ModuleText {
   std::vector<std::int32_t> LinesContaining(std::string_view run, bool ignoreAsciiCase) const;
 
  private:
+  // What one pass over the buffer tells without splitting it.
+  struct Breaks {
+    std::int32_t lines = 0;  // the count of lines, when there is no bare CR
+    bool bareCr = false;     // a CR that is not part of a CR LF ends a line somewhere
+  };
+  // A line whose start LinesContaining found.
+  struct KnownLine {
+    std::int32_t number;
+    std::uint32_t start;
+  };
+
+  const Breaks& LineBreaks() const;
   // Where each line starts, found from buffer_ on the first call; a line ends with the line
   // break before the next start or at the end.
   const std::vector<std::uint32_t>& Starts() const;
-  static std::vector<std::uint32_t> SplitLines(std::string_view text);
+  static std::vector<std::uint32_t> SplitLines(std::string_view text, bool bareCr,
+                                               std::int32_t lines);
+  // LinesContaining for a text whose lines all end at an LF, from the run's first occurrence
+  // on: numbers the lines by counting the LFs before each match, and remembers where they
+  // start, instead of splitting the text.
+  std::vector<std::int32_t> LinesContainingCounted(std::string_view run, bool ignoreAsciiCase,
+                                                   std::size_t first) const;
 
-  std::string buffer_;
+  std::shared_ptr<const void> owner_;  // what keeps buffer_ valid
+  std::string_view buffer_;
+  mutable std::optional<Breaks> breaks_;
   mutable std::optional<std::vector<std::uint32_t>> starts_;
+  // The lines the last LinesContaining found, by number, while starts_ is not built.
+  mutable std::vector<KnownLine> known_;
 };
 
 }  // namespace tessaly::host::memory

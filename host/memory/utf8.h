@@ -1,9 +1,14 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessaly::host::memory {
 
@@ -40,9 +45,19 @@ inline bool IsAscii(std::string_view text) {
 // The offset of the first byte from 0x80 up at or after `from`, or text.size() when there is
 // none. Blocks of ASCII are passed over with a loop the compiler vectorises.
 inline std::size_t NextNonAsciiByte(std::string_view text, std::size_t from) {
-  constexpr std::size_t kBlock = 64;
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t at = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the mask of their high bits tells where the first such byte is.
+  for (; at + 16 <= text.size(); at += 16) {
+    const auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at))));
+    if (mask != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+  }
+#else
+  constexpr std::size_t kBlock = 64;
   for (; at + kBlock <= text.size(); at += kBlock) {
     unsigned char all = 0;
     for (std::size_t j = 0; j < kBlock; ++j) {
@@ -52,6 +67,7 @@ inline std::size_t NextNonAsciiByte(std::string_view text, std::size_t from) {
       break;
     }
   }
+#endif
   while (at < text.size() && bytes[at] < 0x80) {
     ++at;
   }

@@ -45,11 +45,16 @@ TEST(ModuleTextScan, SplitsLikeTheBytewiseReferenceOnRandomTexts) {
     }
     const auto expected = ReferenceLines(text);
     // The lines are split on first need: asked for at once, or after a scan for a run that the
-    // text may or may not hold.
+    // text may or may not hold, which reads the lines it finds without splitting them.
     for (const bool scanFirst : {false, true}) {
       const ModuleText module(text);
       if (scanFirst) {
-        module.LinesContaining("ab ", false);
+        const auto found = module.LinesContaining("ab ", false);
+        for (auto n = found.rbegin(); n != found.rend(); ++n) {
+          ASSERT_LE(static_cast<std::size_t>(*n), expected.size()) << text;
+          EXPECT_EQ(module.Line(*n), expected[*n - 1].first) << text;
+          EXPECT_EQ(module.IsAsciiLine(*n), expected[*n - 1].second) << text;
+        }
       }
       ASSERT_EQ(module.CountOfLines(), static_cast<std::int32_t>(expected.size())) << text;
       for (std::size_t n = 0; n < expected.size(); ++n) {

@@ -128,7 +128,8 @@ TEST_F(NavigationTest, FailuresTravelAndTheLockIsAlwaysReleased) {
       auto project = vbe->Projects()->Find("Project1");
       const std::string shorter = "Dim a";
       components->Remove("Module1");
-      host::memory::AddComponent(*vbe, *project, "Module1", host::kStdModule, shorter, {});
+      host::memory::AddComponent(*vbe, *project, "Module1", host::kStdModule,
+                                 host::memory::ModuleText(shorter), {});
     }
     platform.calls.clear();
     try {

@@ -54,6 +54,11 @@ TEST(ReadModuleFile, ClassesModulesAndOtherFormKinds) {
       {ComponentKind::Module, "Attribute VB_Name = \"modMain\"\nSub Main()\nEnd Sub\n", 1,
        "modMain", "Sub Main()\nEnd Sub\n"},  // bare LF lines stay as they are
       {ComponentKind::Module, "Attribute VB_Name = \"Empty\"\r\n", 1, "Empty", ""},
+      // A member attribute is hidden whatever the letter case and indentation of its keyword.
+      {ComponentKind::Module,
+       "Attribute VB_Name = \"modCase\"\r\nSub A()\r\n  ATTRIBUTE A.VB_Description = \"x\"\r\n"
+       "End Sub\r\n",
+       1, "modCase", "Sub A()\r\nEnd Sub\r\n"},
       {ComponentKind::Form,
        "VERSION 5.00\r\nBegin VB.MDIForm mdiMain\r\nEnd\r\n"
        "Attribute VB_Name = \"mdiMain\"\r\n' mdi\r\n",

@@ -1,0 +1,47 @@
+#include "host/files/code_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessaly::host::files {
+namespace {
+
+// A text of the given size that tells its modules apart.
+std::string TextOf(std::size_t size, int seed) {
+  std::string text(size, ' ');
+  for (std::size_t i = 0; i < size; ++i) {
+    text[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(seed)) % 26);
+  }
+  return text;
+}
+
+TEST(CodeStore, KeepsEveryModuleIntactAcrossBlocksAndAfterTheStoreEnds) {
+  // Sizes that fill blocks unevenly, one larger than a block, and an empty module.
+  const std::vector<std::size_t> sizes = {10,      3 << 20, 5 << 20,  7 << 20, 1,
+                                          4 << 20, 0,       40 << 20, 123,     6 << 20};
+  std::vector<memory::ModuleText> kept;
+  {
+    CodeStore store;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      std::string code = TextOf(sizes[i], static_cast<int>(i));
+      code += "\r\nEnd Sub";
+      kept.push_back(store.Keep(code));
+    }
+  }
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const memory::ModuleText& text = kept[i];
+    ASSERT_EQ(text.CountOfLines(), 2) << i;
+    EXPECT_EQ(text.Line(1), TextOf(sizes[i], static_cast<int>(i))) << i;
+    EXPECT_EQ(text.Line(2), "End Sub") << i;
+  }
+}
+
+TEST(CodeStore, AnEmptyModuleHasNoLines) {
+  CodeStore store;
+  EXPECT_EQ(store.Keep("").CountOfLines(), 0);
+}
+
+}  // namespace
+}  // namespace tessaly::host::files
