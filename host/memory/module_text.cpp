@@ -17,11 +17,6 @@ namespace tessaly::host::memory {
 
 namespace {
 
-// A condition as 1 or 0, for combining conditions without branches.
-unsigned char Bit(bool condition) {
-  return condition ? 1 : 0;
-}
-
 // Whether a CR stands anywhere but right before an LF. Loops without branches.
 bool HasBareCr(std::string_view text) {
   if (text.empty()) {
@@ -39,11 +34,11 @@ bool HasBareCr(std::string_view text) {
     const __m128i lfNext = _mm_cmpeq_epi8(next, _mm_set1_epi8('\n'));
     bareHere = _mm_or_si128(bareHere, _mm_andnot_si128(lfNext, cr));
   }
-  bare |= Bit(_mm_movemask_epi8(bareHere) != 0);
+  bare |= _mm_movemask_epi8(bareHere) != 0 ? 1 : 0;
 #endif
   for (; i + 1 < text.size(); ++i) {
     // & rather than &&: both sides are cheap, and no branch keeps the loop vectorisable.
-    bare |= Bit(text[i] == '\r') & Bit(text[i + 1] != '\n');
+    bare |= static_cast<unsigned char>((text[i] == '\r') & (text[i + 1] != '\n'));
   }
   return bare != 0;
 }
