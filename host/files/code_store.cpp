@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 namespace tessaly::host::files {
@@ -49,18 +50,32 @@ class CodeStore::Block {
 };
 
 memory::ModuleText CodeStore::Keep(std::string_view code) {
-  if (code.empty()) {
-    return memory::ModuleText(std::string());
+  char* const copy = Reserve(code.size());
+  if (!code.empty()) {
+    std::memcpy(copy, code.data(), code.size());
   }
-  if (!block_ || block_->Size() - used_ < code.size()) {
-    // A module larger than a block gets a block of its own size.
-    block_ = std::make_shared<Block>(std::max(kBlockSize, RoundUpToHugePages(code.size())));
+  return Commit(code.size());
+}
+
+char* CodeStore::Reserve(std::size_t most) {
+  if (!block_ || block_->Size() - used_ < most) {
+    // A module larger than a block gets a block of its own size. The rest of the last block is
+    // left unused; the pages it never wrote were never made resident.
+    block_ = std::make_shared<Block>(std::max(kBlockSize, RoundUpToHugePages(most)));
     used_ = 0;
   }
-  char* const copy = block_->Data() + used_;
-  std::memcpy(copy, code.data(), code.size());
-  used_ += code.size();
-  return memory::ModuleText(block_, std::string_view(copy, code.size()));
+  reserved_ = most;
+  return block_->Data() + used_;
+}
+
+memory::ModuleText CodeStore::Commit(std::size_t size) {
+  if (size > reserved_) {
+    throw std::logic_error("more code committed than reserved");
+  }
+  const std::string_view code(block_->Data() + used_, size);
+  used_ += size;
+  reserved_ = 0;
+  return memory::ModuleText(block_, code);
 }
 
 }  // namespace tessaly::host::files

@@ -21,11 +21,19 @@ class CodeStore {
   // A copy of the code, held in the store.
   memory::ModuleText Keep(std::string_view code);
 
+  // Room for a module's code of at most `most` bytes, to be written there and then kept with
+  // Commit, for code that is made as it is stored (decoded, say).
+  char* Reserve(std::size_t most);
+  // Keeps the first `size` bytes at the last Reserve (no more than it asked for) as a module's
+  // code.
+  memory::ModuleText Commit(std::size_t size);
+
  private:
   class Block;
 
   std::shared_ptr<Block> block_;  // the block being filled
   std::size_t used_ = 0;          // its bytes in use
+  std::size_t reserved_ = 0;      // the bytes after them given to the last Reserve
 };
 
 }  // namespace tessaly::host::files

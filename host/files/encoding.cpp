@@ -20,7 +20,7 @@ constexpr char16_t kWindows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-const char kReplacement[] = "\xEF\xBF\xBD";
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // The name without case, blanks, "-" and "_", for comparing code page names.
 std::string Normalised(const std::string& name) {
@@ -34,28 +34,41 @@ std::string Normalised(const std::string& name) {
   return n;
 }
 
-void DecodeWindows1252(std::string_view bytes, std::string& out) {
-  out.reserve(bytes.size() + bytes.size() / 8);
+// The decoders below write at out, which has room for TextDecoder::kMostBytesPerByte bytes for
+// every byte decoded, and return the end of what they wrote.
+
+// Copies the ASCII bytes from bytes[i] on to out; moves i to the first other byte.
+char* CopyAsciiRun(std::string_view bytes, std::size_t& i, char* out) {
+  const std::size_t run = memory::NextNonAsciiByte(bytes, i);
+  std::memcpy(out, bytes.data() + i, run - i);
+  out += run - i;
+  i = run;
+  return out;
+}
+
+char* DecodeWindows1252(std::string_view bytes, char* out) {
   std::size_t i = 0;
   while (i < bytes.size()) {
-    // Runs of ASCII are copied as they are.
-    const std::size_t run = memory::NextNonAsciiByte(bytes, i);
-    out.append(bytes.substr(i, run - i));
-    if (run == bytes.size()) {
+    out = CopyAsciiRun(bytes, i, out);
+    if (i == bytes.size()) {
       break;
     }
-    const auto b = static_cast<unsigned char>(bytes[run]);
-    memory::AppendUtf8(out, b < 0xA0 ? kWindows1252High[b - 0x80] : b);
-    i = run + 1;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    out = memory::WriteUtf8(out, b < 0xA0 ? kWindows1252High[b - 0x80] : b);
+    ++i;
   }
+  return out;
 }
 
 // Well-formed UTF-8 is kept; every byte that is not part of a well-formed character becomes
 // U+FFFD.
-void CheckedUtf8(std::string_view bytes, std::string& out, std::size_t& replaced) {
-  out.reserve(bytes.size());
+char* CheckedUtf8(std::string_view bytes, char* out, std::size_t& replaced) {
   std::size_t i = 0;
   while (i < bytes.size()) {
+    out = CopyAsciiRun(bytes, i, out);
+    if (i == bytes.size()) {
+      break;
+    }
     const auto b = static_cast<unsigned char>(bytes[i]);
     std::size_t length = 0;
     if (b < 0x80) {
@@ -72,14 +85,16 @@ void CheckedUtf8(std::string_view bytes, std::string& out, std::size_t& replaced
       ok = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
     }
     if (ok) {
-      out.append(bytes.substr(i, length));
+      std::memcpy(out, bytes.data() + i, length);
+      out += length;
       i += length;
     } else {
-      out += kReplacement;
+      out = memory::WriteUtf8(out, kReplacementCharacter);
       ++replaced;
       ++i;
     }
   }
+  return out;
 }
 
 }  // namespace
@@ -119,7 +134,7 @@ class TextDecoder::Converter {
         continue;
       }
       // An undefined or cut-off sequence: one byte becomes U+FFFD and the rest goes on.
-      out += kReplacement;
+      memory::AppendUtf8(out, kReplacementCharacter);
       ++replaced;
       ++in;
       --inLeft;
@@ -168,21 +183,35 @@ std::string TextDecoder::Decode(std::string_view bytes, std::size_t* replaced) {
 
 void TextDecoder::Decode(std::string_view bytes, std::string& out, std::size_t* replaced) {
   out.clear();
+  if (kind_ == Kind::Iconv) {
+    std::size_t count = 0;
+    converter_->Convert(bytes, out, count);
+    if (replaced != nullptr) {
+      *replaced = count;
+    }
+    return;
+  }
+  out.resize(bytes.size() * kMostBytesPerByte);
+  out.resize(DecodeInto(bytes, out.data(), replaced));
+}
+
+std::size_t TextDecoder::DecodeInto(std::string_view bytes, char* out, std::size_t* replaced) {
   std::size_t count = 0;
+  char* end = out;
   switch (kind_) {
     case Kind::Windows1252:
-      DecodeWindows1252(bytes, out);
+      end = DecodeWindows1252(bytes, out);
       break;
     case Kind::Utf8:
-      CheckedUtf8(bytes, out, count);
+      end = CheckedUtf8(bytes, out, count);
       break;
     case Kind::Iconv:
-      converter_->Convert(bytes, out, count);
-      break;
+      throw std::logic_error("an iconv code page is not decoded in place");
   }
   if (replaced != nullptr) {
     *replaced = count;
   }
+  return static_cast<std::size_t>(end - out);
 }
 
 }  // namespace tessaly::host::files

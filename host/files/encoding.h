@@ -24,6 +24,11 @@ class TextDecoder {
   // The same into out, whose buffer is reused.
   void Decode(std::string_view bytes, std::string& out, std::size_t* replaced = nullptr);
 
+  // For a decoder that KeepsAscii(): the same written at out, which has room for
+  // kMostBytesPerByte bytes for every byte decoded; returns the count of bytes written.
+  static constexpr std::size_t kMostBytesPerByte = 3;
+  std::size_t DecodeInto(std::string_view bytes, char* out, std::size_t* replaced = nullptr);
+
   const std::string& Name() const { return name_; }
   // Whether every ASCII byte decodes to itself, so that ASCII text needs no decoding: true for
   // the built-in code pages; iconv's are not assumed to.

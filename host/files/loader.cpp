@@ -102,27 +102,47 @@ void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string
   warnings_.push_back(LoadWarning{file, line, std::move(message)});
 }
 
-bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::string& error) {
+bool ProjectLoader::ReadBytesOf(const fs::path& file, std::string& error) {
   if (!ReadBytes(file, bytes_, error)) {
     return false;
   }
   bytesRead_ += bytes_.size();
+  return true;
+}
+
+TextDecoder& ProjectLoader::DecoderFor(std::string_view& bytes) {
   // The IDE writes no byte-order mark; a file that has one went through another editor, which
   // saved it as UTF-8 whatever the code page.
   constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  const bool marked = std::string_view(bytes_).substr(0, 3) == kUtf8Mark;
-  TextDecoder& decoder = marked ? utf8_ : decoder_;
-  if (!marked && decoder.KeepsAscii() && memory::IsAscii(bytes_)) {
-    text.swap(bytes_);  // the bytes are the text: no decoding, no copy
-    return true;
+  if (bytes.substr(0, 3) == kUtf8Mark) {
+    bytes.remove_prefix(3);
+    return utf8_;
   }
-  std::size_t replaced = 0;
-  decoder.Decode(std::string_view(bytes_).substr(marked ? 3 : 0), text, &replaced);
+  return decoder_;
+}
+
+void ProjectLoader::WarnOfReplaced(const fs::path& file, const TextDecoder& decoder,
+                                   std::size_t replaced) {
   if (replaced > 0) {
     Warn(file.string(), 0,
          std::to_string(replaced) + " byte(s) are not text in " + decoder.Name() +
              " and were read as U+FFFD");
   }
+}
+
+bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::string& error) {
+  if (!ReadBytesOf(file, error)) {
+    return false;
+  }
+  std::string_view bytes = bytes_;
+  TextDecoder& decoder = DecoderFor(bytes);
+  if (bytes.size() == bytes_.size() && decoder.KeepsAscii() && memory::IsAscii(bytes_)) {
+    text.swap(bytes_);  // the bytes are the text: no decoding, no copy
+    return true;
+  }
+  std::size_t replaced = 0;
+  decoder.Decode(bytes, text, &replaced);
+  WarnOfReplaced(file, decoder, replaced);
   return true;
 }
 
@@ -222,14 +242,25 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     return;
   }
   std::string error;
-  if (!ReadText(*resolved, text_, error)) {
+  if (!ReadBytesOf(*resolved, error)) {
     Warn(where, reference.line, "cannot read '" + reference.path + "': " + error);
     return;
+  }
+  std::string_view text = bytes_;
+  TextDecoder& decoder = DecoderFor(text);
+  // A code page that keeps ASCII leaves the file's structure (its line breaks and keywords) as
+  // it is, so the file is read as it is and only the code it shows is decoded: straight into
+  // the code store. Any other is decoded first.
+  const bool decodeFirst = !decoder.KeepsAscii();
+  std::size_t replaced = 0;
+  if (decodeFirst) {
+    decoder.Decode(text, text_, &replaced);
+    text = text_;
   }
   ModuleFile& module = module_;
   std::string_view code;
   try {
-    code = ReadModuleCode(text_, reference.kind, module, scratch_);
+    code = ReadModuleCode(text, reference.kind, module, scratch_);
   } catch (const FormatError& e) {
     std::string message = "'" + reference.path + "' skipped: " + e.what();
     if (e.Line() > 0) {
@@ -238,13 +269,28 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     Warn(where, reference.line, std::move(message));
     return;
   }
+  if (!decodeFirst && !memory::IsAscii(module.name)) {
+    std::size_t inName = 0;
+    module.name = decoder.Decode(module.name, &inName);
+    replaced += inName;
+  }
   if (project.Components()->Find(module.name)) {
     Warn(where, reference.line,
          "'" + reference.path + "' skipped: a component named " + module.name +
              " is in the project already");
     return;
   }
-  memory::AddComponent(vbe_, project, module.name, module.type, store_.Keep(code), {});
+  memory::ModuleText moduleText;
+  if (decodeFirst || memory::IsAscii(code)) {
+    moduleText = store_.Keep(code);
+  } else {
+    std::size_t inCode = 0;
+    char* const out = store_.Reserve(code.size() * TextDecoder::kMostBytesPerByte);
+    moduleText = store_.Commit(decoder.DecodeInto(code, out, &inCode));
+    replaced += inCode;
+  }
+  WarnOfReplaced(*resolved, decoder, replaced);
+  memory::AddComponent(vbe_, project, module.name, module.type, std::move(moduleText), {});
 }
 
 }  // namespace tessaly::host::files

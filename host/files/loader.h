@@ -63,14 +63,20 @@ class ProjectLoader {
                         const ComponentReference& reference);
   // The text of a file, decoded; false with `error` set when it cannot be read.
   bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
+  // The bytes of a file into bytes_; false with `error` set when it cannot be read.
+  bool ReadBytesOf(const std::filesystem::path& file, std::string& error);
+  // The decoder for a file's bytes: UTF-8 after a byte-order mark, which is taken off them.
+  TextDecoder& DecoderFor(std::string_view& bytes);
+  void WarnOfReplaced(const std::filesystem::path& file, const TextDecoder& decoder,
+                      std::size_t replaced);
   void Warn(const std::string& file, std::int32_t line, std::string message);
 
   memory::MemoryVbe& vbe_;
   TextDecoder decoder_;
   TextDecoder utf8_;  // for files that begin with a UTF-8 byte-order mark
   PathResolver resolver_;
-  // Buffers reused from file to file: the bytes read, their text, the module read from it and
-  // its code when member attributes were taken out of it.
+  // Buffers reused from file to file: the bytes read, their text when decoded whole, the module
+  // read from it and its code when member attributes were taken out of it.
   std::string bytes_;
   std::string text_;
   ModuleFile module_;

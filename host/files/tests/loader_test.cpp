@@ -146,6 +146,39 @@ TEST(ProjectLoader, AFileWithAUtf8ByteOrderMarkIsReadAsUtf8) {
   EXPECT_EQ(module->Lines(1, 1), "' Größe");
 }
 
+TEST(ProjectLoader, NamesCaptionsAndCodeOutsideAsciiAreDecoded) {
+  // Windows-1252 bytes in the name, the hidden form description and the code, with a member
+  // attribute taken out of the code.
+  TempDir dir;
+  dir.Write("W.vbp", "Type=Exe\r\nForm=W.frm\r\nName=\"W\"\r\n");
+  dir.Write("W.frm",
+            "VERSION 5.00\r\nBegin VB.Form frmGr\xF6\xDF"
+            "e\r\n   Caption = \"\x80 \xC4\"\r\nEnd\r\n"
+            "Attribute VB_Name = \"frmGr\xF6\xDF"
+            "e\"\r\nSub A()\r\n"
+            "Attribute A.VB_Description = \"\xC4\"\r\n  s = \"\x80 \xC4\"\r\nEnd Sub\r\n");
+  Loaded loaded = Load(dir.Path() / "W.vbp");
+  EXPECT_TRUE(loaded.warnings.empty());
+  auto component = loaded.vbe->Projects()->Find("W")->Components()->Find("frmGröße");
+  ASSERT_NE(component, nullptr);
+  EXPECT_EQ(component->Module()->Lines(1, 3), "Sub A()\r\n  s = \"€ Ä\"\r\nEnd Sub");
+}
+
+TEST(ProjectLoader, BytesThatAreNotTextAreCountedInAWarning) {
+  TempDir dir;
+  dir.Write("U.vbp", "Type=Exe\r\nModule=M; M.bas\r\nName=\"U\"\r\n");
+  dir.Write("M.bas",
+            "\xEF\xBB\xBF"
+            "Attribute VB_Name = \"M\"\r\n' a\xFF\xFE b \xC3\xA9\r\n");
+  Loaded loaded = Load(dir.Path() / "U.vbp");
+  const std::string file = (dir.Path() / "M.bas").string();
+  EXPECT_EQ(loaded.warnings,
+            (std::vector<std::string>{
+                file + ": 2 byte(s) are not text in UTF-8 and were read as U+FFFD"}));
+  auto module = loaded.vbe->Projects()->Find("U")->Components()->Find("M")->Module();
+  EXPECT_EQ(module->Lines(1, 1), "' a\uFFFD\uFFFD b é");
+}
+
 TEST(ProjectLoader, AFileGivenToLoadMustBeAReadableProjectOrGroup) {
   TempDir dir;
   dir.Write("notes.txt", "Type=Exe\r\n");
