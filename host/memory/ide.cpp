@@ -1,6 +1,7 @@
 #include "host/memory/ide.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "host/error.h"
 #include "host/memory/procedures.h"
@@ -175,13 +176,20 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
   if (candidates_ && candidates_->empty()) {
     return false;  // no line holds the required run; the lines need not even be split
   }
-  const std::int32_t count = text_.CountOfLines();
-  if (count == 0 || target.empty()) {
+  if (target.empty()) {
     return false;
   }
+  // The range's last line. A range to the end of the module among the candidate lines needs
+  // no count of its lines: they are all in it.
+  std::int32_t lastLine = std::numeric_limits<std::int32_t>::max();
+  if (!candidates_ || range.endLine >= 0 || range.endColumn >= 0) {
+    const std::int32_t count = text_.CountOfLines();
+    if (count == 0) {
+      return false;
+    }
+    lastLine = (range.endLine < 0 || range.endLine > count) ? count : range.endLine;
+  }
   const std::int32_t firstLine = std::max(range.startLine, 1);
-  const std::int32_t lastLine =
-      (range.endLine < 0 || range.endLine > count) ? count : range.endLine;
   // Line n searched from the range's start column on and up to its end column.
   const auto searchLine = [&](std::int32_t n) -> bool {
     const std::string_view line = text_.Line(n);

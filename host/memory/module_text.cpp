@@ -18,7 +18,7 @@ namespace tessaly::host::memory {
 namespace {
 
 // Whether a CR stands anywhere but right before an LF. Loops without branches.
-bool HasBareCr(std::string_view text) {
+bool ContainsBareCr(std::string_view text) {
   if (text.empty()) {
     return false;
   }
@@ -113,32 +113,30 @@ ModuleText::ModuleText(std::string code) {
   owner_ = std::move(owned);
 }
 
-const ModuleText::Breaks& ModuleText::LineBreaks() const {
-  if (!breaks_) {
-    Breaks breaks;
-    breaks.bareCr = HasBareCr(buffer_);
-    if (!breaks.bareCr) {
-      // Every line ends at an LF but perhaps the last.
-      const std::size_t lfs = CountLf(buffer_.data(), buffer_.size());
-      const bool unended = !buffer_.empty() && buffer_.back() != '\n';
-      breaks.lines = static_cast<std::int32_t>(lfs + (unended ? 1 : 0));
-    }
-    breaks_ = breaks;
+bool ModuleText::HasBareCr() const {
+  if (!bareCr_) {
+    bareCr_ = ContainsBareCr(buffer_);
   }
-  return *breaks_;
+  return *bareCr_;
 }
 
 std::int32_t ModuleText::CountOfLines() const {
-  if (!starts_ && !LineBreaks().bareCr) {
-    return LineBreaks().lines;
+  if (starts_ || HasBareCr()) {
+    return static_cast<std::int32_t>(Starts().size());
   }
-  return static_cast<std::int32_t>(Starts().size());
+  if (!lineCount_) {
+    // Every line ends at an LF but perhaps the last.
+    const std::size_t lfs = CountLf(buffer_.data(), buffer_.size());
+    const bool unended = !buffer_.empty() && buffer_.back() != '\n';
+    lineCount_ = static_cast<std::int32_t>(lfs + (unended ? 1 : 0));
+  }
+  return *lineCount_;
 }
 
 const std::vector<std::uint32_t>& ModuleText::Starts() const {
   if (!starts_) {
-    const Breaks& breaks = LineBreaks();
-    starts_ = SplitLines(buffer_, breaks.bareCr, breaks.lines);
+    const bool bareCr = HasBareCr();
+    starts_ = SplitLines(buffer_, bareCr, bareCr ? 0 : CountOfLines());
     known_ = {};  // the index answers for every line now
   }
   return *starts_;
@@ -239,7 +237,7 @@ std::vector<std::int32_t> ModuleText::LinesContaining(std::string_view run,
   if (at == std::string_view::npos) {
     return found;  // the lines are not needed, and not split
   }
-  if (!starts_ && !LineBreaks().bareCr) {
+  if (!starts_ && !HasBareCr()) {
     return LinesContainingCounted(run, ignoreAsciiCase, at);
   }
   const std::vector<std::uint32_t>& starts = Starts();

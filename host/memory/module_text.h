@@ -42,18 +42,15 @@ class ModuleText {
   std::vector<std::int32_t> LinesContaining(std::string_view run, bool ignoreAsciiCase) const;
 
  private:
-  // What one pass over the buffer tells without splitting it.
-  struct Breaks {
-    std::int32_t lines = 0;  // the count of lines, when there is no bare CR
-    bool bareCr = false;     // a CR that is not part of a CR LF ends a line somewhere
-  };
   // A line whose start LinesContaining found.
   struct KnownLine {
     std::int32_t number;
     std::uint32_t start;
   };
 
-  const Breaks& LineBreaks() const;
+  // Whether a CR that is not part of a CR LF ends a line somewhere: if not, every line but
+  // perhaps the last ends at an LF, and lines can be counted by their LFs.
+  bool HasBareCr() const;
   // Where each line starts, found from buffer_ on the first call; a line ends with the line
   // break before the next start or at the end.
   const std::vector<std::uint32_t>& Starts() const;
@@ -67,7 +64,8 @@ class ModuleText {
 
   std::shared_ptr<const void> owner_;  // what keeps buffer_ valid
   std::string_view buffer_;
-  mutable std::optional<Breaks> breaks_;
+  mutable std::optional<bool> bareCr_;
+  mutable std::optional<std::int32_t> lineCount_;  // counted without splitting
   mutable std::optional<std::vector<std::uint32_t>> starts_;
   // The lines the last LinesContaining found, by number, while starts_ is not built.
   mutable std::vector<KnownLine> known_;
