@@ -113,9 +113,6 @@ Node* ResultTree::Find(const std::string& key) {
 
 Node& ResultTree::Insert(Node* relative, Relationship relationship, std::optional<std::string> key,
                          std::string text, std::string image) {
-  if (key && byKey_.contains(*key)) {
-    throw host::HostError(kKeyNotUnique);
-  }
   // Where the new node goes: its parent and the sibling it follows (nullptr: first).
   Node* parent = nullptr;
   Node* previous = lastTop_;
@@ -148,8 +145,10 @@ Node& ResultTree::Insert(Node* relative, Relationship relationship, std::optiona
   nodes_.push_back(std::make_unique<Node>(*this, Count() + 1, std::move(key), std::move(text),
                                           std::move(image)));
   Node& node = *nodes_.back();
-  if (node.hasKey_) {
-    byKey_.emplace(std::string_view(node.key_), &node);
+  // The key is looked up once: taken when it is free, refused when not.
+  if (node.hasKey_ && !byKey_.try_emplace(std::string_view(node.key_), &node).second) {
+    nodes_.pop_back();
+    throw host::HostError(kKeyNotUnique);
   }
   LinkAfter(node, parent, previous);
   nodeAdded_.Raise(node);
