@@ -38,7 +38,8 @@ bool ContainsBareCr(std::string_view text) {
 #endif
   for (; i + 1 < text.size(); ++i) {
     // & rather than &&: both sides are cheap, and no branch keeps the loop vectorisable.
-    bare |= static_cast<unsigned char>((text[i] == '\r') & (text[i + 1] != '\n'));
+    bare |= static_cast<unsigned char>(static_cast<unsigned char>(text[i] == '\r') &
+                                       static_cast<unsigned char>(text[i + 1] != '\n'));
   }
   return bare != 0;
 }
