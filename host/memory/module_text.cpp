@@ -17,33 +17,6 @@ namespace tessaly::host::memory {
 
 namespace {
 
-// Whether a CR stands anywhere but right before an LF. Loops without branches.
-bool ContainsBareCr(std::string_view text) {
-  if (text.empty()) {
-    return false;
-  }
-  unsigned char bare = text.back() == '\r' ? 1 : 0;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, each against the byte after it.
-  __m128i bareHere = _mm_setzero_si128();
-  for (; i + 17 <= text.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 1));
-    const __m128i cr = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
-    const __m128i lfNext = _mm_cmpeq_epi8(next, _mm_set1_epi8('\n'));
-    bareHere = _mm_or_si128(bareHere, _mm_andnot_si128(lfNext, cr));
-  }
-  bare |= _mm_movemask_epi8(bareHere) != 0 ? 1 : 0;
-#endif
-  for (; i + 1 < text.size(); ++i) {
-    // & rather than &&: both sides are cheap, and no branch keeps the loop vectorisable.
-    bare |= static_cast<unsigned char>(static_cast<unsigned char>(text[i] == '\r') &
-                                       static_cast<unsigned char>(text[i + 1] != '\n'));
-  }
-  return bare != 0;
-}
-
 #if defined(__SSE2__)
 // A bit for each LF among the 16 bytes at data, the lowest for the first byte.
 std::uint64_t LfMask16(const char* data) {
@@ -77,6 +50,47 @@ std::size_t CountLf(const char* data, std::size_t size) {
     count += data[at] == '\n' ? 1 : 0;
   }
   return count;
+}
+
+// The LFs of a text, and whether a CR stands anywhere but right before an LF, in one pass
+// without branches.
+ModuleText::LineBreaks ScanLineBreaks(std::string_view text) {
+  ModuleText::LineBreaks breaks;
+  if (text.empty()) {
+    return breaks;
+  }
+  const char* const data = text.data();
+  unsigned char bare = text.back() == '\r' ? 1 : 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, each also against the byte after it. The LFs are counted as in
+  // CountLf.
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  __m128i bareHere = _mm_setzero_si128();
+  while (i + 17 <= text.size()) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int step = 0; step < 255 && i + 17 <= text.size(); ++step, i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lf));
+      bareHere = _mm_or_si128(
+          bareHere, _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr)));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    breaks.lfs += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                  static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+  bare |= _mm_movemask_epi8(bareHere) != 0 ? 1 : 0;
+#endif
+  breaks.lfs += CountLf(data + i, text.size() - i);
+  for (; i + 1 < text.size(); ++i) {
+    // & rather than &&: both sides are cheap, and no branch keeps the loop vectorisable.
+    bare |= static_cast<unsigned char>(static_cast<unsigned char>(data[i] == '\r') &
+                                       static_cast<unsigned char>(data[i + 1] != '\n'));
+  }
+  breaks.bareCr = bare != 0;
+  return breaks;
 }
 
 // Appends the offset after every LF in text to starts, in order.
@@ -114,24 +128,24 @@ ModuleText::ModuleText(std::string code) {
   owner_ = std::move(owned);
 }
 
-bool ModuleText::HasBareCr() const {
-  if (!bareCr_) {
-    bareCr_ = ContainsBareCr(buffer_);
+const ModuleText::LineBreaks& ModuleText::Breaks() const {
+  if (!breaks_) {
+    breaks_ = ScanLineBreaks(buffer_);
   }
-  return *bareCr_;
+  return *breaks_;
+}
+
+bool ModuleText::HasBareCr() const {
+  return Breaks().bareCr;
 }
 
 std::int32_t ModuleText::CountOfLines() const {
   if (starts_ || HasBareCr()) {
     return static_cast<std::int32_t>(Starts().size());
   }
-  if (!lineCount_) {
-    // Every line ends at an LF but perhaps the last.
-    const std::size_t lfs = CountLf(buffer_.data(), buffer_.size());
-    const bool unended = !buffer_.empty() && buffer_.back() != '\n';
-    lineCount_ = static_cast<std::int32_t>(lfs + (unended ? 1 : 0));
-  }
-  return *lineCount_;
+  // Every line ends at an LF but perhaps the last.
+  const bool unended = !buffer_.empty() && buffer_.back() != '\n';
+  return static_cast<std::int32_t>(Breaks().lfs + (unended ? 1 : 0));
 }
 
 const std::vector<std::uint32_t>& ModuleText::Starts() const {

@@ -41,6 +41,12 @@ class ModuleText {
   // either case. One pass over the whole buffer, for passing over lines that cannot match.
   std::vector<std::int32_t> LinesContaining(std::string_view run, bool ignoreAsciiCase) const;
 
+  // The LFs of a text, and whether it holds a bare CR.
+  struct LineBreaks {
+    std::size_t lfs = 0;
+    bool bareCr = false;
+  };
+
  private:
   // A line whose start LinesContaining found.
   struct KnownLine {
@@ -48,6 +54,8 @@ class ModuleText {
     std::uint32_t start;
   };
 
+  // What one pass over the buffer tells of its line breaks, found on the first call.
+  const LineBreaks& Breaks() const;
   // Whether a CR that is not part of a CR LF ends a line somewhere: if not, every line but
   // perhaps the last ends at an LF, and lines can be counted by their LFs.
   bool HasBareCr() const;
@@ -64,8 +72,7 @@ class ModuleText {
 
   std::shared_ptr<const void> owner_;  // what keeps buffer_ valid
   std::string_view buffer_;
-  mutable std::optional<bool> bareCr_;
-  mutable std::optional<std::int32_t> lineCount_;  // counted without splitting
+  mutable std::optional<LineBreaks> breaks_;
   mutable std::optional<std::vector<std::uint32_t>> starts_;
   // The lines the last LinesContaining found, by number, while starts_ is not built.
   mutable std::vector<KnownLine> known_;

@@ -66,6 +66,29 @@ TEST(ModuleTextScan, SplitsLikeTheBytewiseReferenceOnRandomTexts) {
   }
 }
 
+TEST(ModuleTextScan, CountsTheLinesOfLongTextsWithoutSplittingThem) {
+  // Long enough for the counters of a vector scan to fill up, with every byte a break, and with
+  // a bare CR far into the text, which makes the lines counted by a split instead.
+  const auto repeat = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+      text += piece;
+    }
+    return text;
+  };
+  for (const int times : {255, 4079, 4080, 4081, 70000}) {
+    for (const std::string& text :
+         {repeat("\n", times), repeat("\r\n", times), repeat("x\n", times) + "y",
+          repeat("ab\r\n", times) + "c\rd\r\n" + repeat("e\n", 3)}) {
+      const ModuleText module(text);
+      const auto expected = ReferenceLines(text);
+      ASSERT_EQ(module.CountOfLines(), static_cast<std::int32_t>(expected.size()))
+          << times << " " << text.substr(0, 8);
+      EXPECT_EQ(module.Line(module.CountOfLines()), expected.back().first);
+    }
+  }
+}
+
 std::string AsciiLower(std::string text) {
   for (char& c : text) {
     c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
