@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = windows1252.Decode(bytes);
   (void)shiftJis.Decode(bytes);
   (void)utf8.Decode(bytes);
+  // Decoding in place stays within the room it is given, which is exactly that large here.
+  for (files::TextDecoder* decoder : {&windows1252, &utf8}) {
+    const std::size_t room = size * files::TextDecoder::kMostBytesPerByte;
+    const auto out = std::make_unique<char[]>(room + 1);  // + 1: no empty allocation
+    if (decoder->DecodeInto(bytes, out.get()) > room) {
+      std::abort();
+    }
+  }
 
   try {
     const auto project = files::ParseProjectFile(text);

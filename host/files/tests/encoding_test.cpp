@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace tessaly::host::files {
 namespace {
@@ -60,6 +62,23 @@ TEST(TextDecoder, UndefinedBytesBecomeReplacementCharactersAndAreCounted) {
   TextDecoder utf8("utf8");
   EXPECT_EQ(utf8.Decode("x\xC3y", &replaced), "x\xEF\xBF\xBDy");
   EXPECT_EQ(replaced, 1U);
+}
+
+TEST(TextDecoder, DecodingInPlaceNeedsAtMostThreeBytesForEveryByte) {
+  // The widest cases: Windows-1252 bytes that become three-byte characters (the euro sign) and
+  // UTF-8 bytes that are no text, each a U+FFFD.
+  const std::string euros(1000, '\x80');
+  const std::string broken(1000, '\xFF');
+  for (const auto& [name, bytes, first] :
+       {std::tuple{"Windows-1252", euros, std::string("€")},
+        std::tuple{"UTF-8", broken, std::string("\xEF\xBF\xBD")}}) {
+    TextDecoder decoder(name);
+    std::vector<char> out(bytes.size() * TextDecoder::kMostBytesPerByte);
+    std::size_t replaced = 0;
+    ASSERT_EQ(decoder.DecodeInto(bytes, out.data(), &replaced), out.size()) << name;
+    EXPECT_EQ(std::string(out.data(), 3), first) << name;
+    EXPECT_EQ(replaced, std::string(name) == "UTF-8" ? bytes.size() : 0U) << name;
+  }
 }
 
 TEST(TextDecoder, UnknownCodePageIsRefused) {
