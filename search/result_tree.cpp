@@ -60,7 +60,7 @@ void Node::EnsureVisible() {
 }
 
 void ResultTree::Clear() {
-  byKey_.clear();
+  byKey_.Clear();
   nodes_.clear();
   firstTop_ = nullptr;
   lastTop_ = nullptr;
@@ -107,8 +107,7 @@ Node& ResultTree::Item(NodeIndex index) {
 }
 
 Node* ResultTree::Find(const std::string& key) {
-  const auto it = byKey_.find(key);
-  return it == byKey_.end() ? nullptr : it->second;
+  return byKey_.Find(key);
 }
 
 Node& ResultTree::Insert(Node* relative, Relationship relationship, std::optional<std::string> key,
@@ -146,7 +145,7 @@ Node& ResultTree::Insert(Node* relative, Relationship relationship, std::optiona
                                           std::move(image)));
   Node& node = *nodes_.back();
   // The key is looked up once: taken when it is free, refused when not.
-  if (node.hasKey_ && !byKey_.try_emplace(std::string_view(node.key_), &node).second) {
+  if (node.hasKey_ && !byKey_.Add(node)) {
     nodes_.pop_back();
     throw host::HostError(kKeyNotUnique);
   }

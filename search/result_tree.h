@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/signal.h"
+#include "search/key_index.h"
 
 namespace tessaly::search {
 
@@ -139,8 +139,7 @@ class ResultTree {
   void LinkAfter(Node& node, Node* parent, Node* previous);
 
   std::vector<std::unique_ptr<Node>> nodes_;  // in order of addition: nodes_[i] has index i + 1
-  // Keyed by the node's own key (a node's key never changes), so no key is held twice.
-  std::unordered_map<std::string_view, Node*> byKey_;
+  KeyIndex byKey_;                            // the nodes that have a key
   Node* firstTop_ = nullptr;
   Node* lastTop_ = nullptr;
 

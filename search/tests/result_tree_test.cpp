@@ -87,6 +87,30 @@ TEST(ResultTree, RefusesDuplicateKeysAndUnknownRelativesAddingNothing) {
   EXPECT_EQ(tree.Add("b", "B", "Info").Index(), 2);
 }
 
+TEST(ResultTree, EveryKeyIsFoundAndNoneTakenTwiceAsTheIndexGrows) {
+  // Keys with a long common part, as a search makes them, across many growths of the index.
+  ResultTree tree;
+  const auto keyOf = [](int i) { return "H|Project1|Module1|" + std::to_string(i) + "|1"; };
+  constexpr int kCount = 100000;
+  for (int i = 0; i < kCount; ++i) {
+    tree.Add(keyOf(i), "hit", "Info");
+    if (i % 9973 == 0) {
+      EXPECT_THROW(tree.Add(keyOf(i / 2), "again", "Info"), host::HostError) << i;
+    }
+  }
+  ASSERT_EQ(tree.Count(), kCount);
+  for (int i = 0; i < kCount; ++i) {
+    const Node* node = tree.Find(keyOf(i));
+    ASSERT_NE(node, nullptr) << i;
+    ASSERT_EQ(node->Index(), i + 1);
+  }
+  EXPECT_EQ(tree.Find(keyOf(kCount)), nullptr);
+  EXPECT_EQ(tree.Find("H|Project1|Module1|"), nullptr);
+  tree.Clear();
+  EXPECT_EQ(tree.Find(keyOf(0)), nullptr);
+  EXPECT_EQ(tree.Add(keyOf(0), "hit", "Info").Index(), 1);
+}
+
 TEST(ResultTree, NodesWithoutKeyNeverClash) {
   ResultTree tree;
   Node& one = tree.Add(std::nullopt, "one", "Info");
