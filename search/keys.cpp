@@ -69,6 +69,7 @@ std::string HitKey(std::string_view project, std::string_view component, const H
 HitKeyFields ReadHitKey(std::string_view key) {
   std::string_view rest = key.size() >= kPrefix.size() ? key.substr(kPrefix.size()) : "";
   std::vector<std::string_view> fields;
+  fields.reserve(6);
   while (true) {
     const std::size_t slash = rest.find(kSeparator);
     fields.push_back(rest.substr(0, slash));

@@ -90,7 +90,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   if (failed) {
     return kError;
   }
-  return CountHits(tree) > 0 ? kFound : kNotFound;
+  return HasHits(tree) ? kFound : kNotFound;
 }
 
 int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {

@@ -143,6 +143,15 @@ void AppendJsonNodes(Sink& out, const search::Node* node, int depth) {
   out += first ? "]" : "\n" + indent + "]";
 }
 
+bool HasHitsBelow(const search::Node* node) {
+  for (; node != nullptr; node = node->Next()) {
+    if (IsHit(*node) || HasHitsBelow(node->Child())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 long long CountHitsBelow(const search::Node* node) {
   long long count = 0;
   for (; node != nullptr; node = node->Next()) {
@@ -170,6 +179,10 @@ void WriteJson(const search::ResultTree& tree, std::ostream& stream) {
 
 long long CountHits(const search::ResultTree& tree) {
   return CountHitsBelow(tree.Root());
+}
+
+bool HasHits(const search::ResultTree& tree) {
+  return HasHitsBelow(tree.Root());
 }
 
 }  // namespace tessaly::tools
