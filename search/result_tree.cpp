@@ -103,7 +103,7 @@ Node& ResultTree::Item(NodeIndex index) {
   if (index < 1 || index > Count()) {
     throw host::HostError(kElementNotFound);
   }
-  return *nodes_[static_cast<std::size_t>(index - 1)];
+  return nodes_[static_cast<std::size_t>(index - 1)];
 }
 
 Node* ResultTree::Find(const std::string& key) {
@@ -141,9 +141,8 @@ Node& ResultTree::Insert(Node* relative, Relationship relationship, std::optiona
         throw host::HostError(host::kInvalidArgument);
     }
   }
-  nodes_.push_back(std::make_unique<Node>(*this, Count() + 1, std::move(key), std::move(text),
-                                          std::move(image)));
-  Node& node = *nodes_.back();
+  Node& node =
+      nodes_.emplace_back(*this, Count() + 1, std::move(key), std::move(text), std::move(image));
   // The key is looked up once: taken when it is free, refused when not.
   if (node.hasKey_ && !byKey_.Add(node)) {
     nodes_.pop_back();

@@ -5,6 +5,7 @@
 // the next Clear. Lookup by key and by index are O(1).
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,8 +139,10 @@ class ResultTree {
   // (first when nullptr).
   void LinkAfter(Node& node, Node* parent, Node* previous);
 
-  std::vector<std::unique_ptr<Node>> nodes_;  // in order of addition: nodes_[i] has index i + 1
-  KeyIndex byKey_;                            // the nodes that have a key
+  // In order of addition: nodes_[i] has index i + 1. A deque, so that a node never moves and
+  // nodes come in blocks rather than an allocation each.
+  std::deque<Node> nodes_;
+  KeyIndex byKey_;  // the nodes that have a key
   Node* firstTop_ = nullptr;
   Node* lastTop_ = nullptr;
 
