@@ -193,7 +193,7 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
   // Line n searched from the range's start column on and up to its end column.
   const auto searchLine = [&](std::int32_t n) -> bool {
     const std::string_view line = text_.Line(n);
-    const bool ascii = text_.IsAsciiLine(n);
+    const bool ascii = IsAscii(line);
     const auto toByte = [&](std::int32_t chars) -> std::size_t {
       const auto c = static_cast<std::size_t>(std::max(chars, 0));
       return ascii ? std::min(c, line.size()) : ByteOffsetOfChar(line, c);
