@@ -1,7 +1,6 @@
 #include "host/memory/module_text.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -24,6 +23,13 @@ std::uint64_t LfMask16(const char* data) {
   const __m128i mask = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
   return static_cast<unsigned>(_mm_movemask_epi8(mask));
 }
+
+// The sum of the sixteen bytes of lanes, as two sums of eight.
+std::size_t SumOfLanes(__m128i lanes) {
+  const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
 #endif
 
 // The count of LFs in the size bytes at data.
@@ -40,10 +46,7 @@ std::size_t CountLf(const char* data, std::size_t size) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
       lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lf));
     }
-    // The sum of the sixteen bytes, as two sums of eight.
-    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    count += SumOfLanes(lanes);
   }
 #endif
   for (; at < size; ++at) {
@@ -77,9 +80,7 @@ ModuleText::LineBreaks ScanLineBreaks(std::string_view text) {
       bareHere = _mm_or_si128(
           bareHere, _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr)));
     }
-    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    breaks.lfs += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                  static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    breaks.lfs += SumOfLanes(lanes);
   }
   bare |= _mm_movemask_epi8(bareHere) != 0 ? 1 : 0;
 #endif
