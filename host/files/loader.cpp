@@ -10,6 +10,7 @@
 
 #include "host/files/module_file.h"
 #include "host/files/project_file.h"
+#include "host/files/text.h"
 #include "host/memory/builder.h"
 #include "host/memory/utf8.h"
 
@@ -18,15 +19,6 @@ namespace tessaly::host::files {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c + 32);
-    }
-  }
-  return s;
-}
 
 // The last element of a path as written in a project file.
 std::string FileNameOf(const std::string& windowsPath) {
@@ -147,7 +139,7 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
 }
 
 void ProjectLoader::Load(const fs::path& file) {
-  const std::string extension = Lower(file.extension().string());
+  const std::string extension = AsciiLower(file.extension().string());
   if (extension == ".vbp") {
     LoadProject(file, "", 0);
     return;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/files/text.h"
 #include "host/memory/run_finder.h"
 
 namespace tessaly::host::files {
@@ -9,41 +10,6 @@ namespace tessaly::host::files {
 namespace {
 
 constexpr const char* kMSFormsDesigner = "{C62A69F0-16DC-11CE-9E98-00AA00574A4F}";
-
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (Lower(s[i]) != Lower(prefix[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && StartsWithIgnoringCase(a, b);
-}
-
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-    s.remove_prefix(1);
-  }
-  return s;
-}
-
-std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
 
 // The first blank-separated word of s, and s moved past it.
 std::string_view NextWord(std::string_view& s) {

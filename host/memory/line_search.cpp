@@ -11,15 +11,6 @@ namespace tessaly::host::memory {
 
 namespace {
 
-bool IsAsciiText(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      return false;
-    }
-  }
-  return true;
-}
-
 Pattern CompileTarget(const std::string& target, FindOptions options) {
   if (options.matchCase && options.patternSearch) {
     throw HostError(kInvalidArgument);
@@ -81,7 +72,7 @@ bool LineSearcher::MayMatch(std::string_view line, std::size_t from, std::size_t
 
 std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t from,
                                               std::size_t limit) const {
-  return Search(line, from, limit, IsAsciiText(line));
+  return Search(line, from, limit, IsAscii(line));
 }
 
 std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t from,

@@ -40,15 +40,6 @@ inline void AppendUtf8(std::string& out, char32_t c) {
   out.append(bytes, WriteUtf8(bytes, c));
 }
 
-inline bool IsAscii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The offset of the first byte from 0x80 up at or after `from`, or text.size() when there is
 // none. Blocks of ASCII are passed over with a loop the compiler vectorises.
 inline std::size_t NextNonAsciiByte(std::string_view text, std::size_t from) {
@@ -79,6 +70,10 @@ inline std::size_t NextNonAsciiByte(std::string_view text, std::size_t from) {
     ++at;
   }
   return at;
+}
+
+inline bool IsAscii(std::string_view text) {
+  return NextNonAsciiByte(text, 0) == text.size();
 }
 
 // Byte offset of the character with 0-based index `chars`, or text.size() when the text is shorter.
