@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
 
 // A line as a sequence of characters indexed from 0: its bytes when the line is ASCII, else its
 // decoded characters (which the caller owns).
@@ -123,4 +123,4 @@ class Pattern {
   bool matchCase_ = false;
 };
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

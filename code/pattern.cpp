@@ -1,13 +1,15 @@
-#include "host/memory/pattern.h"
+#include "code/pattern.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "code/characters.h"
 #include "host/error.h"
-#include "host/memory/characters.h"
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
+
+using host::HostError;
 
 namespace {
 
@@ -389,4 +391,4 @@ std::optional<CharSpan> Pattern::Find(const LineChars& line, std::size_t from, s
   return CharSpan{start, end};
 }
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

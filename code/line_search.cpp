@@ -1,19 +1,21 @@
-#include "host/memory/line_search.h"
+#include "code/line_search.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "code/characters.h"
+#include "code/utf8.h"
 #include "host/error.h"
-#include "host/memory/characters.h"
-#include "host/memory/utf8.h"
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
+
+using host::HostError;
 
 namespace {
 
 Pattern CompileTarget(const std::string& target, FindOptions options) {
   if (options.matchCase && options.patternSearch) {
-    throw HostError(kInvalidArgument);
+    throw HostError(host::kInvalidArgument);
   }
   return options.patternSearch ? Pattern::Compile(target)
                                : Pattern::Literal(target, options.matchCase);
@@ -135,4 +137,4 @@ std::optional<LineMatch> LineSearcher::SearchExact(std::string_view line, std::s
   return std::nullopt;
 }
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

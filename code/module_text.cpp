@@ -1,4 +1,4 @@
-#include "host/memory/module_text.h"
+#include "code/module_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,11 +8,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "code/run_finder.h"
+#include "code/utf8.h"
 #include "host/error.h"
-#include "host/memory/run_finder.h"
-#include "host/memory/utf8.h"
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
+
+using host::HostError;
 
 namespace {
 
@@ -230,7 +232,7 @@ bool ModuleText::IsAsciiLine(std::int32_t n) const {
 
 std::string ModuleText::Lines(std::int32_t start, std::int32_t count) const {
   if (start < 1 || count < 0 || start > CountOfLines() || count > CountOfLines() - start + 1) {
-    throw HostError(kInvalidArgument);
+    throw HostError(host::kInvalidArgument);
   }
   std::string result;
   for (std::int32_t n = start; n < start + count; ++n) {
@@ -303,4 +305,4 @@ std::vector<std::int32_t> ModuleText::LinesContainingCounted(std::string_view ru
   return found;
 }
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

@@ -1,4 +1,4 @@
-#include "host/memory/run_finder.h"
+#include "code/run_finder.h"
 
 #include <bit>
 
@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
 
 namespace {
 
@@ -112,4 +112,4 @@ bool RunFinder::MatchesAt(std::string_view text, std::size_t at) const {
   return true;
 }
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

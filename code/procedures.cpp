@@ -1,9 +1,9 @@
-#include "host/memory/procedures.h"
+#include "code/procedures.h"
 
 #include <optional>
 #include <string_view>
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
 
 namespace {
 
@@ -252,4 +252,4 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
   return spans;
 }
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

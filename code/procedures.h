@@ -1,11 +1,21 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
-#include "host/memory/ide.h"
-#include "host/memory/module_text.h"
+#include "code/module_text.h"
+#include "code/proc_kind.h"
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
+
+// A procedure as ProcOfLine reports it: its name and kind for lines first..last (1-based).
+struct ProcedureSpan {
+  std::string name;
+  ProcKind kind = ProcKind::Proc;
+  std::int32_t firstLine = 0;
+  std::int32_t lastLine = 0;
+};
 
 // The procedures of a module's code as ProcOfLine reports them. A procedure is a Sub, a Function
 // or a Property Get, Let or Set (with Public, Private, Friend or Static before it; headers may be
@@ -17,4 +27,4 @@ namespace tessaly::host::memory {
 // none. The spans come sorted and never overlap.
 std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text);
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

@@ -1,6 +1,6 @@
-#include "host/memory/characters.h"
+#include "code/characters.h"
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
 
 namespace {
 
@@ -170,4 +170,4 @@ bool IsWordCharacter(char32_t c) {
   return c != kReplacement && c != 0xFEFF;
 }
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

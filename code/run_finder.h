@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
 
 // Finds a run of bytes in a text, with ASCII letter case ignored when asked. Positions are looked
 // at a block at a time for the run's first and last byte at the right distance, with vector
@@ -34,4 +34,4 @@ class RunFinder {
   unsigned char lastCase_ = 0;
 };
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

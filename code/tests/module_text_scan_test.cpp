@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "host/memory/module_text.h"
+#include "code/module_text.h"
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
 namespace {
 
 // The lines of a text split the plain way, byte by byte: at CR LF, LF or a bare CR, a final
@@ -130,4 +130,4 @@ TEST(ModuleTextScan, LinesContainingFindsExactlyTheLinesThatHoldTheRun) {
 }
 
 }  // namespace
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
 
 // Small UTF-8 helpers for the in-memory IDE, whose columns count characters (code points).
 
@@ -101,4 +101,4 @@ inline std::size_t CharCount(std::string_view text, std::size_t bytes) {
   return count;
 }
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

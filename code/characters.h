@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
 
 // One character of a UTF-8 text: a character starts at every byte that is not a continuation
 // byte (10xxxxxx) and takes the continuation bytes after it, the way the IDE counts columns.
@@ -29,4 +29,4 @@ char32_t UpperCase(char32_t c);
 // (accented, Greek, Cyrillic, CJK) count as words.
 bool IsWordCharacter(char32_t c);
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

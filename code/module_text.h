@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
 
 // The code of one module held once, as one buffer with the start of every line, so that a line
 // is reached in O(1) and searched without copying. Lines are 1-based as in the IDE. The code is
@@ -78,4 +78,4 @@ class ModuleText {
   mutable std::vector<KnownLine> known_;
 };
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code

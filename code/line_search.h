@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/memory/pattern.h"
+#include "code/pattern.h"
 
-namespace tessaly::host::memory {
+namespace tessaly::code {
 
 struct FindOptions {
   bool wholeWord = false;
@@ -74,4 +74,4 @@ class LineSearcher {
 // character; the length in bytes never changes.
 std::string FoldCase(std::string_view text);
 
-}  // namespace tessaly::host::memory
+}  // namespace tessaly::code
