@@ -3,9 +3,9 @@
 // The reference counting every COM object of Tessaly shares: allocated with new, deleted on the
 // last Release. The object answers QueryInterface from its own short list (Interface).
 
-#include "host/win32/win.h"
+#include "com/win.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 template <class... Interfaces>
 class ComObject : public Interfaces... {
@@ -43,4 +43,4 @@ class ComObject : public Interfaces... {
   ULONG references_ = 0;
 };
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

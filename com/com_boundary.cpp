@@ -1,8 +1,8 @@
-#include "host/win32/com_boundary.h"
+#include "com/com_boundary.h"
 
-#include "host/win32/com.h"
+#include "com/com.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 HRESULT ReportError(HRESULT code, const std::string& description, const wchar_t* source,
                     REFIID iid) noexcept {
@@ -29,7 +29,7 @@ HRESULT ReportCurrentException(const wchar_t* source, REFIID iid) noexcept {
     throw;
   } catch (const ComError& error) {
     return ReportError(error.Code(), error.Description(), source, iid);
-  } catch (const HostError& error) {
+  } catch (const host::HostError& error) {
     return ReportError(E_FAIL, error.Description(), source, iid);
   } catch (const std::bad_alloc&) {
     return ReportError(E_OUTOFMEMORY, "Out of memory", source, iid);
@@ -40,4 +40,4 @@ HRESULT ReportCurrentException(const wchar_t* source, REFIID iid) noexcept {
   }
 }
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

@@ -11,10 +11,10 @@
 
 #include <memory>
 
+#include "com/com.h"
 #include "host/ide.h"
-#include "host/win32/com.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 // {8E0D6B52-3F1A-4C7E-9A25-6D41B7C0E913}
 MIDL_INTERFACE("8E0D6B52-3F1A-4C7E-9A25-6D41B7C0E913")
@@ -38,7 +38,7 @@ class ComIdentity {
   IDispatch* comObject_ = nullptr;
 };
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com
 
-__CRT_UUID_DECL(tessaly::host::win32::INativeObject, 0x8e0d6b52, 0x3f1a, 0x4c7e, 0x9a, 0x25, 0x6d,
-                0x41, 0xb7, 0xc0, 0xe9, 0x13)
+__CRT_UUID_DECL(tessaly::com::INativeObject, 0x8e0d6b52, 0x3f1a, 0x4c7e, 0x9a, 0x25, 0x6d, 0x41,
+                0xb7, 0xc0, 0xe9, 0x13)

@@ -1,8 +1,8 @@
-#include "host/win32/module_counts.h"
+#include "com/module_counts.h"
 
 #include <atomic>
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 namespace {
 
@@ -25,4 +25,4 @@ bool ModuleCanUnload() {
   return Count().load() == 0;
 }
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

@@ -1,17 +1,17 @@
-#include "host/win32/unicode.h"
+#include "com/unicode.h"
 
 #include <limits>
 
+#include "com/win.h"
 #include "host/error.h"
-#include "host/win32/win.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 namespace {
 
 int CheckedLength(std::size_t size) {
   if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    throw HostError("Out of string space");
+    throw host::HostError("Out of string space");
   }
   return static_cast<int>(size);
 }
@@ -41,4 +41,4 @@ std::string Narrow(std::wstring_view utf16) {
   return narrow;
 }
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

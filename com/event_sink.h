@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include "host/win32/com.h"
+#include "com/com.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 class EventConnection {
  public:
@@ -34,4 +34,4 @@ class EventConnection {
 // The argument at natural position index (0 is the first) of an event or method call.
 VARIANT& ArgumentAt(DISPPARAMS& params, UINT index);
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

@@ -1,20 +1,18 @@
-#include "host/win32/com.h"
+#include "com/com.h"
 
+#include "com/errors.h"
+#include "com/unicode.h"
 #include "host/error.h"
-#include "host/win32/errors.h"
-#include "host/win32/unicode.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 namespace {
-
-constexpr const char* kTypeMismatch = "Type mismatch";
 
 Variant Converted(const VARIANT& value, VARTYPE type) {
   Variant converted;
   const HRESULT hr = VariantChangeType(converted.Get(), const_cast<VARIANT*>(&value), 0, type);
   if (FAILED(hr)) {
-    throw HostError(hr == E_OUTOFMEMORY ? DescribeHResult(hr) : kTypeMismatch);
+    throw host::HostError(hr == E_OUTOFMEMORY ? DescribeHResult(hr) : host::kTypeMismatch);
   }
   return converted;
 }
@@ -24,7 +22,7 @@ Variant Converted(const VARIANT& value, VARTYPE type) {
 Bstr::Bstr(std::wstring_view text)
     : bstr_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
   if (bstr_ == nullptr) {
-    throw HostError(DescribeHResult(E_OUTOFMEMORY));
+    throw host::HostError(DescribeHResult(E_OUTOFMEMORY));
   }
 }
 
@@ -113,7 +111,7 @@ ComPtr<IDispatch> Variant::AsDispatch() const {
   ComPtr<IUnknown> unknown = AsUnknown();
   ComPtr<IDispatch> dispatch;
   if (unknown && FAILED(unknown.As(&dispatch))) {
-    throw HostError(kTypeMismatch);
+    throw host::HostError(host::kTypeMismatch);
   }
   return dispatch;
 }
@@ -134,7 +132,7 @@ ComPtr<IUnknown> Variant::AsUnknown() const {
     case VT_UNKNOWN:
       return ComPtr<IUnknown>(V_UNKNOWN(value));
     default:
-      throw HostError(kTypeMismatch);
+      throw host::HostError(host::kTypeMismatch);
   }
 }
 
@@ -150,4 +148,4 @@ ComApartment::~ComApartment() {
   }
 }
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

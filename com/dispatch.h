@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/win32/com.h"
+#include "com/com.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 // obj.Name or obj.Name(args...) read as a value or object.
 Variant GetProperty(IDispatch* object, std::wstring_view name,
@@ -29,4 +29,4 @@ ComPtr<IDispatch> RequireObject(const Variant& value);
 // For Each over a collection: every item, through its _NewEnum.
 std::vector<Variant> EnumerateCollection(IDispatch* collection);
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

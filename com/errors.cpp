@@ -1,12 +1,12 @@
-#include "host/win32/errors.h"
+#include "com/errors.h"
 
 #include <cstdio>
 
+#include "com/com.h"
+#include "com/unicode.h"
 #include "host/error.h"
-#include "host/win32/com.h"
-#include "host/win32/unicode.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 namespace {
 
@@ -72,7 +72,7 @@ std::string DescribeHResult(HRESULT hr) {
 
 void ThrowIfFailed(HRESULT hr) {
   if (FAILED(hr)) {
-    throw HostError(DescribeHResult(hr));
+    throw host::HostError(DescribeHResult(hr));
   }
 }
 
@@ -88,10 +88,10 @@ void ThrowIfFailed(HRESULT hr, IUnknown* object, REFIID iid) {
     if (GetErrorInfo(0, &info) == S_OK && info &&
         SUCCEEDED(info->GetDescription(description.Out())) &&
         SysStringLen(description.Get()) != 0) {
-      throw HostError(description.Utf8());
+      throw host::HostError(description.Utf8());
     }
   }
-  throw HostError(DescribeHResult(hr));
+  throw host::HostError(DescribeHResult(hr));
 }
 
 void ThrowInvokeError(HRESULT hr, EXCEPINFO& info) {
@@ -104,16 +104,16 @@ void ThrowInvokeError(HRESULT hr, EXCEPINFO& info) {
   info.bstrSource = info.bstrDescription = info.bstrHelpFile = nullptr;
   if (hr == DISP_E_EXCEPTION) {
     if (SysStringLen(description.Get()) != 0) {
-      throw HostError(description.Utf8());
+      throw host::HostError(description.Utf8());
     }
     // Without a description: the SCODE, else the error number in VB's facility.
     HRESULT code = info.scode;
     if (code == 0) {
       code = info.wCode != 0 ? MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, info.wCode) : E_FAIL;
     }
-    throw HostError(DescribeHResult(code));
+    throw host::HostError(DescribeHResult(code));
   }
-  throw HostError(DescribeHResult(hr));
+  throw host::HostError(DescribeHResult(hr));
 }
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

@@ -4,7 +4,7 @@
 // this module that are alive and the server locks (IClassFactory::LockServer). The one piece of
 // global state Tessaly has.
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 void LockModule();
 void UnlockModule();
@@ -21,4 +21,4 @@ class ModuleObject {
   ~ModuleObject() { UnlockModule(); }
 };
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

@@ -1,13 +1,13 @@
-#include "host/win32/event_sink.h"
+#include "com/event_sink.h"
 
 #include <exception>
 
+#include "com/com_object.h"
+#include "com/errors.h"
+#include "com/module_counts.h"
 #include "host/error.h"
-#include "host/win32/com_object.h"
-#include "host/win32/errors.h"
-#include "host/win32/module_counts.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 class EventConnection::Sink : public ComObject<IDispatch> {
  public:
@@ -72,7 +72,7 @@ EventConnection::EventConnection(IUnknown* source, REFIID events, Handler handle
   ComPtr<IConnectionPointContainer> container;
   if (source == nullptr || FAILED(source->QueryInterface(IID_PPV_ARGS(&container))) ||
       FAILED(container->FindConnectionPoint(events, &point_))) {
-    throw HostError("Type mismatch");
+    throw host::HostError("Type mismatch");
   }
   sink_ = new Sink(events, std::move(handler));
   ThrowIfFailed(point_->Advise(sink_.Get(), &cookie_));
@@ -85,9 +85,9 @@ EventConnection::~EventConnection() {
 
 VARIANT& ArgumentAt(DISPPARAMS& params, UINT index) {
   if (index >= params.cArgs) {
-    throw HostError("Argument not optional");
+    throw host::HostError("Argument not optional");
   }
   return params.rgvarg[params.cArgs - 1 - index];
 }
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

@@ -9,15 +9,16 @@
 #include <new>
 #include <string>
 
+#include "com/win.h"
 #include "host/error.h"
-#include "host/win32/win.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 // An error with a chosen HRESULT (the default for HostError is E_FAIL).
-class ComError : public HostError {
+class ComError : public host::HostError {
  public:
-  ComError(HRESULT code, const std::string& description) : HostError(description), code_(code) {}
+  ComError(HRESULT code, const std::string& description)
+      : host::HostError(description), code_(code) {}
   HRESULT Code() const { return code_; }
 
  private:
@@ -50,4 +51,4 @@ T& OutParameter(T* pointer) {
   return *pointer;
 }
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

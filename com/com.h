@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "host/win32/win.h"
+#include "com/win.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 using Microsoft::WRL::ComPtr;
 
@@ -167,4 +167,4 @@ class ComApartment {
   bool initialised_ = false;
 };
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "host/win32/win.h"
+#include "com/win.h"
 
-namespace tessaly::host::win32 {
+namespace tessaly::com {
 
 // The description of a failure: the error object's, else VB's or the system's text for hr.
 std::string DescribeHResult(HRESULT hr);
@@ -21,4 +21,4 @@ void ThrowIfFailed(HRESULT hr, IUnknown* object, REFIID iid);
 // the EXCEPINFO (which this frees), every other failure from hr.
 [[noreturn]] void ThrowInvokeError(HRESULT hr, EXCEPINFO& info);
 
-}  // namespace tessaly::host::win32
+}  // namespace tessaly::com
