@@ -1,6 +1,10 @@
 #include "host/files/code_store.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +32,13 @@ std::size_t RoundUpToHugePages(std::size_t size) {
 class CodeStore::Block {
  public:
   explicit Block(std::size_t size) : size_(size) {
+#ifdef _WIN32
+    void* const memory = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (memory == nullptr) {
+      throw std::bad_alloc();
+    }
+    data_ = static_cast<char*>(memory);
+#else
     void* const memory =
         ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
@@ -36,8 +47,13 @@ class CodeStore::Block {
     data_ = static_cast<char*>(memory);
     // Only a hint: without huge pages the block works the same, page by page.
     ::madvise(memory, size, MADV_HUGEPAGE);
+#endif
   }
+#ifdef _WIN32
+  ~Block() { ::VirtualFree(data_, 0, MEM_RELEASE); }
+#else
   ~Block() { ::munmap(data_, size_); }
+#endif
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
 

@@ -1,7 +1,12 @@
 #include "host/files/encoding.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -99,6 +104,64 @@ char* CheckedUtf8(std::string_view bytes, char* out, std::size_t& replaced) {
 
 }  // namespace
 
+#ifdef _WIN32
+// A conversion to UTF-8 through the system's code page tables, for the names iconv would take:
+// "CP932" and the like, or the bare number.
+class TextDecoder::Converter {
+ public:
+  explicit Converter(const std::string& from) : codePage_(CodePageOf(Normalised(from))) {}
+
+  bool Valid() const { return codePage_ != 0 && ::IsValidCodePage(codePage_) != FALSE; }
+
+  void Convert(std::string_view bytes, std::string& out, std::size_t& replaced) {
+    if (bytes.empty()) {
+      return;
+    }
+    const int size = static_cast<int>(bytes.size());
+    bool strict = true;
+    int wide = ::MultiByteToWideChar(codePage_, MB_ERR_INVALID_CHARS, bytes.data(), size,
+                                     nullptr, 0);
+    if (wide == 0) {
+      strict = false;
+      wide = ::MultiByteToWideChar(codePage_, 0, bytes.data(), size, nullptr, 0);
+    }
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    ::MultiByteToWideChar(codePage_, strict ? MB_ERR_INVALID_CHARS : 0, bytes.data(), size,
+                          text.data(), wide);
+    std::size_t marks = 0;
+    for (wchar_t c : text) {
+      marks += c == static_cast<wchar_t>(kReplacementCharacter) ? 1 : 0;
+    }
+    // Without the strict flag the tables put a default character for what they do not define.
+    replaced += strict ? marks : std::max<std::size_t>(marks, 1);
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(length));
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, out.data() + at, length, nullptr,
+                          nullptr);
+  }
+
+ private:
+  static UINT CodePageOf(const std::string& normalised) {
+    std::string digits = normalised;
+    for (const char* prefix : {"WINDOWS", "CP", "IBM"}) {
+      const std::string p(prefix);
+      if (digits.rfind(p, 0) == 0) {
+        digits = digits.substr(p.size());
+        break;
+      }
+    }
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return 0;
+    }
+    return static_cast<UINT>(std::stoul(digits));
+  }
+
+  UINT codePage_;
+};
+#else
 // An iconv conversion to UTF-8, closed when it ends.
 class TextDecoder::Converter {
  public:
@@ -145,6 +208,8 @@ class TextDecoder::Converter {
  private:
   iconv_t handle_;
 };
+
+#endif
 
 TextDecoder::TextDecoder(const std::string& name) : name_(name) {
   const std::string n = Normalised(name);

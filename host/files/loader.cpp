@@ -1,12 +1,18 @@
 #include "host/files/loader.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#ifdef _WIN32
+#include <fstream>
+#include <system_error>
+#endif
 
 #include "code/utf8.h"
 #include "host/files/module_file.h"
@@ -26,6 +32,26 @@ std::string FileNameOf(const std::string& windowsPath) {
   return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
 }
 
+#ifdef _WIN32
+bool ReadBytes(const fs::path& file, std::string& bytes, std::string& error) {
+  std::error_code code;
+  if (fs::is_directory(file, code)) {
+    error = "is a directory";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot be opened";
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot be read";
+    return false;
+  }
+  return true;
+}
+#else
 // An open file descriptor, closed when it ends.
 class FileDescriptor {
  public:
@@ -77,6 +103,7 @@ bool ReadBytes(const fs::path& file, std::string& bytes, std::string& error) {
   bytes.resize(got);
   return true;
 }
+#endif
 
 }  // namespace
 
