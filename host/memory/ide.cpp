@@ -48,16 +48,25 @@ void MemoryWindow::SetVisible(bool visible) {
   if (!visible) {
     focused_ = false;
   }
+  if (const auto view = view_.lock()) {
+    view->ShowView(visible);
+  }
 }
 
 void MemoryWindow::SetFocus() {
   CheckAlive("Window.SetFocus");
   visible_ = true;
   focused_ = true;
+  if (const auto view = view_.lock()) {
+    view->FocusView();
+  }
 }
 
 WindowHandle MemoryWindow::HWnd() {
   CheckAlive("Window.HWnd");
+  if (const auto view = view_.lock()) {
+    return view->ViewHandle();
+  }
   return handle_;
 }
 
@@ -92,6 +101,7 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
     throw HostError(kInvalidArgument);
   }
   selection_ = Selection{startLine, startColumn, endLine, endColumn};
+  selectionSet_.Raise(*selection_);
 }
 
 // ---- MemoryCodeModule ------------------------------------------------------------------------
@@ -427,7 +437,7 @@ std::shared_ptr<Window> MemoryWindows::CreateToolWindow(const std::shared_ptr<Ad
     throw HostError(kObjectRequired);
   }
   const auto factory = factories_.find(progId);
-  if (factory == factories_.end()) {
+  if (factory == factories_.end() && !anyFactory_) {
     throw HostError("ActiveX component can't create object");
   }
   for (const auto& record : toolWindows_) {
@@ -436,13 +446,36 @@ std::shared_ptr<Window> MemoryWindows::CreateToolWindow(const std::shared_ptr<Ad
     }
   }
   auto window = std::make_shared<MemoryWindow>(failures_, nextHandle_(), caption);
-  document = factory->second();
-  toolWindows_.push_back(ToolWindowRecord{window, document, progId, caption, guidPosition});
+  document = factory != factories_.end() ? factory->second() : anyFactory_(progId);
+  toolWindows_.push_back(ToolWindowRecord{addIn, window, document, progId, caption, guidPosition});
+  const ToolWindowRecord made = toolWindows_.back();
+  toolWindowCreated_.Raise(made);
   return window;
 }
 
 void MemoryWindows::RegisterDocumentClass(const std::string& progId, DocumentFactory factory) {
   factories_[progId] = std::move(factory);
+}
+
+void MemoryWindows::SetAnyDocumentClass(
+    std::function<std::shared_ptr<Object>(const std::string& progId)> any) {
+  anyFactory_ = std::move(any);
+}
+
+std::vector<ToolWindowRecord> MemoryWindows::DestroyToolWindowsOf(
+    const std::shared_ptr<AddIn>& addIn) {
+  std::vector<ToolWindowRecord> destroyed;
+  std::vector<ToolWindowRecord> kept;
+  for (ToolWindowRecord& record : toolWindows_) {
+    if (record.addIn == addIn) {
+      record.window->Destroy();
+      destroyed.push_back(std::move(record));
+    } else {
+      kept.push_back(std::move(record));
+    }
+  }
+  toolWindows_ = std::move(kept);
+  return destroyed;
 }
 
 // ---- Command bars ----------------------------------------------------------------------------

@@ -43,6 +43,17 @@ class MemoryVbe;
 class MemoryCodeModule;
 class MemoryComponent;
 
+// What shows a window on the screen, in a program that draws the IDE (the stand-in IDE). Without
+// one a window is only its state.
+class WindowView {
+ public:
+  virtual ~WindowView() = default;
+  virtual void ShowView(bool visible) = 0;
+  // Shows the window and gives it the focus.
+  virtual void FocusView() = 0;
+  virtual WindowHandle ViewHandle() = 0;
+};
+
 class MemoryWindow : public Window {
  public:
   MemoryWindow(std::shared_ptr<FailureInjector> failures, WindowHandle handle, std::string caption);
@@ -61,6 +72,9 @@ class MemoryWindow : public Window {
   }
   // After this, every operation fails as on a window the IDE has destroyed.
   void Destroy() { destroyed_ = true; }
+  bool Destroyed() const { return destroyed_; }
+  // The view follows Visible and SetFocus from now on and gives the window its handle.
+  void SetView(std::weak_ptr<WindowView> view) { view_ = std::move(view); }
 
  private:
   void CheckAlive(const std::string& operation) const;
@@ -71,6 +85,7 @@ class MemoryWindow : public Window {
   bool visible_ = false;
   bool focused_ = false;
   bool destroyed_ = false;
+  std::weak_ptr<WindowView> view_;
 };
 
 struct Selection {
@@ -91,6 +106,8 @@ class MemoryCodePane : public CodePane {
                     std::int32_t endColumn) override;
 
   std::optional<Selection> CurrentSelection() const { return selection_; }
+  // Raised after SetSelection took a range.
+  Signal<Selection>& SelectionSet() { return selectionSet_; }
   const std::shared_ptr<MemoryWindow>& PaneWindow() const { return window_; }
 
  private:
@@ -98,6 +115,7 @@ class MemoryCodePane : public CodePane {
   std::shared_ptr<MemoryWindow> window_;
   std::weak_ptr<MemoryCodeModule> module_;
   std::optional<Selection> selection_;
+  Signal<Selection> selectionSet_;
 };
 
 class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<MemoryCodeModule> {
@@ -250,6 +268,7 @@ class MemoryAddins : public Addins {
 
 // A tool window made by CreateToolWindow, with the document it holds.
 struct ToolWindowRecord {
+  std::shared_ptr<AddIn> addIn;
   std::shared_ptr<MemoryWindow> window;
   std::shared_ptr<Object> document;
   std::string progId;
@@ -272,13 +291,22 @@ class MemoryWindows : public Windows {
 
   // Makes progId creatable, as registering a COM class does for the real IDE.
   void RegisterDocumentClass(const std::string& progId, DocumentFactory factory);
+  // Makes every ProgID that has no class of its own creatable through this factory.
+  void SetAnyDocumentClass(std::function<std::shared_ptr<Object>(const std::string& progId)> any);
   const std::vector<ToolWindowRecord>& ToolWindows() const { return toolWindows_; }
+  // Raised when CreateToolWindow has made a window and its document, before it returns.
+  Signal<const ToolWindowRecord&>& ToolWindowCreated() { return toolWindowCreated_; }
+  // Destroys the tool windows made for the add-in, as the IDE does when it unloads the add-in,
+  // and hands their records back; their position GUIDs are free again.
+  std::vector<ToolWindowRecord> DestroyToolWindowsOf(const std::shared_ptr<AddIn>& addIn);
 
  private:
   std::shared_ptr<FailureInjector> failures_;
   std::function<WindowHandle()> nextHandle_;
   std::map<std::string, DocumentFactory> factories_;
+  std::function<std::shared_ptr<Object>(const std::string&)> anyFactory_;
   std::vector<ToolWindowRecord> toolWindows_;
+  Signal<const ToolWindowRecord&> toolWindowCreated_;
 };
 
 class MemoryCommandBarControls;

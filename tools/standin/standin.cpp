@@ -380,20 +380,26 @@ com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<MemoryVbe>& vbe) {
             Get(L"Version", [](Call&) { return com::Variant::String("6.00"); })});
 }
 
+std::shared_ptr<host::Object> CreateComDocument(const std::string& progId) {
+  CLSID clsid{};
+  if (FAILED(CLSIDFromProgID(com::Widen(progId).c_str(), &clsid))) {
+    throw HostError("ActiveX component can't create object");
+  }
+  com::ComPtr<IDispatch> document;
+  const HRESULT hr =
+      CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&document));
+  if (FAILED(hr)) {
+    throw HostError("ActiveX component can't create object");
+  }
+  return std::make_shared<ComDocument>(std::move(document));
+}
+
 void RegisterComDocument(MemoryVbe& vbe, const std::string& progId) {
-  vbe.ToolWindows()->RegisterDocumentClass(progId, [progId]() -> std::shared_ptr<host::Object> {
-    CLSID clsid{};
-    if (FAILED(CLSIDFromProgID(com::Widen(progId).c_str(), &clsid))) {
-      throw HostError("ActiveX component can't create object");
-    }
-    com::ComPtr<IDispatch> document;
-    const HRESULT hr =
-        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&document));
-    if (FAILED(hr)) {
-      throw HostError("ActiveX component can't create object");
-    }
-    return std::make_shared<ComDocument>(std::move(document));
-  });
+  vbe.ToolWindows()->RegisterDocumentClass(progId, [progId] { return CreateComDocument(progId); });
+}
+
+com::ComPtr<IDispatch> MakeAddInObject(const std::shared_ptr<host::AddIn>& addIn) {
+  return MakeAddIn(addIn);
 }
 
 com::ComPtr<IDispatch> DocumentDispatch(const std::shared_ptr<host::Object>& document) {

@@ -24,6 +24,14 @@ com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<host::memory::MemoryVbe>& v
 // does for an add-in's document.
 void RegisterComDocument(host::memory::MemoryVbe& vbe, const std::string& progId);
 
+// A new object of the COM class progId as a document of the in-memory IDE; "ActiveX component
+// can't create object" when there is no such class.
+std::shared_ptr<host::Object> CreateComDocument(const std::string& progId);
+
+// The automation object of an add-in of the IDE's add-in collection, as OnConnection receives it
+// (AddInInst) and CreateToolWindow takes it.
+com::ComPtr<IDispatch> MakeAddInObject(const std::shared_ptr<host::AddIn>& addIn);
+
 // The COM object of a document that CreateToolWindow made with a registered COM class; null for
 // anything else.
 com::ComPtr<IDispatch> DocumentDispatch(const std::shared_ptr<host::Object>& document);

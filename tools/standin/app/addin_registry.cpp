@@ -1,0 +1,89 @@
+#include "tools/standin/app/addin_registry.h"
+
+#include "com/com.h"
+#include "com/unicode.h"
+
+namespace tessaly::standin::app {
+
+namespace {
+
+constexpr wchar_t kAddinsKey[] = L"Software\\Microsoft\\Visual Basic\\6.0\\Addins";
+
+std::string ReadString(HKEY key, const wchar_t* name) {
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0) {
+    return {};
+  }
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size) !=
+      ERROR_SUCCESS) {
+    return {};
+  }
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  return com::Narrow(text);
+}
+
+std::uint32_t ReadDword(HKEY key, const wchar_t* name) {
+  DWORD type = 0;
+  DWORD value = 0;
+  DWORD size = sizeof(value);
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD) {
+    return 0;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::vector<AddInEntry> ReadAddInRegistry() {
+  std::vector<AddInEntry> entries;
+  com::UniqueHkey addins;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kAddinsKey, 0, KEY_READ, addins.Out()) != ERROR_SUCCESS) {
+    return entries;
+  }
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD length = 256;
+    const LONG status =
+        RegEnumKeyExW(addins.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) {
+      break;
+    }
+    if (status != ERROR_SUCCESS) {
+      continue;
+    }
+    com::UniqueHkey key;
+    if (RegOpenKeyExW(addins.Get(), name, 0, KEY_READ, key.Out()) != ERROR_SUCCESS) {
+      continue;
+    }
+    AddInEntry entry;
+    entry.progId = com::Narrow(name);
+    entry.friendlyName = ReadString(key.Get(), L"FriendlyName");
+    if (entry.friendlyName.empty()) {
+      entry.friendlyName = entry.progId;
+    }
+    entry.description = ReadString(key.Get(), L"Description");
+    entry.loadBehavior = ReadDword(key.Get(), L"LoadBehavior");
+    entry.commandLineSafe = ReadDword(key.Get(), L"CommandLineSafe") == 1;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+void WriteLoadBehavior(const std::string& progId, std::uint32_t loadBehavior) {
+  const std::wstring path = std::wstring(kAddinsKey) + L"\\" + com::Widen(progId);
+  com::UniqueHkey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, key.Out()) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  const DWORD value = loadBehavior;
+  RegSetValueExW(key.Get(), L"LoadBehavior", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                 sizeof(value));
+}
+
+}  // namespace tessaly::standin::app

@@ -1,0 +1,165 @@
+#include "tools/standin/app/code_pane_view.h"
+
+#include <string_view>
+
+#include "com/unicode.h"
+
+namespace tessaly::standin::app {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"StandInCodePane";
+
+// UTF-16 units of the first `characters` characters of a UTF-8 line.
+LRESULT UnitsOf(std::string_view line, std::int32_t characters) {
+  LRESULT units = 0;
+  std::int32_t seen = 0;
+  for (std::size_t i = 0; i < line.size() && seen < characters; ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if ((byte & 0xC0U) == 0x80U) {
+      continue;  // a continuation byte
+    }
+    ++seen;
+    units += byte >= 0xF0U ? 2 : 1;  // beyond the BMP: a surrogate pair
+  }
+  return units;
+}
+
+}  // namespace
+
+void CodePaneView::RegisterWindowClass(HINSTANCE instance) {
+  WNDCLASSEXW type{};
+  type.cbSize = sizeof(type);
+  type.lpfnWndProc = &CodePaneView::Procedure;
+  type.hInstance = instance;
+  type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  type.lpszClassName = kClassName;
+  RegisterClassExW(&type);
+}
+
+CodePaneView::CodePaneView(HWND mdiClient, std::wstring title,
+                           const std::shared_ptr<host::memory::MemoryCodeModule>& module)
+    : mdiClient_(mdiClient), title_(std::move(title)), module_(module) {}
+
+CodePaneView::~CodePaneView() {
+  if (window_ != nullptr) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    SendMessageW(mdiClient_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window_), 0);
+  }
+}
+
+void CodePaneView::Attach(const std::shared_ptr<host::memory::MemoryCodePane>& pane) {
+  pane->PaneWindow()->SetView(weak_from_this());
+  selectionSet_ = pane->SelectionSet().Subscribe(
+      [this](const host::memory::Selection& selection) { Select(selection); });
+}
+
+HWND CodePaneView::Window() {
+  if (window_ != nullptr) {
+    return window_;
+  }
+  MDICREATESTRUCTW create{};
+  create.szClass = kClassName;
+  create.szTitle = title_.c_str();
+  create.hOwner = GetModuleHandleW(nullptr);
+  create.x = CW_USEDEFAULT;
+  create.y = CW_USEDEFAULT;
+  create.cx = CW_USEDEFAULT;
+  create.cy = CW_USEDEFAULT;
+  create.style = WS_CHILD | WS_OVERLAPPEDWINDOW;
+  create.lParam = reinterpret_cast<LPARAM>(this);
+  window_ = reinterpret_cast<HWND>(
+      SendMessageW(mdiClient_, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  RECT area{};
+  GetClientRect(window_, &area);
+  edit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
+                              ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+                          0, 0, area.right, area.bottom, window_, nullptr,
+                          GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)),
+               TRUE);
+  SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
+  if (const auto module = module_.lock()) {
+    const std::int32_t lines = module->CountOfLines();
+    const std::string text = lines > 0 ? module->Lines(1, lines) : std::string();
+    SetWindowTextW(edit_, com::Widen(text).c_str());
+  }
+  return window_;
+}
+
+void CodePaneView::Open() { FocusView(); }
+
+void CodePaneView::ShowView(bool visible) {
+  if (!visible && window_ == nullptr) {
+    return;
+  }
+  ShowWindow(Window(), visible ? SW_SHOW : SW_HIDE);
+  if (visible) {
+    SendMessageW(mdiClient_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window_), 0);
+  }
+}
+
+void CodePaneView::FocusView() {
+  ShowView(true);
+  SetFocus(edit_);
+}
+
+host::WindowHandle CodePaneView::ViewHandle() {
+  return reinterpret_cast<host::WindowHandle>(Window());
+}
+
+void CodePaneView::Select(const host::memory::Selection& selection) {
+  const auto module = module_.lock();
+  if (!module) {
+    return;
+  }
+  Window();
+  const code::ModuleText& text = module->Text();
+  // The edit control counts UTF-16 units, each line break two.
+  const auto offset = [&](std::int32_t line, std::int32_t column) {
+    LRESULT at = 0;
+    for (std::int32_t l = 1; l < line; ++l) {
+      const std::string_view content = text.Line(l);
+      at += UnitsOf(content, static_cast<std::int32_t>(content.size())) + 2;
+    }
+    return at + UnitsOf(text.Line(line), column - 1);
+  };
+  const LRESULT start = offset(selection.startLine, selection.startColumn);
+  const LRESULT end = offset(selection.endLine, selection.endColumn);
+  SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(start), end);
+  SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+}
+
+LRESULT CALLBACK CodePaneView::Procedure(HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    const auto* mdi = static_cast<const MDICREATESTRUCTW*>(create->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, mdi->lParam);
+  }
+  auto* view = reinterpret_cast<CodePaneView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_SIZE:
+      if (view != nullptr && view->edit_ != nullptr) {
+        MoveWindow(view->edit_, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      }
+      break;
+    case WM_SETFOCUS:
+      if (view != nullptr && view->edit_ != nullptr) {
+        SetFocus(view->edit_);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // Closing a code pane hides it; its text and selection stay for the next opening.
+      ShowWindow(window, SW_HIDE);
+      return 0;
+    default:
+      break;
+  }
+  return DefMDIChildProcW(window, message, wParam, lParam);
+}
+
+}  // namespace tessaly::standin::app

@@ -1,0 +1,50 @@
+#pragma once
+
+// A code pane on the screen: an MDI child holding the module's text in a read-only multi-line
+// edit control. It follows the pane's window (Visible, SetFocus) and selection (SetSelection,
+// columns counted in characters), and is made the first time it is shown.
+
+#include <memory>
+#include <string>
+
+#include "com/win.h"
+#include "host/memory/ide.h"
+#include "host/signal.h"
+
+namespace tessaly::standin::app {
+
+class CodePaneView : public host::memory::WindowView,
+                     public std::enable_shared_from_this<CodePaneView> {
+ public:
+  static void RegisterWindowClass(HINSTANCE instance);
+
+  CodePaneView(HWND mdiClient, std::wstring title,
+               const std::shared_ptr<host::memory::MemoryCodeModule>& module);
+  ~CodePaneView() override;
+  CodePaneView(const CodePaneView&) = delete;
+  CodePaneView& operator=(const CodePaneView&) = delete;
+
+  // Takes over the pane's window and selection; call once the view is held by a shared_ptr.
+  void Attach(const std::shared_ptr<host::memory::MemoryCodePane>& pane);
+  // Shows the pane and activates it, as opening it from the project explorer does.
+  void Open();
+
+  // host::memory::WindowView
+  void ShowView(bool visible) override;
+  void FocusView() override;
+  host::WindowHandle ViewHandle() override;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND Window();
+  void Select(const host::memory::Selection& selection);
+
+  HWND mdiClient_;
+  std::wstring title_;
+  std::weak_ptr<host::memory::MemoryCodeModule> module_;
+  HWND window_ = nullptr;
+  HWND edit_ = nullptr;
+  host::Subscription selectionSet_;
+};
+
+}  // namespace tessaly::standin::app
