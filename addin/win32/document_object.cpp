@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "addin/win32/document_control.h"
 #include "addin/win32/tessaly_h.h"
 #include "addin/win32/type_library.h"
 #include "com/com_boundary.h"
@@ -37,10 +38,12 @@ class NativeDocument : public finder::udUI, public com::ComIdentity {
 class DocumentObject final : public com::ComObject<_udUI, ISupportErrorInfo, com::INativeObject> {
  public:
   DocumentObject()
-      : document_(
-            std::make_shared<NativeDocument>(std::make_shared<host::win32::RegistrySettingsStore>(),
-                                             std::make_shared<host::win32::Win32Platform>())),
-        dispatch_(LoadTypeInfo(kTessalyTypeLib, IID__udUI)) {
+      : platform_(std::make_shared<host::win32::Win32Platform>()),
+        document_(std::make_shared<NativeDocument>(
+            std::make_shared<host::win32::RegistrySettingsStore>(), platform_)),
+        dispatch_(LoadTypeInfo(kTessalyTypeLib, IID__udUI)),
+        control_(*static_cast<_udUI*>(this), *document_, *platform_,
+                 [this] { document_->Terminate(); }) {
     document_->BindComObject(static_cast<_udUI*>(this));
   }
   ~DocumentObject() override { document_->BindComObject(nullptr); }
@@ -120,7 +123,13 @@ class DocumentObject final : public com::ComObject<_udUI, ISupportErrorInfo, com
 
   // ---- ISupportErrorInfo
   HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
-    return IsEqualIID(iid, IID__udUI) ? S_OK : S_FALSE;
+    for (const IID* described : {&IID__udUI, &IID_IOleObject, &IID_IOleInPlaceObject,
+                                 &IID_IOleDocumentView, &IID_IViewObject2}) {
+      if (IsEqualIID(iid, *described)) {
+        return S_OK;
+      }
+    }
+    return S_FALSE;
   }
 
   // ---- INativeObject
@@ -144,7 +153,8 @@ class DocumentObject final : public com::ComObject<_udUI, ISupportErrorInfo, com
     if (IsEqualIID(iid, __uuidof(com::INativeObject))) {
       return static_cast<com::INativeObject*>(this);
     }
-    return nullptr;
+    // The OLE control and document facets.
+    return control_.Interface(iid);
   }
 
   template <class Body>
@@ -154,9 +164,11 @@ class DocumentObject final : public com::ComObject<_udUI, ISupportErrorInfo, com
   }
 
   com::ModuleObject counted_;
+  std::shared_ptr<host::win32::Win32Platform> platform_;
   std::shared_ptr<NativeDocument> document_;
   std::shared_ptr<host::Object> heldConnect_;
   TypeInfoDispatch dispatch_;
+  DocumentControl control_;  // after the document, which its view draws
 };
 
 }  // namespace
