@@ -9,6 +9,10 @@ namespace tessaly::standin::app {
 namespace {
 
 constexpr wchar_t kClassName[] = L"StandInCodePane";
+// Posted by FocusView: the focus goes to the pane again once the message that asked for it has
+// been handled, since a control clicked to navigate (a tree view) takes the focus back after its
+// notification returns.
+constexpr UINT kFocusAgain = WM_APP + 1;
 
 // UTF-16 units of the first `characters` characters of a UTF-8 line.
 LRESULT UnitsOf(std::string_view line, std::int32_t characters) {
@@ -104,6 +108,7 @@ void CodePaneView::ShowView(bool visible) {
 void CodePaneView::FocusView() {
   ShowView(true);
   SetFocus(edit_);
+  PostMessageW(window_, kFocusAgain, 0, 0);
 }
 
 host::WindowHandle CodePaneView::ViewHandle() {
@@ -152,6 +157,11 @@ LRESULT CALLBACK CodePaneView::Procedure(HWND window, UINT message, WPARAM wPara
         return 0;
       }
       break;
+    case kFocusAgain:
+      if (view != nullptr && view->edit_ != nullptr && IsWindowVisible(window) != FALSE) {
+        SetFocus(view->edit_);
+      }
+      return 0;
     case WM_CLOSE:
       // Closing a code pane hides it; its text and selection stay for the next opening.
       ShowWindow(window, SW_HIDE);
