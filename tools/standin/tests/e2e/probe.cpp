@@ -10,6 +10,10 @@
 //                                          line: two blanks a level, the text, a tab, the picture
 //   standin-probe first-leaf TITLE         brings the first node below the top level that has no
 //                                          children into view and prints its centre "X Y"
+//   standin-probe rect TITLE               prints the window's rectangle "LEFT TOP RIGHT BOTTOM"
+//   standin-probe count TITLE              prints the count of items of the window's list box
+//   standin-probe node TITLE TEXT [N]      brings the first node with that text of the N-th tree
+//                                          view into view and prints its centre "X Y"
 //   standin-probe focus                    prints the focused control of the foreground window:
 //                                          its class, a tab, its selection "START END", a tab and
 //                                          the selected text (UTF-8)
@@ -188,6 +192,39 @@ HTREEITEM FirstLeaf(HWND tree, const RemoteMemory& memory, HTREEITEM first, int 
   return nullptr;
 }
 
+// Brings the item into view and prints its centre on the screen.
+bool PrintItemCentre(HWND tree, const RemoteMemory& memory, HTREEITEM item) {
+  SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  RECT rect{};
+  // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
+  std::memcpy(&rect, &item, sizeof(item));
+  memory.Write(0, &rect, sizeof(rect));
+  if (SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(memory.At(0))) == FALSE) {
+    return false;
+  }
+  memory.Read(0, &rect, sizeof(rect));
+  MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  PrintCentre(rect);
+  return true;
+}
+
+HTREEITEM NodeWithText(HWND tree, const RemoteMemory& memory, HTREEITEM first,
+                       const std::wstring& text) {
+  for (HTREEITEM node = first; node != nullptr; node = Next(tree, node, TVGN_NEXT)) {
+    Item item;
+    if (!ReadItem(tree, memory, node, item)) {
+      return nullptr;
+    }
+    if (item.text == text) {
+      return node;
+    }
+    if (HTREEITEM found = NodeWithText(tree, memory, Next(tree, node, TVGN_CHILD), text)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
 int Fail(const char* message) {
   std::fprintf(stderr, "standin-probe: %s\n", message);
   return 1;
@@ -272,7 +309,22 @@ int wmain(int count, wchar_t** arguments) {
     PrintCentre(rect);
     return 0;
   }
-  HWND tree = Descendant(window, WC_TREEVIEWW, 0);
+  if (command == L"rect") {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+    return 0;
+  }
+  if (command == L"count") {
+    HWND list = Descendant(window, L"ListBox", 0);
+    if (list == nullptr) {
+      return Fail("no list box in the window");
+    }
+    std::printf("%ld\n", static_cast<long>(SendMessageW(list, LB_GETCOUNT, 0, 0)));
+    return 0;
+  }
+  const bool byText = command == L"node" && count > 3;
+  HWND tree = Descendant(window, WC_TREEVIEWW, byText && count > 4 ? _wtoi(arguments[4]) : 0);
   if (tree == nullptr) {
     return Fail("no tree view in the window");
   }
@@ -285,24 +337,19 @@ int wmain(int count, wchar_t** arguments) {
     PrintTree(tree, memory, root, 0);
     return 0;
   }
+  if (byText) {
+    const HTREEITEM node = NodeWithText(tree, memory, root, arguments[3]);
+    if (node == nullptr) {
+      return Fail("no node with that text");
+    }
+    return PrintItemCentre(tree, memory, node) ? 0 : Fail("the node has no rectangle");
+  }
   if (command == L"first-leaf") {
     const HTREEITEM leaf = FirstLeaf(tree, memory, root, 0);
     if (leaf == nullptr) {
       return Fail("the tree has no leaf below its top level");
     }
-    SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(leaf));
-    RECT rect{};
-    // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
-    std::memcpy(&rect, &leaf, sizeof(leaf));
-    memory.Write(0, &rect, sizeof(rect));
-    if (SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(memory.At(0))) ==
-        FALSE) {
-      return Fail("the leaf has no rectangle");
-    }
-    memory.Read(0, &rect, sizeof(rect));
-    MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&rect), 2);
-    PrintCentre(rect);
-    return 0;
+    return PrintItemCentre(tree, memory, leaf) ? 0 : Fail("the leaf has no rectangle");
   }
   return Fail("unknown command");
 }
