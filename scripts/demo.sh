@@ -59,6 +59,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Creating the Wine prefix $WINEPREFIX"
   wineboot --init </dev/null >/dev/null 2>&1
 fi
+if [ "$headless" = 1 ]; then
+  # No window manager on the virtual display: Wine draws the windows' frames itself.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null
+fi
 wine regsvr32 /s "$(winepath -w "$dll")"
 # The add-in reopens its window at start-up when it was open at the last unload.
 wine reg add 'HKCU\Software\VB and VBA Program Settings\Tessaly\Settings' /v DisplayOnConnect \

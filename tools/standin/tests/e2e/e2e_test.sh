@@ -244,12 +244,12 @@ closing_hides_and_unloading_writes_display_on_connect() {
   probe wait "$finder" 10 >/dev/null || return
   finder_hosted && search Bal # a search under way in the box
   click_close_box "$finder"
-  expect_eq "the window after its close box" 0 "$(probe visible "$finder")"
+  probe gone "$finder" 5 >/dev/null || fail "the close box did not hide the window"
   click_addin_item
   probe wait "$finder" 10 >/dev/null || fail "the menu item did not bring the closed window back"
   # Unloaded while its window is open: the IDE closes the window; the flag says it was open.
   toggle_loaded_in_manager
-  expect_eq "the window after unloading" 0 "$(probe visible "$finder")"
+  probe gone "$finder" 10 >/dev/null || fail "the window stays after unloading"
   expect_eq "the IDE after unloading" 1 "$(probe visible "$main")"
   expect_eq "DisplayOnConnect after unloading with the window open" 1 "$(setting)"
   # Loaded again by the user (connect mode 0): the window reopens.

@@ -14,6 +14,10 @@
 //   standin-probe count TITLE              prints the count of items of the window's list box
 //   standin-probe node TITLE TEXT [N]      brings the first node with that text of the N-th tree
 //                                          view into view and prints its centre "X Y"
+//   standin-probe time-search TITLE        presses Enter in the window's search box (posted to
+//                                          the host's message loop) and prints the milliseconds
+//                                          until the tree view holds the result and the host is
+//                                          idle again
 //   standin-probe focus                    prints the focused control of the foreground window:
 //                                          its class, a tab, its selection "START END", a tab and
 //                                          the selected text (UTF-8)
@@ -321,6 +325,29 @@ int wmain(int count, wchar_t** arguments) {
       return Fail("no list box in the window");
     }
     std::printf("%ld\n", static_cast<long>(SendMessageW(list, LB_GETCOUNT, 0, 0)));
+    return 0;
+  }
+  if (command == L"time-search") {
+    HWND box = Descendant(window, L"Edit", 0);
+    HWND tree = Descendant(window, WC_TREEVIEWW, 0);
+    if (box == nullptr || tree == nullptr) {
+      return Fail("no search box or tree view in the window");
+    }
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER start{};
+    LARGE_INTEGER end{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    PostMessageW(box, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(box, WM_KEYUP, VK_RETURN, 0xC0000001);
+    // A sent message is answered only when the host's thread retrieves messages again, that is
+    // once the search and the tree's filling are over.
+    while (SendMessageW(tree, TVM_GETCOUNT, 0, 0) == 0) {
+      Sleep(1);
+    }
+    QueryPerformanceCounter(&end);
+    std::printf("%.1f\n", static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 /
+                               static_cast<double>(frequency.QuadPart));
     return 0;
   }
   const bool byText = command == L"node" && count > 3;

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Prints how long a search takes through the add-in's real window in the stand-in IDE under
+# Wine: from Enter in the search box until the tree view holds the result, for the sample group
+# and for the large generated codebase of the benchmark (bench/generate).
+#   bash scripts/bench-standin.sh [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+runs=${1:-3}
+
+build=${TESSALY_WINDOWS_BUILD_DIR:-build/windows}
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target tessaly_addin_dll tessaly_standin_ide standin_probe \
+  >&2
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/bench --target tessaly-bench-generate >&2
+data=build/bench/codebase
+if [ ! -f "$data/Bench.vbg" ]; then
+  build/bench/bench/tessaly-bench-generate "$data" >&2
+fi
+
+dll=$root/$build/addin/win32/Tessaly.dll
+ide=$root/$build/tools/standin/app/tessaly-standin-ide.exe
+probe=$root/$build/tools/standin/tests/standin-probe.exe
+export WINEPREFIX=$root/build/bench/wineprefix
+export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+
+xvfb_pid=
+ide_pid=
+cleanup() {
+  [ -n "$ide_pid" ] && kill "$ide_pid" 2>/dev/null
+  wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  true
+}
+trap cleanup EXIT
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$display_file")"
+rm -f "$display_file"
+wineserver --persistent </dev/null >/dev/null 2>&1 || true
+[ -f "$WINEPREFIX/system.reg" ] || wineboot --init </dev/null >/dev/null 2>&1
+wine regsvr32 /s "$(winepath -w "$dll")"
+wine reg add 'HKCU\Software\VB and VBA Program Settings\Tessaly\Settings' /v DisplayOnConnect \
+  /t REG_SZ /d 1 /f >/dev/null
+
+title="Orvik Code Finder"
+printf '%-28s %-12s %8s %s\n' "projects" "text" "hits" "ms from Enter to the filled tree (each run)"
+measure() { # GROUP TEXT...
+  local group=$1
+  shift
+  wine "$ide" "$(winepath -w "$(realpath "$group")")" >/dev/null 2>&1 &
+  ide_pid=$!
+  wine "$probe" wait "$title" 600 >/dev/null
+  local text times summary x y
+  for text in "$@"; do
+    times=
+    for _ in $(seq "$runs"); do
+      read -r x y < <(wine "$probe" point "$title" Edit | tr -d '\r')
+      xdotool mousemove "$x" "$y" click 1
+      xdotool key ctrl+a BackSpace
+      xdotool type --delay 20 "$text"
+      sleep 0.5
+      times+="$(wine "$probe" time-search "$title" | tr -d '\r') "
+    done
+    summary=$(wine "$probe" tree "$title" | head -n 1 | cut -f1 | tr -d '\r')
+    printf '%-28s %-12s %8s %s\n' "$(basename "$group")" "$text" "${summary%% *}" "$times"
+  done
+  wine "$probe" close "Stand-in IDE" >/dev/null
+  wait "$ide_pid" 2>/dev/null || true
+  ide_pid=
+}
+measure examples/Sample.vbg Balance Sub
+measure "$data/Bench.vbg" customerid DenseHit
