@@ -104,5 +104,63 @@ TEST(MemoryIde, DestroyedWindowRefusesEveryOperation) {
   EXPECT_THROW(window->HWnd(), HostError);
 }
 
+// What draws a window: records what the window asked of it.
+class RecordingView : public WindowView {
+ public:
+  void ShowView(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
+  void FocusView() override { calls.push_back("focus"); }
+  WindowHandle ViewHandle() override { return 0x4242; }
+  std::vector<std::string> calls;
+};
+
+TEST(MemoryIde, AViewFollowsItsWindowAndGivesItsHandle) {
+  auto vbe = OneModule("Dim a\r\nDim b");
+  auto pane = Module1(*vbe)->CodePane();
+  auto view = std::make_shared<RecordingView>();
+  const auto memoryPane = vbe->Projects()->All()[0]->Components()->All()[0]->Module()->Pane();
+  memoryPane->PaneWindow()->SetView(view);
+  std::vector<Selection> selections;
+  const Subscription subscription =
+      memoryPane->SelectionSet().Subscribe([&](Selection s) { selections.push_back(s); });
+
+  pane->Window()->SetVisible(false);
+  pane->SetSelection(2, 5, 2, 6);
+  pane->Window()->SetFocus();
+  EXPECT_THROW(pane->SetSelection(3, 1, 3, 1), HostError);  // no line 3: nothing raised
+  EXPECT_EQ(view->calls, (std::vector<std::string>{"hide", "focus"}));
+  EXPECT_EQ(selections, (std::vector<Selection>{{2, 5, 2, 6}}));
+  EXPECT_EQ(pane->Window()->HWnd(), 0x4242U);
+  view.reset();  // a view that went: the window is its state alone again
+  EXPECT_NE(pane->Window()->HWnd(), 0x4242U);
+}
+
+TEST(MemoryIde, ToolWindowsOfAnyClassAreAnnouncedAndGoWithTheirAddIn) {
+  auto vbe = IdeBuilder().AddIn("One.Connect").AddIn("Two.Connect").Build();
+  std::vector<std::string> made;
+  vbe->ToolWindows()->SetAnyDocumentClass([&](const std::string& progId) {
+    made.push_back(progId);
+    return std::make_shared<Object>();
+  });
+  std::vector<std::string> announced;
+  const Subscription subscription = vbe->ToolWindows()->ToolWindowCreated().Subscribe(
+      [&](const ToolWindowRecord& record) { announced.push_back(record.caption); });
+  const auto one = vbe->Addins()->Item("One.Connect");
+  const auto two = vbe->Addins()->Item("Two.Connect");
+  std::shared_ptr<Object> document;
+  const auto first = vbe->Windows()->CreateToolWindow(one, "One.Doc", "First", "{1}", document);
+  vbe->Windows()->CreateToolWindow(two, "Two.Doc", "Second", "{2}", document);
+  EXPECT_EQ(made, (std::vector<std::string>{"One.Doc", "Two.Doc"}));
+  EXPECT_EQ(announced, (std::vector<std::string>{"First", "Second"}));
+
+  const auto destroyed = vbe->ToolWindows()->DestroyToolWindowsOf(one);
+  ASSERT_EQ(destroyed.size(), 1U);
+  EXPECT_EQ(destroyed[0].caption, "First");
+  EXPECT_THROW(first->SetVisible(true), HostError);
+  ASSERT_EQ(vbe->ToolWindows()->ToolWindows().size(), 1U);
+  EXPECT_EQ(vbe->ToolWindows()->ToolWindows()[0].caption, "Second");
+  // Its position is free again: the add-in, loaded anew, makes its window once more.
+  EXPECT_NO_THROW(vbe->Windows()->CreateToolWindow(one, "One.Doc", "First", "{1}", document));
+}
+
 }  // namespace
 }  // namespace tessaly::host::memory

@@ -178,6 +178,43 @@ a_search_fills_the_tree_that_tessaly_find_prints() {
     fail "the tree after searching Balance is not tessaly-find's"
 }
 
+store_option() { # KEY VALUE
+  wine reg add "$settings" /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1
+}
+option() { # KEY
+  wine reg query "$settings" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/.*$1 *REG_SZ *//p"
+}
+click_button() { # N: the finder's buttons in tab order: Find, Expand, Collapse, [ab], Ab, a%,
+  local x y     # Show Procedure Names, Clear History
+  read -r x y < <(probe point "$finder" Button "$1") || return
+  click "$x" "$y"
+}
+
+toggles_change_the_next_search_and_survive_a_restart() {
+  store_setting 1
+  store_option "Whole Word" 0
+  store_option "Show Procedures" 0
+  start_ide
+  probe wait "$finder" 10 >/dev/null || return
+  finder_hosted || return
+  click_button 3 # Search Whole Word
+  click_button 6 # Show Procedure Names
+  expect_eq "Whole Word stored" 1 "$(option "Whole Word")"
+  expect_eq "Show Procedures stored" 1 "$(option "Show Procedures")"
+  search Balance
+  probe tree "$finder" | diff -u "$expected/balance-word-procedures.tree" - ||
+    fail "the search after the toggles is not tessaly-find's --whole-word --procedures"
+  quit_ide
+  expect_ended "quit"
+  start_ide
+  probe wait "$finder" 10 >/dev/null || return
+  search Balance
+  probe tree "$finder" | diff -u "$expected/balance-word-procedures.tree" - ||
+    fail "the toggles did not survive a restart"
+  store_option "Whole Word" 0
+  store_option "Show Procedures" 0
+}
+
 clicking_a_hit_selects_it_in_the_code_pane() {
   store_setting 1
   start_ide
@@ -294,6 +331,8 @@ run "The add-in loads at start; the Add-Ins menu's item shows its window" \
 run "DisplayOnConnect is honoured at start and written at quit" \
   display_on_connect_is_honoured_at_start
 run "Typing a word and Enter fills tessaly-find's tree" a_search_fills_the_tree_that_tessaly_find_prints
+run "Whole Word and Show Procedures change the next search and survive a restart" \
+  toggles_change_the_next_search_and_survive_a_restart
 run "Clicking a hit selects exactly the hit in the focused code pane" \
   clicking_a_hit_selects_it_in_the_code_pane
 run "Adding, removing or renaming a project empties the tree" project_changes_empty_the_tree
