@@ -31,6 +31,16 @@ class EmptyCustom {
 
 }  // namespace
 
+std::optional<ConnectMode> StartupConnectMode(const AddInEntry& entry, bool fromCommandLine) {
+  if (!fromCommandLine) {
+    return entry.LoadsAtStartup() ? std::optional<ConnectMode>(kStartup) : std::nullopt;
+  }
+  if (entry.commandLineSafe && (entry.LoadsAtStartup() || entry.LoadsFromCommandLine())) {
+    return kCommandLine;
+  }
+  return std::nullopt;
+}
+
 AddInHost::AddInHost(std::shared_ptr<host::memory::MemoryVbe> vbe,
                      com::ComPtr<IDispatch> application, std::vector<AddInEntry> entries,
                      WindowsCloser closeWindowsOf)
@@ -66,14 +76,12 @@ std::shared_ptr<host::AddIn> AddInHost::ModelOf(const std::string& progId) {
 std::vector<std::string> AddInHost::ConnectAtStartup(bool fromCommandLine) {
   std::vector<std::string> failures;
   for (const AddInEntry& entry : entries_) {
-    const bool wanted = fromCommandLine ? entry.commandLineSafe && (entry.LoadsAtStartup() ||
-                                                                    entry.LoadsFromCommandLine())
-                                        : entry.LoadsAtStartup();
-    if (!wanted) {
+    const std::optional<ConnectMode> mode = StartupConnectMode(entry, fromCommandLine);
+    if (!mode) {
       continue;
     }
     try {
-      Connect(entry.progId, fromCommandLine ? kCommandLine : kStartup);
+      Connect(entry.progId, *mode);
     } catch (const host::HostError& error) {
       failures.push_back(error.Description());
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@
 #include "tools/standin/app/extensibility.h"
 
 namespace tessaly::standin::app {
+
+// The mode the add-in connects with when the IDE starts (from the command line with /cmd), or
+// none when it does not load then.
+std::optional<ConnectMode> StartupConnectMode(const AddInEntry& entry, bool fromCommandLine);
 
 class AddInHost {
  public:
