@@ -27,33 +27,12 @@ std::size_t RoundUpToHugePages(std::size_t size) {
 
 }  // namespace
 
-// Memory mapped from the system, given back when the block ends. Pages are only made resident
-// when first written.
+// Memory from the system, given back when the block ends. Pages are only made resident when
+// first written.
 class CodeStore::Block {
  public:
-  explicit Block(std::size_t size) : size_(size) {
-#ifdef _WIN32
-    void* const memory = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (memory == nullptr) {
-      throw std::bad_alloc();
-    }
-    data_ = static_cast<char*>(memory);
-#else
-    void* const memory =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-      throw std::bad_alloc();
-    }
-    data_ = static_cast<char*>(memory);
-    // Only a hint: without huge pages the block works the same, page by page.
-    ::madvise(memory, size, MADV_HUGEPAGE);
-#endif
-  }
-#ifdef _WIN32
-  ~Block() { ::VirtualFree(data_, 0, MEM_RELEASE); }
-#else
-  ~Block() { ::munmap(data_, size_); }
-#endif
+  explicit Block(std::size_t size) : data_(Allocate(size)), size_(size) {}
+  ~Block() { Free(data_, size_); }
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
 
@@ -61,7 +40,33 @@ class CodeStore::Block {
   std::size_t Size() const { return size_; }
 
  private:
-  char* data_ = nullptr;
+  static char* Allocate(std::size_t size) {
+#ifdef _WIN32
+    void* const memory = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (memory == nullptr) {
+      throw std::bad_alloc();
+    }
+#else
+    void* const memory =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+      throw std::bad_alloc();
+    }
+    // Only a hint: without huge pages the block works the same, page by page.
+    ::madvise(memory, size, MADV_HUGEPAGE);
+#endif
+    return static_cast<char*>(memory);
+  }
+  static void Free(char* data, std::size_t size) {
+#ifdef _WIN32
+    static_cast<void>(size);
+    ::VirtualFree(data, 0, MEM_RELEASE);
+#else
+    ::munmap(data, size);
+#endif
+  }
+
+  char* data_;
   std::size_t size_;
 };
 

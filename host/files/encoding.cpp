@@ -119,8 +119,8 @@ class TextDecoder::Converter {
     }
     const int size = static_cast<int>(bytes.size());
     bool strict = true;
-    int wide = ::MultiByteToWideChar(codePage_, MB_ERR_INVALID_CHARS, bytes.data(), size,
-                                     nullptr, 0);
+    int wide =
+        ::MultiByteToWideChar(codePage_, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     if (wide == 0) {
       strict = false;
       wide = ::MultiByteToWideChar(codePage_, 0, bytes.data(), size, nullptr, 0);
@@ -138,8 +138,7 @@ class TextDecoder::Converter {
         ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
     const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(length));
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, out.data() + at, length, nullptr,
-                          nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, out.data() + at, length, nullptr, nullptr);
   }
 
  private:

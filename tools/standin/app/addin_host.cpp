@@ -54,7 +54,9 @@ AddInHost::AddInHost(std::shared_ptr<host::memory::MemoryVbe> vbe,
   }
 }
 
-AddInHost::~AddInHost() { DisconnectAll(); }
+AddInHost::~AddInHost() {
+  DisconnectAll();
+}
 
 bool AddInHost::IsConnected(const std::string& progId) const {
   return connected_.count(progId) != 0;
@@ -121,7 +123,8 @@ void AddInHost::Connect(const std::string& progId, ConnectMode mode) {
     fail(com::DescribeHResult(hr));
   }
   Connection connection;
-  hr = object->QueryInterface(kIidExtensibility2, reinterpret_cast<void**>(connection.addIn.GetAddressOf()));
+  hr = object->QueryInterface(kIidExtensibility2,
+                              reinterpret_cast<void**>(connection.addIn.GetAddressOf()));
   if (FAILED(hr)) {
     fail("it is not an add-in (no IDTExtensibility2)");
   }

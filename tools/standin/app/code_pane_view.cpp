@@ -82,8 +82,7 @@ HWND CodePaneView::Window() {
                               ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
                           0, 0, area.right, area.bottom, window_, nullptr,
                           GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)),
-               TRUE);
+  SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), TRUE);
   SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
   if (const auto module = module_.lock()) {
     const std::int32_t lines = module->CountOfLines();
@@ -93,7 +92,9 @@ HWND CodePaneView::Window() {
   return window_;
 }
 
-void CodePaneView::Open() { FocusView(); }
+void CodePaneView::Open() {
+  FocusView();
+}
 
 void CodePaneView::ShowView(bool visible) {
   if (!visible && window_ == nullptr) {
@@ -137,8 +138,7 @@ void CodePaneView::Select(const host::memory::Selection& selection) {
   SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
 }
 
-LRESULT CALLBACK CodePaneView::Procedure(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) {
+LRESULT CALLBACK CodePaneView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     const auto* mdi = static_cast<const MDICREATESTRUCTW*>(create->lpCreateParams);

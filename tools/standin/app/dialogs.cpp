@@ -67,8 +67,8 @@ HWND MakeDialog(HWND owner, const std::wstring& title, int width, int height, Ha
 
 std::wstring TextOf(HWND control) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(),
-                                                      static_cast<int>(text.size()))));
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -188,8 +188,8 @@ void RunAddInManager(HWND owner, AddInHost& host) {
         choices[i].loaded = on;
       } else {
         const std::uint32_t bit = id == kStartup ? 1U : 4U;
-        choices[i].loadBehavior = on ? (choices[i].loadBehavior | bit)
-                                     : (choices[i].loadBehavior & ~bit);
+        choices[i].loadBehavior =
+            on ? (choices[i].loadBehavior | bit) : (choices[i].loadBehavior & ~bit);
       }
       refreshItem(i);
     } else {
@@ -209,8 +209,8 @@ void RunAddInManager(HWND owner, AddInHost& host) {
                    140, 20, kLoaded);
   startup = Control(dialog, L"BUTTON", L"Load on Startup", WS_TABSTOP | BS_AUTOCHECKBOX, 270, 228,
                     140, 20, kStartup);
-  commandLine = Control(dialog, L"BUTTON", L"Command Line", WS_TABSTOP | BS_AUTOCHECKBOX, 270,
-                        252, 140, 20, kCommandLine);
+  commandLine = Control(dialog, L"BUTTON", L"Command Line", WS_TABSTOP | BS_AUTOCHECKBOX, 270, 252,
+                        140, 20, kCommandLine);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(itemText(i).c_str()));
   }

@@ -109,7 +109,9 @@ bool DocumentSite::PreTranslate(MSG& message) {
 
 // ---- IOleClientSite --------------------------------------------------------------------------
 
-HRESULT DocumentSite::SaveObject() { return S_OK; }
+HRESULT DocumentSite::SaveObject() {
+  return S_OK;
+}
 HRESULT DocumentSite::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
   if (moniker != nullptr) {
     *moniker = nullptr;
@@ -122,9 +124,15 @@ HRESULT DocumentSite::GetContainer(IOleContainer** container) {
   }
   return E_NOINTERFACE;
 }
-HRESULT DocumentSite::ShowObject() { return S_OK; }
-HRESULT DocumentSite::OnShowWindow(BOOL) { return S_OK; }
-HRESULT DocumentSite::RequestNewObjectLayout() { return E_NOTIMPL; }
+HRESULT DocumentSite::ShowObject() {
+  return S_OK;
+}
+HRESULT DocumentSite::OnShowWindow(BOOL) {
+  return S_OK;
+}
+HRESULT DocumentSite::RequestNewObjectLayout() {
+  return E_NOTIMPL;
+}
 
 // ---- IOleWindow, IOleInPlaceSite -------------------------------------------------------------
 
@@ -135,17 +143,22 @@ HRESULT DocumentSite::GetWindow(HWND* window) {
   *window = window_;
   return S_OK;
 }
-HRESULT DocumentSite::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
-HRESULT DocumentSite::CanInPlaceActivate() { return S_OK; }
+HRESULT DocumentSite::ContextSensitiveHelp(BOOL) {
+  return E_NOTIMPL;
+}
+HRESULT DocumentSite::CanInPlaceActivate() {
+  return S_OK;
+}
 HRESULT DocumentSite::OnInPlaceActivate() {
   inPlaceActive_ = true;
   return S_OK;
 }
-HRESULT DocumentSite::OnUIActivate() { return S_OK; }
+HRESULT DocumentSite::OnUIActivate() {
+  return S_OK;
+}
 
 HRESULT DocumentSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc,
-                                       LPRECT position, LPRECT clip,
-                                       LPOLEINPLACEFRAMEINFO info) {
+                                       LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
   if (frame == nullptr || doc == nullptr || position == nullptr || clip == nullptr ||
       info == nullptr) {
     return E_POINTER;
@@ -163,14 +176,22 @@ HRESULT DocumentSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWi
   return S_OK;
 }
 
-HRESULT DocumentSite::Scroll(SIZE) { return E_NOTIMPL; }
-HRESULT DocumentSite::OnUIDeactivate(BOOL) { return S_OK; }
+HRESULT DocumentSite::Scroll(SIZE) {
+  return E_NOTIMPL;
+}
+HRESULT DocumentSite::OnUIDeactivate(BOOL) {
+  return S_OK;
+}
 HRESULT DocumentSite::OnInPlaceDeactivate() {
   inPlaceActive_ = false;
   return S_OK;
 }
-HRESULT DocumentSite::DiscardUndoState() { return S_OK; }
-HRESULT DocumentSite::DeactivateAndUndo() { return S_OK; }
+HRESULT DocumentSite::DiscardUndoState() {
+  return S_OK;
+}
+HRESULT DocumentSite::DeactivateAndUndo() {
+  return S_OK;
+}
 HRESULT DocumentSite::OnPosRectChange(LPCRECT position) {
   if (position == nullptr) {
     return E_POINTER;
@@ -230,7 +251,9 @@ HRESULT DocumentSite::RequestBorderSpace(LPCBORDERWIDTHS widths) {
   }
   return INPLACE_E_NOTOOLSPACE;
 }
-HRESULT DocumentSite::SetBorderSpace(LPCBORDERWIDTHS widths) { return RequestBorderSpace(widths); }
+HRESULT DocumentSite::SetBorderSpace(LPCBORDERWIDTHS widths) {
+  return RequestBorderSpace(widths);
+}
 HRESULT DocumentSite::SetActiveObject(IOleInPlaceActiveObject* active, LPCOLESTR) {
   active_ = active;
   return S_OK;
@@ -243,25 +266,47 @@ HRESULT DocumentSite::InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS widths) {
   }
   return S_OK;
 }
-HRESULT DocumentSite::SetMenu(HMENU, HOLEMENU, HWND) { return S_OK; }
-HRESULT DocumentSite::RemoveMenus(HMENU) { return S_OK; }
-HRESULT DocumentSite::SetStatusText(LPCOLESTR) { return S_OK; }
-HRESULT DocumentSite::EnableModeless(BOOL) { return S_OK; }
-HRESULT DocumentSite::TranslateAccelerator(LPMSG, WORD) { return S_FALSE; }
+HRESULT DocumentSite::SetMenu(HMENU, HOLEMENU, HWND) {
+  return S_OK;
+}
+HRESULT DocumentSite::RemoveMenus(HMENU) {
+  return S_OK;
+}
+HRESULT DocumentSite::SetStatusText(LPCOLESTR) {
+  return S_OK;
+}
+HRESULT DocumentSite::EnableModeless(BOOL) {
+  return S_OK;
+}
+HRESULT DocumentSite::TranslateAccelerator(LPMSG, WORD) {
+  return S_FALSE;
+}
 
 // ---- IOleControlSite -------------------------------------------------------------------------
 
-HRESULT DocumentSite::OnControlInfoChanged() { return S_OK; }
-HRESULT DocumentSite::LockInPlaceActive(BOOL) { return S_OK; }
+HRESULT DocumentSite::OnControlInfoChanged() {
+  return S_OK;
+}
+HRESULT DocumentSite::LockInPlaceActive(BOOL) {
+  return S_OK;
+}
 HRESULT DocumentSite::GetExtendedControl(IDispatch** control) {
   if (control != nullptr) {
     *control = nullptr;
   }
   return E_NOTIMPL;
 }
-HRESULT DocumentSite::TransformCoords(POINTL*, POINTF*, DWORD) { return E_NOTIMPL; }
-HRESULT DocumentSite::TranslateAccelerator(MSG*, DWORD) { return S_FALSE; }
-HRESULT DocumentSite::OnFocus(BOOL) { return S_OK; }
-HRESULT DocumentSite::ShowPropertyFrame() { return E_NOTIMPL; }
+HRESULT DocumentSite::TransformCoords(POINTL*, POINTF*, DWORD) {
+  return E_NOTIMPL;
+}
+HRESULT DocumentSite::TranslateAccelerator(MSG*, DWORD) {
+  return S_FALSE;
+}
+HRESULT DocumentSite::OnFocus(BOOL) {
+  return S_OK;
+}
+HRESULT DocumentSite::ShowPropertyFrame() {
+  return E_NOTIMPL;
+}
 
 }  // namespace tessaly::standin::app

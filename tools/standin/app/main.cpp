@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <string>
 
-// clang-format off: the shell's header needs the Windows headers first
+// The shell's header needs the Windows headers first.
+// clang-format off
 #include "com/win.h"
 #include <shellapi.h>
 // clang-format on

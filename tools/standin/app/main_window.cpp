@@ -96,8 +96,7 @@ MainWindow::MainWindow(const StartOptions& options)
       [this](const host::memory::ToolWindowRecord& record) { MakeFrame(record); }));
   const auto& projects = vbe_->Projects();
   subscriptions_.push_back(projects->ItemAdded().Subscribe([this](auto) { ProjectsChanged(); }));
-  subscriptions_.push_back(
-      projects->ItemRemoved().Subscribe([this](auto) { ProjectsChanged(); }));
+  subscriptions_.push_back(projects->ItemRemoved().Subscribe([this](auto) { ProjectsChanged(); }));
   subscriptions_.push_back(
       projects->ItemRenamed().Subscribe([this](auto, const std::string&) { ProjectsChanged(); }));
   for (const std::wstring& file : options_.files) {
@@ -109,7 +108,9 @@ MainWindow::MainWindow(const StartOptions& options)
       [this](const std::shared_ptr<host::AddIn>& addIn) { CloseWindowsOf(addIn); });
 }
 
-MainWindow::~MainWindow() { Shutdown(); }
+MainWindow::~MainWindow() {
+  Shutdown();
+}
 
 void MainWindow::Create() {
   HMENU windows = nullptr;
@@ -118,8 +119,8 @@ void MainWindow::Create() {
                             1000, 740, nullptr, bar, GetModuleHandleW(nullptr), this);
   CLIENTCREATESTRUCT client{windows, kFirstMdiChild};
   mdiClient_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
-                               WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL,
-                               0, 0, 0, 0, window_, nullptr, GetModuleHandleW(nullptr), &client);
+                               WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0,
+                               0, 0, 0, window_, nullptr, GetModuleHandleW(nullptr), &client);
   explorer_ = std::make_unique<ProjectExplorer>(
       window_, vbe_->Projects(),
       [this](const std::shared_ptr<host::memory::MemoryComponent>& component) {
@@ -255,8 +256,7 @@ void MainWindow::AttachCodePanes() {
       }
       auto view = std::make_shared<CodePaneView>(
           mdiClient_,
-          com::Widen(project->StoredName() + " - " + component->StoredName() + " (Code)"),
-          module);
+          com::Widen(project->StoredName() + " - " + component->StoredName() + " (Code)"), module);
       view->Attach(module->Pane());
       kept.emplace(module.get(), std::move(view));
     }

@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-// clang-format off: the common controls need the Windows headers first
+// The common controls need the Windows headers first.
+// clang-format off
 #include "com/win.h"
 #include <commctrl.h>
 // clang-format on
@@ -19,8 +20,7 @@ class ProjectExplorer {
  public:
   using Opener = std::function<void(const std::shared_ptr<host::memory::MemoryComponent>&)>;
 
-  ProjectExplorer(HWND parent, std::shared_ptr<host::memory::MemoryProjects> projects,
-                  Opener open);
+  ProjectExplorer(HWND parent, std::shared_ptr<host::memory::MemoryProjects> projects, Opener open);
 
   HWND Handle() const { return tree_; }
   void Rebuild();

@@ -35,7 +35,9 @@ ToolWindowFrame::ToolWindowFrame(HWND owner, const host::memory::ToolWindowRecor
   }
 }
 
-ToolWindowFrame::~ToolWindowFrame() { Close(); }
+ToolWindowFrame::~ToolWindowFrame() {
+  Close();
+}
 
 void ToolWindowFrame::Close() {
   if (site_) {

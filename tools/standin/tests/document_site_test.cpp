@@ -247,8 +247,8 @@ class FakeObject : public com::ComObject<IOleObject, IOleInPlaceObject, IOleInPl
 class DocumentSiteTest : public ::testing::Test {
  protected:
   DocumentSiteTest()
-      : frame_(CreateWindowExW(0, L"STATIC", L"Frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
-                               nullptr, nullptr, nullptr, nullptr)),
+      : frame_(CreateWindowExW(0, L"STATIC", L"Frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                               nullptr, nullptr, nullptr)),
         site_(new DocumentSite(frame_, L"Tool window")) {}
   ~DocumentSiteTest() override { DestroyWindow(frame_); }
 
@@ -292,11 +292,10 @@ TEST_F(DocumentSiteTest, AControlActivatesInPlaceFollowsTheFrameAndIsLetGoAtClos
 
   site_->Close();
   EXPECT_EQ(control->calls,
-            (std::vector<std::string>{"SetClientSite", "SetHostNames", "DoVerb(-1)",
-                                      "GetWindowContext", "SetObjectRects", "SetObjectRects",
-                                      "TranslateAccelerator", "TranslateAccelerator",
-                                      "UIDeactivate", "InPlaceDeactivate", "Close",
-                                      "SetClientSite(null)"}));
+            (std::vector<std::string>{
+                "SetClientSite", "SetHostNames", "DoVerb(-1)", "GetWindowContext", "SetObjectRects",
+                "SetObjectRects", "TranslateAccelerator", "TranslateAccelerator", "UIDeactivate",
+                "InPlaceDeactivate", "Close", "SetClientSite(null)"}));
   EXPECT_FALSE(site_->Active());
   EXPECT_FALSE(site_->PreTranslate(enter));
   EXPECT_EQ(References(static_cast<IOleObject*>(control.Get())), 1U);
@@ -316,11 +315,10 @@ TEST_F(DocumentSiteTest, ADocumentIsActivatedThroughItsSiteAndAView) {
 
   site_->Close();
   EXPECT_EQ(document->calls,
-            (std::vector<std::string>{"SetClientSite", "SetHostNames", "DoVerb(-1)",
-                                      "CreateView", "UIActivate(1)", "GetWindowContext",
-                                      "SetRect", "Show(1)", "SetRect", "SetRect", "UIActivate(0)",
-                                      "Show(0)", "CloseView", "SetInPlaceSite(null)", "Close",
-                                      "SetClientSite(null)"}));
+            (std::vector<std::string>{"SetClientSite", "SetHostNames", "DoVerb(-1)", "CreateView",
+                                      "UIActivate(1)", "GetWindowContext", "SetRect", "Show(1)",
+                                      "SetRect", "SetRect", "UIActivate(0)", "Show(0)", "CloseView",
+                                      "SetInPlaceSite(null)", "Close", "SetClientSite(null)"}));
   EXPECT_EQ(document->window, nullptr);
   EXPECT_EQ(References(static_cast<IOleObject*>(document.Get())), 1U);
 }

@@ -167,6 +167,7 @@ display_on_connect_is_honoured_at_start() {
 
 a_search_fills_the_tree_that_tessaly_find_prints() {
   store_setting 1
+  reset_options
   start_ide
   probe wait "$finder" 10 >/dev/null || return
   if ! finder_hosted; then
@@ -174,8 +175,8 @@ a_search_fills_the_tree_that_tessaly_find_prints() {
     return
   fi
   search Balance
-  probe tree "$finder" | diff -u "$expected/balance.tree" - ||
-    fail "the tree after searching Balance is not tessaly-find's"
+  probe tree "$finder" | diff -u "$expected/balance.tree" - | head -n 20
+  [ "${PIPESTATUS[1]}" = 0 ] || fail "the tree after searching Balance is not tessaly-find's"
 }
 
 store_option() { # KEY VALUE
@@ -184,16 +185,21 @@ store_option() { # KEY VALUE
 option() { # KEY
   wine reg query "$settings" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/.*$1 *REG_SZ *//p"
 }
-click_button() { # N: the finder's buttons in tab order: Find, Expand, Collapse, [ab], Ab, a%,
+reset_options() {
+  local key
+  for key in "Whole Word" "Match Case" "Pattern Search" "Show Procedures"; do
+    store_option "$key" 0
+  done
+}
+click_button() { # N: the finder's buttons from the left: Find, Expand, Collapse, [ab], Ab, a%,
   local x y     # Show Procedure Names, Clear History
-  read -r x y < <(probe point "$finder" Button "$1") || return
+  read -r x y < <(probe leftmost "$finder" Button "$1") || return
   click "$x" "$y"
 }
 
 toggles_change_the_next_search_and_survive_a_restart() {
   store_setting 1
-  store_option "Whole Word" 0
-  store_option "Show Procedures" 0
+  reset_options
   start_ide
   probe wait "$finder" 10 >/dev/null || return
   finder_hosted || return
@@ -202,15 +208,16 @@ toggles_change_the_next_search_and_survive_a_restart() {
   expect_eq "Whole Word stored" 1 "$(option "Whole Word")"
   expect_eq "Show Procedures stored" 1 "$(option "Show Procedures")"
   search Balance
-  probe tree "$finder" | diff -u "$expected/balance-word-procedures.tree" - ||
+  probe tree "$finder" | diff -u "$expected/balance-word-procedures.tree" - | head -n 20
+  [ "${PIPESTATUS[1]}" = 0 ] ||
     fail "the search after the toggles is not tessaly-find's --whole-word --procedures"
   quit_ide
   expect_ended "quit"
   start_ide
   probe wait "$finder" 10 >/dev/null || return
   search Balance
-  probe tree "$finder" | diff -u "$expected/balance-word-procedures.tree" - ||
-    fail "the toggles did not survive a restart"
+  probe tree "$finder" | diff -u "$expected/balance-word-procedures.tree" - | head -n 20
+  [ "${PIPESTATUS[1]}" = 0 ] || fail "the toggles did not survive a restart"
   store_option "Whole Word" 0
   store_option "Show Procedures" 0
 }
@@ -322,6 +329,7 @@ after_unregistering_the_ide_starts_without_the_add_in() {
 
 # ---- the run -----------------------------------------------------------------------------------
 
+reset_options
 wine regsvr32 /s "$(winpath "$dll")" || {
   echo "regsvr32 failed" >&2
   exit 1

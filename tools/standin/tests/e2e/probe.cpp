@@ -6,6 +6,8 @@
 //   standin-probe visible TITLE            prints 1 when such a window is visible, else 0
 //   standin-probe point TITLE [CLASS [N]]  prints the screen centre "X Y" of the window or of the
 //                                          N-th (from 0) descendant of that class
+//   standin-probe leftmost TITLE CLASS N   the same for the descendants of that class taken from
+//                                          left to right as they are placed
 //   standin-probe tree TITLE               prints the first tree view in the window, one node a
 //                                          line: two blanks a level, the text, a tab, the picture
 //   standin-probe first-leaf TITLE         brings the first node below the top level that has no
@@ -26,12 +28,14 @@
 // A tree view's items live in the other process: TVM_GETITEM and TVM_GETITEMRECT get memory
 // there (VirtualAllocEx) and read it back (ReadProcessMemory).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-// clang-format off: the common controls need the Windows headers first
+// The common controls need the Windows headers first.
+// clang-format off
 #include "com/win.h"
 #include <commctrl.h>
 // clang-format on
@@ -78,9 +82,19 @@ BOOL CALLBACK CollectChild(HWND window, LPARAM data) {
   return TRUE;
 }
 
-HWND Descendant(HWND parent, const std::wstring& type, std::size_t index) {
+HWND Descendant(HWND parent, const std::wstring& type, std::size_t index,
+               bool leftToRight = false) {
   Descendants all{type, {}};
   EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&all));
+  if (leftToRight) {
+    std::stable_sort(all.windows.begin(), all.windows.end(), [](HWND a, HWND b) {
+      RECT ra{};
+      RECT rb{};
+      GetWindowRect(a, &ra);
+      GetWindowRect(b, &rb);
+      return ra.left < rb.left;
+    });
+  }
   return index < all.windows.size() ? all.windows[index] : nullptr;
 }
 
@@ -259,7 +273,8 @@ int Focus() {
   DWORD end = 0;
   SendMessageW(info.hwndFocus, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                reinterpret_cast<LPARAM>(&end));
-  const auto length = static_cast<std::size_t>(SendMessageW(info.hwndFocus, WM_GETTEXTLENGTH, 0, 0));
+  const auto length =
+      static_cast<std::size_t>(SendMessageW(info.hwndFocus, WM_GETTEXTLENGTH, 0, 0));
   std::wstring text(length + 1, L'\0');
   SendMessageW(info.hwndFocus, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(length);
@@ -301,9 +316,10 @@ int wmain(int count, wchar_t** arguments) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     return 0;
   }
-  if (command == L"point") {
+  if (command == L"point" || command == L"leftmost") {
     if (count > 3) {
-      window = Descendant(window, arguments[3], count > 4 ? _wtoi(arguments[4]) : 0);
+      window = Descendant(window, arguments[3], count > 4 ? _wtoi(arguments[4]) : 0,
+                          command == L"leftmost");
       if (window == nullptr) {
         return Fail("no such control");
       }
@@ -347,7 +363,7 @@ int wmain(int count, wchar_t** arguments) {
     }
     QueryPerformanceCounter(&end);
     std::printf("%.1f\n", static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 /
-                               static_cast<double>(frequency.QuadPart));
+                              static_cast<double>(frequency.QuadPart));
     return 0;
   }
   const bool byText = command == L"node" && count > 3;
