@@ -16,6 +16,28 @@ settings='HKCU\Software\VB and VBA Program Settings\Tessaly\Settings'
 failures=0
 ide_pid=
 
+# A display of its own: no window of a test running beside this one can take a click or a key.
+xvfb_pid=
+stop_display() {
+  if [ -n "$ide_pid" ]; then
+    kill "$ide_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+}
+trap stop_display EXIT
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$display_file")"
+rm -f "$display_file"
+
 winpath() { winepath -w "$1" 2>/dev/null; }
 probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
 fail() {
@@ -218,8 +240,7 @@ toggles_change_the_next_search_and_survive_a_restart() {
   search Balance
   probe tree "$finder" | diff -u "$expected/balance-word-procedures.tree" - | head -n 20
   [ "${PIPESTATUS[1]}" = 0 ] || fail "the toggles did not survive a restart"
-  store_option "Whole Word" 0
-  store_option "Show Procedures" 0
+  reset_options
 }
 
 clicking_a_hit_selects_it_in_the_code_pane() {
