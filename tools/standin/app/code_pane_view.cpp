@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "com/unicode.h"
+#include "tools/standin/app/window_class.h"
 
 namespace tessaly::standin::app {
 
@@ -32,14 +33,7 @@ LRESULT UnitsOf(std::string_view line, std::int32_t characters) {
 }  // namespace
 
 void CodePaneView::RegisterWindowClass(HINSTANCE instance) {
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof(type);
-  type.lpfnWndProc = &CodePaneView::Procedure;
-  type.hInstance = instance;
-  type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-  type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  type.lpszClassName = kClassName;
-  RegisterClassExW(&type);
+  RegisterWindowClassOf(instance, kClassName, &CodePaneView::Procedure, COLOR_WINDOW);
 }
 
 CodePaneView::CodePaneView(HWND mdiClient, std::wstring title,

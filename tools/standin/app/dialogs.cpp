@@ -5,6 +5,7 @@
 
 #include "com/unicode.h"
 #include "host/error.h"
+#include "tools/standin/app/window_class.h"
 
 namespace tessaly::standin::app {
 
@@ -75,14 +76,7 @@ std::wstring TextOf(HWND control) {
 }  // namespace
 
 void RegisterDialogClass(HINSTANCE instance) {
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof(type);
-  type.lpfnWndProc = &DialogProcedure;
-  type.hInstance = instance;
-  type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-  type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  type.lpszClassName = kClassName;
-  RegisterClassExW(&type);
+  RegisterWindowClassOf(instance, kClassName, &DialogProcedure, COLOR_BTNFACE);
 }
 
 std::optional<std::wstring> PromptForText(HWND owner, const std::wstring& title,

@@ -9,6 +9,7 @@
 #include "com/unicode.h"
 #include "host/error.h"
 #include "tools/standin/app/dialogs.h"
+#include "tools/standin/app/window_class.h"
 #include "tools/standin/standin.h"
 
 namespace tessaly::standin::app {
@@ -69,14 +70,7 @@ HMENU MakeMenuBar(HMENU& addIns, HMENU& windows) {
 void MainWindow::RegisterClasses(HINSTANCE instance) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof(type);
-  type.lpfnWndProc = &MainWindow::Procedure;
-  type.hInstance = instance;
-  type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-  type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-  type.lpszClassName = kClassName;
-  RegisterClassExW(&type);
+  RegisterWindowClassOf(instance, kClassName, &MainWindow::Procedure, COLOR_APPWORKSPACE);
   CodePaneView::RegisterWindowClass(instance);
   ToolWindowFrame::RegisterWindowClass(instance);
   RegisterDialogClass(instance);

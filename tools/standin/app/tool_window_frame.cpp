@@ -1,6 +1,7 @@
 #include "tools/standin/app/tool_window_frame.h"
 
 #include "com/unicode.h"
+#include "tools/standin/app/window_class.h"
 #include "tools/standin/standin.h"
 
 namespace tessaly::standin::app {
@@ -12,14 +13,7 @@ constexpr wchar_t kClassName[] = L"StandInToolWindow";
 }  // namespace
 
 void ToolWindowFrame::RegisterWindowClass(HINSTANCE instance) {
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof(type);
-  type.lpfnWndProc = &ToolWindowFrame::Procedure;
-  type.hInstance = instance;
-  type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-  type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  type.lpszClassName = kClassName;
-  RegisterClassExW(&type);
+  RegisterWindowClassOf(instance, kClassName, &ToolWindowFrame::Procedure, COLOR_BTNFACE);
 }
 
 ToolWindowFrame::ToolWindowFrame(HWND owner, const host::memory::ToolWindowRecord& record)
