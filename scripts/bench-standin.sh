@@ -25,28 +25,18 @@ ide=$root/$build/tools/standin/app/tessaly-standin-ide.exe
 probe=$root/$build/tools/standin/tests/standin-probe.exe
 export WINEPREFIX=$root/build/bench/wineprefix
 export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
 
-xvfb_pid=
+# shellcheck source=lib/virtual-display.sh
+source scripts/lib/virtual-display.sh
 ide_pid=
 cleanup() {
   [ -n "$ide_pid" ] && kill "$ide_pid" 2>/dev/null
   wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  true
+  stop_virtual_display
 }
 trap cleanup EXIT
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$display_file")"
-rm -f "$display_file"
-wineserver --persistent </dev/null >/dev/null 2>&1 || true
-[ -f "$WINEPREFIX/system.reg" ] || wineboot --init </dev/null >/dev/null 2>&1
+start_virtual_display
+prepare_wine_prefix
 wine regsvr32 /s "$(winepath -w "$dll")"
 wine reg add 'HKCU\Software\VB and VBA Program Settings\Tessaly\Settings' /v DisplayOnConnect \
   /t REG_SZ /d 1 /f >/dev/null

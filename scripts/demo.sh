@@ -26,39 +26,23 @@ probe=$root/$build/tools/standin/tests/standin-probe.exe
 
 export WINEPREFIX=$root/build/demo/wineprefix
 export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
 
-xvfb_pid=
+# shellcheck source=lib/virtual-display.sh
+source scripts/lib/virtual-display.sh
 ide_pid=
 cleanup() {
   [ -n "$ide_pid" ] && kill "$ide_pid" 2>/dev/null
   wineserver -k 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_virtual_display
 }
 trap cleanup EXIT
 
 headless=0
 if [ -z "${DISPLAY:-}" ]; then
   headless=1
-  display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-  done
-  export DISPLAY=":$(head -n 1 "$display_file")"
-  rm -f "$display_file"
+  start_virtual_display
 fi
-
-wineserver --persistent </dev/null >/dev/null 2>&1 || true
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "Creating the Wine prefix $WINEPREFIX"
-  wineboot --init </dev/null >/dev/null 2>&1
-fi
+prepare_wine_prefix
 if [ "$headless" = 1 ]; then
   # No window manager on the virtual display: Wine draws the windows' frames itself.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null

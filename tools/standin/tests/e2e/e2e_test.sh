@@ -17,26 +17,14 @@ failures=0
 ide_pid=
 
 # A display of its own: no window of a test running beside this one can take a click or a key.
-xvfb_pid=
-stop_display() {
-  if [ -n "$ide_pid" ]; then
-    kill "$ide_pid" 2>/dev/null
-  fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+# shellcheck source=../../../../scripts/lib/virtual-display.sh
+source "$(dirname "$0")/../../../../scripts/lib/virtual-display.sh"
+stop() {
+  [ -n "$ide_pid" ] && kill "$ide_pid" 2>/dev/null
+  stop_virtual_display
 }
-trap stop_display EXIT
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$display_file")"
-rm -f "$display_file"
+trap stop EXIT
+start_virtual_display || exit 1
 
 winpath() { winepath -w "$1" 2>/dev/null; }
 probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
