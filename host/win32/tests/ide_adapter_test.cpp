@@ -87,7 +87,7 @@ TEST_F(IdeAdapterTest, SelectionWindowsAndMenuItemsReachTheIde) {
   const auto& memoryPane =
       memory_->Projects()->Find("Tools")->Components()->Find("Totals")->Module()->Pane();
   ASSERT_NE(memoryPane, nullptr);
-  EXPECT_EQ(memoryPane->CurrentSelection(), (host::memory::Selection{2, 3, 2, 8}));
+  EXPECT_EQ(memoryPane->CurrentSelection(), (host::FindRange{2, 3, 2, 8}));
   auto window = pane->Window();
   window->SetVisible(true);
   window->SetFocus();

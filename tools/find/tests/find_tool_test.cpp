@@ -142,9 +142,9 @@ TEST(TessalyFind, WarningsAboutTheProjectsFilesGoToStandardError) {
 TEST(ParseArguments, OptionsAnywhereAndOperandsInOrder) {
   const FindArguments a =
       ParseArguments({"-w", "Text", "--encoding=GBK", "a.vbp", "-P", "--", "-b.vbg", "--json"});
-  EXPECT_TRUE(a.wholeWord);
-  EXPECT_TRUE(a.procedures);
-  EXPECT_FALSE(a.matchCase);
+  EXPECT_TRUE(a.options.find.wholeWord);
+  EXPECT_TRUE(a.options.showProcedures);
+  EXPECT_FALSE(a.options.find.matchCase);
   EXPECT_EQ(a.encoding, "GBK");
   EXPECT_EQ(a.text, "Text");
   EXPECT_EQ(a.files, (std::vector<std::string>{"a.vbp", "-b.vbg", "--json"}));
