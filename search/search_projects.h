@@ -50,7 +50,8 @@ class ProjectSearch {
 
   bool Started() const { return busy_.has_value(); }
 
-  // Searches every code module of every project of vbe, in the host's order, and fills the tree:
+  // Called once: searches every code module of every project of vbe, in the host's order (match
+  // case gives way to pattern search, as in the IDE's Find dialog), and fills the tree:
   // the summary node first, then one branch per project with hits (project, group, component,
   // optionally procedure, hit nodes). A search that was not started adds nothing and finds
   // nothing. A failing host call ends the search and travels to the caller as HostError with its
