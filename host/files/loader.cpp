@@ -12,7 +12,6 @@
 #include "host/files/module_file.h"
 #include "host/files/project_file.h"
 #include "host/files/text.h"
-#include "host/memory/builder.h"
 
 namespace tessaly::host::files {
 
