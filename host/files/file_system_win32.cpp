@@ -27,13 +27,20 @@ class FileHandle {
   HANDLE handle_;
 };
 
-// The system's description of an error code, without the line break it ends in.
+// The system's description of an error code in UTF-8, without the full stop and line break it
+// ends in.
 std::string Describe(DWORD code) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string description = length > 0 ? std::string(text, length) : std::string();
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string description;
+  if (length > 0 && text != nullptr) {
+    const int size = static_cast<int>(length);
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+    description.resize(static_cast<std::size_t>(needed > 0 ? needed : 0));
+    WideCharToMultiByte(CP_UTF8, 0, text, size, description.data(), needed, nullptr, nullptr);
+  }
   LocalFree(text);
   while (!description.empty() && (description.back() == '\n' || description.back() == '\r' ||
                                   description.back() == ' ' || description.back() == '.')) {

@@ -38,7 +38,7 @@ class TempDir {
   // Writes bytes to a file below the directory (its relative path in UTF-8), making the
   // directories on the way.
   std::filesystem::path Write(std::string_view relative, std::string_view bytes) const {
-    const auto file = path_ / PathFromUtf8(relative);
+    auto file = path_ / PathFromUtf8(relative);
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
