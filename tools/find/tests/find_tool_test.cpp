@@ -8,8 +8,8 @@
 #include "finder/udui.h"
 #include "host/files/loader.h"
 #include "host/memory/ide.h"
-#include "host/memory/recording_platform.h"
 #include "host/memory/settings_store.h"
+#include "host/memory/testing/recording_platform.h"
 #include "search/tree_outline.h"
 
 namespace tessaly::tools {
