@@ -9,7 +9,7 @@
 #include <string>
 
 #include "finder/udui.h"
-#include "host/memory/recording_platform.h"
+#include "host/memory/testing/recording_platform.h"
 #include "host/memory/settings_store.h"
 #include "search/tables.h"
 

@@ -1,9 +1,6 @@
 #include "addin/win32/tests/window_support.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 // clang-format off
 #include "com/win.h"
@@ -13,56 +10,14 @@
 #include "com/unicode.h"
 #include "finder/udui.h"
 #include "finder/win32/control_ids.h"
-#include "host/files/module_file.h"
-#include "host/files/project_file.h"
-#include "host/memory/builder.h"
-#include "host/memory/recording_platform.h"
+#include "host/files/loader.h"
 #include "host/memory/settings_store.h"
+#include "host/memory/testing/builder.h"
+#include "host/memory/testing/recording_platform.h"
 
 namespace tessaly::addin::win32::testing {
 
 namespace {
-
-namespace fs = std::filesystem;
-using host::files::ComponentKind;
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    throw std::runtime_error("cannot read " + file.string());
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string FileName(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void AddProject(host::memory::MemoryVbe& vbe, const fs::path& projectFile) {
-  const host::files::ProjectFile project = host::files::ParseProjectFile(ReadFile(projectFile));
-  auto memoryProject = host::memory::MakeProject(vbe, project.name, project.type);
-  for (const host::files::ComponentReference& reference : project.components) {
-    if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
-      std::string name = FileName(reference.path);
-      if (name.size() > 1 && name.front() == '"') {
-        name = name.substr(1, name.size() - 2);
-      }
-      host::memory::AddComponent(
-          vbe, *memoryProject, name,
-          reference.kind == ComponentKind::ResFile ? host::kResFile : host::kRelatedDocument,
-          std::nullopt, {});
-      continue;
-    }
-    const std::string text = ReadFile(projectFile.parent_path() / fs::path(reference.path));
-    host::files::ModuleFile module = host::files::ReadModuleFile(text, reference.kind);
-    host::memory::AddComponent(vbe, *memoryProject, module.name, module.type,
-                               code::ModuleText(std::move(module.code)), {});
-  }
-  vbe.Projects()->Add(memoryProject);
-}
 
 void OutlineItems(HWND tree, HTREEITEM item, int depth, std::string& out) {
   for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
@@ -124,11 +79,8 @@ BOOL CALLBACK FindViewIn(HWND window, LPARAM found);
 
 std::shared_ptr<host::memory::MemoryVbe> SampleIde() {
   auto vbe = host::memory::IdeBuilder().AddIn("Tessaly.Connect").Build();
-  const fs::path examples(TESSALY_EXAMPLES_DIR);
-  for (const host::files::ProjectReference& reference :
-       host::files::ParseGroupFile(ReadFile(examples / "Sample.vbg"))) {
-    AddProject(*vbe, examples / fs::path(reference.path));
-  }
+  host::files::ProjectLoader loader(*vbe, {});
+  loader.Load(std::filesystem::path(TESSALY_EXAMPLES_DIR) / "Sample.vbg");
   return vbe;
 }
 

@@ -14,8 +14,7 @@
 
 namespace tessaly::addin::win32::testing {
 
-// The sample group of examples/ (Sample.vbg) in an in-memory IDE, read with the project and
-// module file formats.
+// The sample group of examples/ (Sample.vbg) loaded into an in-memory IDE.
 std::shared_ptr<host::memory::MemoryVbe> SampleIde();
 
 // One line per node in display order: two blanks of indent a level, the text, the picture's
