@@ -71,7 +71,7 @@ constexpr std::string_view kArt = R"art(
 ................
 ..kkkkkk.kkkkkk.
 ..kCCCCk.kCCCCk.
-..kccccc.kcccck.
+..kcccck.kcccck.
 ..kkkkkk.kkkkkk.
 .kkkkkk.kkkkkk..
 .kCCCCk.kCCCCk..

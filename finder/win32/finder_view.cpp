@@ -609,12 +609,12 @@ void FinderView::Guarded(Body&& body) noexcept {
     body();
   } catch (const std::exception& error) {
     try {
-      platform_.MessageBox(error.what(), udUI::kAppTitle);
+      platform_.MessageBox(error.what(), host::kAppTitle);
     } catch (...) {  // NOLINT(bugprone-empty-catch): nothing is left to tell the user with
     }
   } catch (...) {
     try {
-      platform_.MessageBox("Unexpected error", udUI::kAppTitle);
+      platform_.MessageBox("Unexpected error", host::kAppTitle);
     } catch (...) {  // NOLINT(bugprone-empty-catch): nothing is left to tell the user with
     }
   }

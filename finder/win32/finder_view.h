@@ -21,6 +21,7 @@
 #include "finder/win32/tree_binding.h"
 #include "finder/win32/twips.h"
 #include "host/platform.h"
+#include "host/settings.h"
 #include "host/signal.h"
 
 namespace tessaly::finder::win32 {

@@ -1,18 +1,11 @@
 #include "host/files/encoding.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
 #include "code/utf8.h"
+#include "host/files/code_page.h"
 
 namespace tessaly::host::files {
 
@@ -24,8 +17,6 @@ constexpr char16_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // The name without case, blanks, "-" and "_", for comparing code page names.
 std::string Normalised(const std::string& name) {
@@ -102,113 +93,54 @@ char* CheckedUtf8(std::string_view bytes, char* out, std::size_t& replaced) {
   return out;
 }
 
-}  // namespace
-
-#ifdef _WIN32
-// A conversion to UTF-8 through the system's code page tables, for the names iconv would take:
-// "CP932" and the like, or the bare number.
-class TextDecoder::Converter {
- public:
-  explicit Converter(const std::string& from) : codePage_(CodePageOf(Normalised(from))) {}
-
-  bool Valid() const { return codePage_ != 0 && ::IsValidCodePage(codePage_) != FALSE; }
-
-  void Convert(std::string_view bytes, std::string& out, std::size_t& replaced) {
-    if (bytes.empty()) {
-      return;
-    }
-    const int size = static_cast<int>(bytes.size());
-    bool strict = true;
-    int wide =
-        ::MultiByteToWideChar(codePage_, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
-    if (wide == 0) {
-      strict = false;
-      wide = ::MultiByteToWideChar(codePage_, 0, bytes.data(), size, nullptr, 0);
-    }
-    std::wstring text(static_cast<std::size_t>(wide), L'\0');
-    ::MultiByteToWideChar(codePage_, strict ? MB_ERR_INVALID_CHARS : 0, bytes.data(), size,
-                          text.data(), wide);
-    std::size_t marks = 0;
-    for (wchar_t c : text) {
-      marks += c == static_cast<wchar_t>(kReplacementCharacter) ? 1 : 0;
-    }
-    // Without the strict flag the tables put a default character for what they do not define.
-    replaced += strict ? marks : std::max<std::size_t>(marks, 1);
-    const int length =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
-    const std::size_t at = out.size();
-    out.resize(at + static_cast<std::size_t>(length));
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, out.data() + at, length, nullptr, nullptr);
+// The digits at the end of a normalised name after prefix ("CP1250" after "CP"), as a number;
+// 0 when it is not that prefix followed by digits only.
+std::uint32_t NumberAfter(std::string_view n, std::string_view prefix) {
+  if (n.size() <= prefix.size() || n.size() > prefix.size() + 5 ||
+      n.substr(0, prefix.size()) != prefix) {
+    return 0;
   }
-
- private:
-  static UINT CodePageOf(const std::string& normalised) {
-    std::string digits = normalised;
-    for (const char* prefix : {"WINDOWS", "CP", "IBM"}) {
-      const std::string p(prefix);
-      if (digits.rfind(p, 0) == 0) {
-        digits = digits.substr(p.size());
-        break;
-      }
-    }
-    if (digits.empty() || digits.size() > 5 ||
-        digits.find_first_not_of("0123456789") != std::string::npos) {
+  std::uint32_t number = 0;
+  for (const char c : n.substr(prefix.size())) {
+    if (c < '0' || c > '9') {
       return 0;
     }
-    return static_cast<UINT>(std::stoul(digits));
+    number = number * 10 + static_cast<std::uint32_t>(c - '0');
   }
+  return number;
+}
 
-  UINT codePage_;
-};
-#else
-// An iconv conversion to UTF-8, closed when it ends.
-class TextDecoder::Converter {
- public:
-  explicit Converter(const std::string& from) : handle_(iconv_open("UTF-8", from.c_str())) {}
-  ~Converter() {
-    if (Valid()) {
-      iconv_close(handle_);
+// The code page a name stands for, n being the name normalised. The East Asian ones by their
+// common names are the Windows variants; a number, "CPnnn" and "windows-nnn" are the Windows
+// code page of that number; ISO-8859 and KOI8 by their names. Any other name is left to iconv.
+CodePage CodePageNamed(const std::string& name, const std::string& n) {
+  if (n == "SHIFTJIS" || n == "SJIS" || n == "WINDOWS31J") {
+    return {"CP932", 932};
+  }
+  if (n == "GBK" || n == "GB2312") {
+    return {"CP936", 936};
+  }
+  if (n == "BIG5") {
+    return {"CP950", 950};
+  }
+  if (n == "KOI8R") {
+    return {name, 20866};
+  }
+  if (n == "KOI8U") {
+    return {name, 21866};
+  }
+  if (const std::uint32_t part = NumberAfter(n, "ISO8859"); part >= 1 && part <= 16) {
+    return {name, 28590 + part};
+  }
+  for (const std::string_view prefix : {"", "CP", "WINDOWS"}) {
+    if (const std::uint32_t number = NumberAfter(n, prefix); number != 0) {
+      return {"CP" + std::to_string(number), number};
     }
   }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+  return {name, 0};
+}
 
-  // iconv_open reports failure as (iconv_t)-1.
-  bool Valid() const {
-    return handle_ != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
-  }
-
-  void Convert(std::string_view bytes, std::string& out, std::size_t& replaced) {
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
-    std::string buffer(bytes.size() * 4 + 16, '\0');
-    // iconv takes non-const pointers but does not write through the input one.
-    char* in = const_cast<char*>(bytes.data());  // NOLINT
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-      char* outPtr = buffer.data();
-      std::size_t outLeft = buffer.size();
-      const std::size_t result = iconv(handle_, &in, &inLeft, &outPtr, &outLeft);
-      out.append(buffer.data(), buffer.size() - outLeft);
-      if (result != static_cast<std::size_t>(-1)) {
-        break;
-      }
-      if (errno == E2BIG) {
-        continue;
-      }
-      // An undefined or cut-off sequence: one byte becomes U+FFFD and the rest goes on.
-      code::AppendUtf8(out, kReplacementCharacter);
-      ++replaced;
-      ++in;
-      --inLeft;
-      iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-
- private:
-  iconv_t handle_;
-};
-
-#endif
+}  // namespace
 
 TextDecoder::TextDecoder(const std::string& name) : name_(name) {
   const std::string n = Normalised(name);
@@ -220,17 +152,9 @@ TextDecoder::TextDecoder(const std::string& name) : name_(name) {
     kind_ = Kind::Utf8;
     return;
   }
-  std::string iconvName = name;
-  if (n == "SHIFTJIS" || n == "SJIS" || n == "CP932" || n == "932" || n == "WINDOWS31J") {
-    iconvName = "CP932";
-  } else if (n == "GBK" || n == "CP936" || n == "936" || n == "GB2312") {
-    iconvName = "CP936";
-  } else if (n == "BIG5" || n == "CP950" || n == "950") {
-    iconvName = "CP950";
-  }
-  kind_ = Kind::Iconv;
-  converter_ = std::make_unique<Converter>(iconvName);
-  if (!converter_->Valid()) {
+  kind_ = Kind::System;
+  system_ = OpenCodePage(CodePageNamed(name, n));
+  if (!system_) {
     throw std::invalid_argument("unknown encoding: " + name);
   }
 }
@@ -247,9 +171,9 @@ std::string TextDecoder::Decode(std::string_view bytes, std::size_t* replaced) {
 
 void TextDecoder::Decode(std::string_view bytes, std::string& out, std::size_t* replaced) {
   out.clear();
-  if (kind_ == Kind::Iconv) {
+  if (kind_ == Kind::System) {
     std::size_t count = 0;
-    converter_->Convert(bytes, out, count);
+    system_->Decode(bytes, out, count);
     if (replaced != nullptr) {
       *replaced = count;
     }
@@ -269,8 +193,8 @@ std::size_t TextDecoder::DecodeInto(std::string_view bytes, char* out, std::size
     case Kind::Utf8:
       end = CheckedUtf8(bytes, out, count);
       break;
-    case Kind::Iconv:
-      throw std::logic_error("an iconv code page is not decoded in place");
+    case Kind::System:
+      throw std::logic_error("a code page of the system is not decoded in place");
   }
   if (replaced != nullptr) {
     *replaced = count;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/error.h"
-#include "host/memory/builder.h"
+#include "host/memory/testing/builder.h"
 #include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {
@@ -75,7 +75,7 @@ TEST(MemoryIde, CodePaneSelectsOnlyPositionsThatExist) {
   auto pane = module->CodePane();
   pane->SetSelection(1, 2, 1, 4);
   EXPECT_EQ(vbe->Projects()->All()[0]->Components()->All()[0]->Module()->Pane()->CurrentSelection(),
-            (Selection{1, 2, 1, 4}));
+            (FindRange{1, 2, 1, 4}));
   EXPECT_THROW(pane->SetSelection(3, 1, 3, 2), HostError);
   EXPECT_THROW(pane->SetSelection(2, 1, 2, 9), HostError);
   EXPECT_EQ(module->CodePane(), pane);  // one pane per module
@@ -119,16 +119,16 @@ TEST(MemoryIde, AViewFollowsItsWindowAndGivesItsHandle) {
   auto view = std::make_shared<RecordingView>();
   const auto memoryPane = vbe->Projects()->All()[0]->Components()->All()[0]->Module()->Pane();
   memoryPane->PaneWindow()->SetView(view);
-  std::vector<Selection> selections;
+  std::vector<FindRange> selections;
   const Subscription subscription =
-      memoryPane->SelectionSet().Subscribe([&](Selection s) { selections.push_back(s); });
+      memoryPane->SelectionSet().Subscribe([&](FindRange s) { selections.push_back(s); });
 
   pane->Window()->SetVisible(false);
   pane->SetSelection(2, 5, 2, 6);
   pane->Window()->SetFocus();
   EXPECT_THROW(pane->SetSelection(3, 1, 3, 1), HostError);  // no line 3: nothing raised
   EXPECT_EQ(view->calls, (std::vector<std::string>{"hide", "focus"}));
-  EXPECT_EQ(selections, (std::vector<Selection>{{2, 5, 2, 6}}));
+  EXPECT_EQ(selections, (std::vector<FindRange>{{2, 5, 2, 6}}));
   EXPECT_EQ(pane->Window()->HWnd(), 0x4242U);
   view.reset();  // a view that went: the window is its state alone again
   EXPECT_NE(pane->Window()->HWnd(), 0x4242U);

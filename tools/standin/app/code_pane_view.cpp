@@ -50,7 +50,7 @@ CodePaneView::~CodePaneView() {
 void CodePaneView::Attach(const std::shared_ptr<host::memory::MemoryCodePane>& pane) {
   pane->PaneWindow()->SetView(weak_from_this());
   selectionSet_ = pane->SelectionSet().Subscribe(
-      [this](const host::memory::Selection& selection) { Select(selection); });
+      [this](const host::FindRange& selection) { Select(selection); });
 }
 
 HWND CodePaneView::Window() {
@@ -110,7 +110,7 @@ host::WindowHandle CodePaneView::ViewHandle() {
   return reinterpret_cast<host::WindowHandle>(Window());
 }
 
-void CodePaneView::Select(const host::memory::Selection& selection) {
+void CodePaneView::Select(const host::FindRange& selection) {
   const auto module = module_.lock();
   if (!module) {
     return;

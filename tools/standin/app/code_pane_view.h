@@ -37,7 +37,7 @@ class CodePaneView : public host::memory::WindowView,
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   HWND Window();
-  void Select(const host::memory::Selection& selection);
+  void Select(const host::FindRange& selection);
 
   HWND mdiClient_;
   std::wstring title_;

@@ -9,6 +9,12 @@
 # Where X input cannot reach, a message is posted instead; each such place says so.
 set -uo pipefail
 dll=$1 ide=$2 probe=$3 group=$4 expected=$5
+for tool in xdotool Xvfb winepath; do
+  command -v "$tool" >/dev/null || {
+    echo "$tool is missing: bash scripts/install-deps.sh" >&2
+    exit 1
+  }
+done
 
 finder="Orvik Code Finder"
 main="Stand-in IDE"
