@@ -37,6 +37,7 @@ cleanup() {
 trap cleanup EXIT
 start_virtual_display
 prepare_wine_prefix
+wine_draws_frames
 wine regsvr32 /s "$(winepath -w "$dll")"
 wine reg add 'HKCU\Software\VB and VBA Program Settings\Tessaly\Settings' /v DisplayOnConnect \
   /t REG_SZ /d 1 /f >/dev/null
@@ -49,16 +50,21 @@ measure() { # GROUP TEXT...
   wine "$ide" "$(winepath -w "$(realpath "$group")")" >/dev/null 2>&1 &
   ide_pid=$!
   wine "$probe" wait "$title" 600 >/dev/null
-  local text times summary x y
+  local text times summary x y ms searched
   for text in "$@"; do
     times=
     for _ in $(seq "$runs"); do
       read -r x y < <(wine "$probe" point "$title" Edit | tr -d '\r')
-      xdotool mousemove "$x" "$y" click 1
-      xdotool key ctrl+a BackSpace
+      xdotool mousemove "$x" "$y"
+      sleep 0.3
+      xdotool click 1
+      sleep 0.3
+      xdotool key End shift+Home BackSpace
       xdotool type --delay 20 "$text"
       sleep 0.5
-      times+="$(wine "$probe" time-search "$title" | tr -d '\r') "
+      IFS=$'\t' read -r ms searched < <(wine "$probe" time-search "$title" | tr -d '\r')
+      [ "$searched" = "$text" ] || echo "searched '$searched' instead of '$text'" >&2
+      times+="$ms "
     done
     summary=$(wine "$probe" tree "$title" | head -n 1 | cut -f1 | tr -d '\r')
     printf '%-28s %-12s %8s %s\n' "$(basename "$group")" "$text" "${summary%% *}" "$times"

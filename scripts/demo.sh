@@ -43,10 +43,7 @@ if [ -z "${DISPLAY:-}" ]; then
   start_virtual_display
 fi
 prepare_wine_prefix
-if [ "$headless" = 1 ]; then
-  # No window manager on the virtual display: Wine draws the windows' frames itself.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null
-fi
+[ "$headless" = 1 ] && wine_draws_frames
 wine regsvr32 /s "$(winepath -w "$dll")"
 # The add-in reopens its window at start-up when it was open at the last unload.
 wine reg add 'HKCU\Software\VB and VBA Program Settings\Tessaly\Settings' /v DisplayOnConnect \

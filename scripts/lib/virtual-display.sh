@@ -42,3 +42,9 @@ prepare_wine_prefix() {
     wineboot </dev/null >/dev/null 2>&1
   fi
 }
+
+# wine_draws_frames: with no window manager on the virtual display, Wine draws the windows'
+# frames itself, so that a window's captions and close box are where Wine says they are.
+wine_draws_frames() {
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+}

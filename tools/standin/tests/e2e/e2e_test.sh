@@ -42,9 +42,9 @@ expect_eq() { # what expected actual
   [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
 }
 
-# Wine draws the frames itself (there is no window manager on the test display), so that the
-# caption's close box can be clicked; a crash ends the process instead of opening a dialog.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+# Wine draws the frames itself, so that the caption's close box can be clicked; a crash ends the
+# process instead of opening a dialog.
+wine_draws_frames
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 setting() {
@@ -121,7 +121,7 @@ search() { # TEXT: typed into the search box, then Enter
   local x y
   read -r x y < <(probe point "$finder" Edit) || return
   click "$x" "$y"
-  xdotool key ctrl+a BackSpace
+  xdotool key End shift+Home BackSpace
   xdotool type --delay 30 "$1"
   xdotool key Return
   sleep 1.5
@@ -255,6 +255,16 @@ clicking_a_hit_selects_it_in_the_code_pane() {
   IFS=$'\t' read -r class selection text < <(probe focus)
   expect_eq "the focus after clicking a hit" Edit "$class"
   expect_eq "the selected text" Balance "$text"
+  # Columns count characters: "Zoë Müller" has a character of two bytes before the hit.
+  search Müller
+  read -r x y < <(probe first-leaf "$finder") || {
+    fail "no hit of Müller to click"
+    return
+  }
+  click "$x" "$y"
+  sleep 1
+  IFS=$'\t' read -r class selection text < <(probe focus)
+  expect_eq "the selected text after a character of two bytes" Müller "$text"
 }
 
 project_changes_empty_the_tree() {
@@ -269,7 +279,7 @@ project_changes_empty_the_tree() {
   click "$x" "$y"
   main_menu f n # File, Rename Project
   probe wait "Rename Project" 10 >/dev/null || fail "no rename dialog"
-  xdotool key ctrl+a BackSpace
+  xdotool key End shift+Home BackSpace
   xdotool type --delay 30 "Kit2"
   xdotool key Return
   sleep 1

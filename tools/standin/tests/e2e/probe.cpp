@@ -19,7 +19,7 @@
 //   standin-probe time-search TITLE        presses Enter in the window's search box (posted to
 //                                          the host's message loop) and prints the milliseconds
 //                                          until the tree view holds the result and the host is
-//                                          idle again
+//                                          idle again, a tab and the text searched
 //   standin-probe focus                    prints the focused control of the foreground window:
 //                                          its class, a tab, its selection "START END", a tab and
 //                                          the selected text (UTF-8)
@@ -83,7 +83,7 @@ BOOL CALLBACK CollectChild(HWND window, LPARAM data) {
 }
 
 HWND Descendant(HWND parent, const std::wstring& type, std::size_t index,
-               bool leftToRight = false) {
+                bool leftToRight = false) {
   Descendants all{type, {}};
   EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&all));
   if (leftToRight) {
@@ -362,8 +362,13 @@ int wmain(int count, wchar_t** arguments) {
       Sleep(1);
     }
     QueryPerformanceCounter(&end);
-    std::printf("%.1f\n", static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 /
-                              static_cast<double>(frequency.QuadPart));
+    // The text of another process's control comes by WM_GETTEXT (GetWindowText gives its title).
+    wchar_t text[256] = L"";
+    SendMessageW(box, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    std::printf("%.1f\t%s\n",
+                static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 /
+                    static_cast<double>(frequency.QuadPart),
+                tessaly::com::Narrow(text).c_str());
     return 0;
   }
   const bool byText = command == L"node" && count > 3;
