@@ -135,7 +135,7 @@ HWND FinderView::CreateButton(Control& control, int id) {
     SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icons_.back().Get()));
   }
   TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by the common controls 5 and 6 alike
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = window_.Get();
   tool.uId = reinterpret_cast<UINT_PTR>(button);

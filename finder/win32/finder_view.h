@@ -52,6 +52,8 @@ class FinderView {
 
   HWND Window() const { return window_.Get(); }
   HWND Parent() const { return GetParent(window_.Get()); }
+  // The tooltip window of the eight buttons.
+  HWND ToolTips() const { return toolTips_; }
   // Moves the view (the parent's client coordinates); the layout follows.
   void SetPlace(const RECT& place);
   void Show(bool visible);
