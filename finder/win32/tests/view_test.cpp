@@ -81,8 +81,7 @@ TEST_F(ViewTest, BelowTheMinimumSizeScrollBarsAppearAndTheLayoutStopsShrinking) 
   const TwipScale scale(96, 96);
   auto view = MakeView(120, 60, scale);
   HWND window = view->Window();
-  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL),
-            WS_HSCROLL | WS_VSCROLL);
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), WS_HSCROLL | WS_VSCROLL);
   EXPECT_EQ(document_.ScaleWidth(), document_.MinWidth());
   EXPECT_EQ(document_.ScaleHeight(), document_.MinHeight());
   HWND box = GetDlgItem(window, kIdCombo1);
@@ -122,8 +121,7 @@ TEST_F(ViewTest, TheControlsShowTheirFacesTooltipsAndPictures) {
   document_.chWholeWord().SetValue(1);
   EXPECT_EQ(SendMessageW(GetDlgItem(window, kIdWholeWord), BM_GETCHECK, 0, 0), BST_CHECKED);
   document_.chWholeWord().SetValue(2);
-  EXPECT_EQ(SendMessageW(GetDlgItem(window, kIdWholeWord), BM_GETCHECK, 0, 0),
-            BST_INDETERMINATE);
+  EXPECT_EQ(SendMessageW(GetDlgItem(window, kIdWholeWord), BM_GETCHECK, 0, 0), BST_INDETERMINATE);
 
   HWND ours = view->ToolTips();
   ASSERT_NE(ours, nullptr);
@@ -139,13 +137,13 @@ TEST_F(ViewTest, TheControlsShowTheirFacesTooltipsAndPictures) {
   }
   EXPECT_EQ(texts, (std::vector<std::wstring>{L"Find", L"Search Whole Word", L"Match Case",
                                               L"Pattern Search", L"Show Procedure Names",
-                                              L"Clear History", L"Expand Node",
-                                              L"Collapse Node"}));
+                                              L"Clear History", L"Expand Node", L"Collapse Node"}));
 
   HWND tree = GetDlgItem(window, kIdTreeView1);
   EXPECT_EQ((GetWindowLongW(tree, GWL_STYLE) & (TVS_HASLINES | TVS_HASBUTTONS)),
             TVS_HASLINES | TVS_HASBUTTONS);
-  auto* images = reinterpret_cast<HIMAGELIST>(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+  auto* images =
+      reinterpret_cast<HIMAGELIST>(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
   ASSERT_NE(images, nullptr);
   EXPECT_EQ(ImageList_GetImageCount(images), 20);
   int width = 0;
