@@ -18,9 +18,9 @@ using namespace tessaly::host;
 
 namespace {
 
-void CheckProcedures(std::string_view code) {
-  const code::ModuleText text{std::string(code)};
-  const auto spans = code::ParseProcedures(text);
+void CheckProcedures(std::string_view source) {
+  const tessaly::code::ModuleText text{std::string(source)};
+  const auto spans = tessaly::code::ParseProcedures(text);
   std::int32_t previous = 0;
   for (const auto& span : spans) {
     if (span.firstLine <= previous || span.lastLine < span.firstLine ||

@@ -1,5 +1,7 @@
 #include "tools/find/arguments.h"
 
+#include "code/utf8.h"
+
 namespace tessaly::tools {
 
 std::string UsageText() {
@@ -67,6 +69,10 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
   parsed.text = operands.front();
   if (parsed.text.empty()) {
     throw UsageError("the search text is empty");
+  }
+  // The code is searched as UTF-8: text in another encoding could never be found.
+  if (!code::IsValidUtf8(parsed.text)) {
+    throw UsageError("the search text is not valid UTF-8");
   }
   parsed.files.assign(operands.begin() + 1, operands.end());
   if (parsed.files.empty()) {

@@ -152,5 +152,19 @@ TEST(ParseArguments, OptionsAnywhereAndOperandsInOrder) {
   EXPECT_THROW(ParseArguments({"", "a.vbp"}), UsageError);  // an empty text finds nothing
 }
 
+TEST(ParseArguments, ASearchTextThatIsNotUtf8IsRefusedWithAClearError) {
+  // Windows-1252 bytes, a cut-off sequence, an overlong "/", an encoded surrogate.
+  for (const char* text : {"Gr\xF6\xDF"
+                           "e",
+                           "caf\xC3", "\xC0\xAF", "\xED\xA0\x80"}) {
+    const Outcome run = Find({text, kExamples + "/Sample.vbg"});
+    EXPECT_EQ(run.status, kError) << text;
+    EXPECT_EQ(run.err.rfind("tessaly-find: the search text is not valid UTF-8\n", 0), 0U)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(ParseArguments({"Größe \xE2\x82\xAC \xF0\x9F\x98\x80", "a.vbp"}).text, "Größe € 😀");
+}
+
 }  // namespace
 }  // namespace tessaly::tools
