@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+
+#include "host/files/tests/temp_dir.h"
 
 namespace tessaly::tools {
 namespace {
@@ -137,6 +140,39 @@ TEST(TessalyFind, WarningsAboutTheProjectsFilesGoToStandardError) {
             std::string::npos)
       << run.err;
   EXPECT_NE(run.out.find("\nLedgerKit\n"), std::string::npos);
+}
+
+TEST(TessalyFind, SearchesEverySameNamedProjectAndTellsThemApartByTheirFiles) {
+  const host::files::TempDir dir;
+  for (const char* folder : {"one", "two"}) {
+    dir.Write(std::string(folder) + "/Project1.vbp",
+              "Type=Exe\r\nModule=Module1; Module1.bas\r\nName=\"Project1\"\r\n");
+    dir.Write(std::string(folder) + "/Module1.bas",
+              "Attribute VB_Name = \"Module1\"\r\nx = Total\r\n");
+  }
+  const std::string one = (dir.Path() / "one/Project1.vbp").string();
+  const std::string two = (dir.Path() / "two/Project1.vbp").string();
+  const auto shown = [](std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Project1 (" + path + ")";
+  };
+  const Outcome run = Find({"Total", one, two});
+  EXPECT_EQ(run.status, kFound);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "2 hits found.\n" + shown(one) +
+                         "\n  Modules\n    Module1\n      1:5: x = Total\n" + shown(two) +
+                         "\n  Modules\n    Module1\n      1:5: x = Total\n");
+  const Outcome json = Find({"--json", "Total", one, two});
+  for (const std::string& path : {one, two}) {
+    std::string escaped;
+    for (const char c : shown(path)) {
+      escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    EXPECT_NE(json.out.find("\"kind\": \"project\", \"key\": \"key" + escaped + "\", \"text\": \"" +
+                            escaped + "\""),
+              std::string::npos)
+        << json.out;
+  }
 }
 
 TEST(ParseArguments, OptionsAnywhereAndOperandsInOrder) {
