@@ -20,7 +20,8 @@ std::string UsageText() {
          "  -h, --help             print this help\n"
          "\n"
          "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n"
-         "Warnings about the projects' files go to standard error.\n";
+         "Warnings about the projects' files go to standard error. Projects that share a name\n"
+         "are all searched, each shown with its project file: \"Project1 (a\\Project1.vbp)\".\n";
 }
 
 FindArguments ParseArguments(const std::vector<std::string>& arguments) {
