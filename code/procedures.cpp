@@ -79,9 +79,10 @@ std::string_view StatementOf(std::string_view line) {
   return rest;
 }
 
+// Whether a statement (without leading blanks) is a Rem comment.
 bool StartsWithRem(std::string_view statement) {
-  std::string_view rest = statement;
-  return EqualsIgnoringCase(NextWord(rest), "Rem");
+  return statement.size() >= 3 && EqualsIgnoringCase(statement.substr(0, 3), "Rem") &&
+         (statement.size() == 3 || !IsIdentifierByte(statement[3]));
 }
 
 // Whether a logical line whose first statement this is is blank or a comment ("'" or Rem).
@@ -225,19 +226,21 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
     // One logical line: this line and the lines it continues in (a comment continues too).
     const std::int32_t first = line;
     std::string_view statement = StatementOf(text.Line(line));
-    bool colon = HoldsColon(statement);
+    const bool comment = IsCommentOrBlank(statement);
+    // Most logical lines are one statement that can start neither a header nor an End line:
+    // they are passed over without joining them.
+    const bool candidate = !comment && MayOpenOrClose(statement);
+    bool colon = !comment && HoldsColon(statement);
     while (line < count && ContinuesOnNextLine(text.Line(line))) {
       ++line;
-      colon = colon || HoldsColon(text.Line(line));
+      colon = colon || (!comment && HoldsColon(text.Line(line)));
     }
     const std::int32_t last = line;
     ++line;
-    if (IsCommentOrBlank(statement)) {
+    if (comment) {
       continue;
     }
-    // Most logical lines are one statement that can start neither a header nor an End line:
-    // pass them over without joining them.
-    if (!colon && !MayOpenOrClose(statement)) {
+    if (!candidate && !colon) {
       if (spans.empty()) {
         declarationsEnd = last;
       }
@@ -256,7 +259,7 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
       statement = joined;
     }
     const bool headerBefore = !spans.empty();
-    ForEachStatement(statement, [&](std::string_view one) {
+    const auto handle = [&](std::string_view one) {
       if (one.empty()) {
         return;
       }
@@ -281,7 +284,12 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
       }
       spans.push_back(ProcedureSpan{std::move(header->name), header->kind, first, count});
       inside = true;
-    });
+    };
+    if (colon) {
+      ForEachStatement(statement, handle);
+    } else {
+      handle(statement);
+    }
     if (!headerBefore && spans.empty()) {
       declarationsEnd = last;
     }
@@ -290,7 +298,7 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
   // declarations section. A procedure whose header stands on the End line of the one before
   // (End Sub: Sub B(): End Sub) has no line of its own: a line belongs to the first procedure on
   // it.
-  std::vector<ProcedureSpan> kept;
+  std::size_t kept = 0;
   std::int32_t next = declarationsEnd + 1;
   for (ProcedureSpan& span : spans) {
     span.firstLine = next;
@@ -298,12 +306,16 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
       continue;
     }
     next = span.lastLine + 1;
-    kept.push_back(std::move(span));
+    if (&span != &spans[kept]) {
+      spans[kept] = std::move(span);
+    }
+    ++kept;
   }
-  if (!kept.empty()) {
-    kept.back().lastLine = count;
+  spans.resize(kept);
+  if (!spans.empty()) {
+    spans.back().lastLine = count;
   }
-  return kept;
+  return spans;
 }
 
 }  // namespace tessaly::code
