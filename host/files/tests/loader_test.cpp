@@ -177,7 +177,7 @@ TEST(ProjectLoader, SameNamedProjectsCanAllBeLoadedEachNamedAfterItsFile) {
   }
   dir.Write("Other.vbp", "Type=Exe\r\nName=\"Other\"\r\n");
   dir.Write("G.vbg", "VBGROUP 5.0\r\nProject=c\\Project1.vbp\r\nProject=Other.vbp\r\n");
-  const auto root = dir.Path();
+  const auto& root = dir.Path();
   // The IDE holds each name once: the later ones are skipped.
   Loaded once = LoadAll({root / "a/Project1.vbp", root / "b/Project1.vbp"}, LoadOptions{});
   EXPECT_EQ(ProjectNames(*once.vbe), (std::vector<std::string>{"Project1"}));

@@ -168,10 +168,11 @@ TEST(TessalyFind, SearchesEverySameNamedProjectAndTellsThemApartByTheirFiles) {
     for (const char c : shown(path)) {
       escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
     }
-    EXPECT_NE(json.out.find("\"kind\": \"project\", \"key\": \"key" + escaped + "\", \"text\": \"" +
-                            escaped + "\""),
-              std::string::npos)
-        << json.out;
+    std::string node = "\"kind\": \"project\", \"key\": \"key";
+    node += escaped;
+    node += "\", \"text\": \"";
+    node += escaped;
+    EXPECT_NE(json.out.find(node), std::string::npos) << json.out;
   }
 }
 
