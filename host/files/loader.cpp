@@ -1,18 +1,13 @@
 #include "host/files/loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "code/utf8.h"
+#include "host/files/file_system.h"
 #include "host/files/module_file.h"
+#include "host/files/paths.h"
 #include "host/files/project_file.h"
 #include "host/files/text.h"
-#include "host/memory/builder.h"
 
 namespace tessaly::host::files {
 
@@ -29,61 +24,9 @@ std::string FileNameOf(const std::string& windowsPath) {
 // A project's name told apart by its file: "Project1 (a\Project1.vbp)". The path is written
 // with "\" for "/", since a project's name never holds "/" (the result tree's keys split there).
 std::string NamedAfterFile(const std::string& name, const fs::path& file) {
-  std::string path = file.string();
+  std::string path = Utf8Of(file);
   std::replace(path.begin(), path.end(), '/', '\\');
   return name + " (" + path + ")";
-}
-
-// An open file descriptor, closed when it ends.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-bool ReadBytes(const fs::path& file, std::string& bytes, std::string& error) {
-  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat status {};
-  if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    error = "is a directory";
-    return false;
-  }
-  // Read at the size the file has, and on to its end should it have grown.
-  bytes.resize(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1);
-  std::size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      bytes.resize(bytes.size() * 2);
-    }
-    const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
-  return true;
 }
 
 }  // namespace
@@ -106,7 +49,7 @@ void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string
 }
 
 bool ProjectLoader::ReadBytesOf(const fs::path& file, std::string& error) {
-  if (!ReadBytes(file, bytes_, error)) {
+  if (!ReadFileBytes(file, bytes_, error)) {
     return false;
   }
   bytesRead_ += bytes_.size();

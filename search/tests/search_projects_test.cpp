@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/error.h"
-#include "host/memory/builder.h"
-#include "host/memory/recording_platform.h"
+#include "host/memory/testing/builder.h"
+#include "host/memory/testing/recording_platform.h"
 #include "search/tree_outline.h"
 
 namespace tessaly::search {

@@ -10,8 +10,8 @@
 
 #include "com/dispatch.h"
 #include "host/error.h"
-#include "host/memory/builder.h"
-#include "host/memory/recording_platform.h"
+#include "host/memory/testing/builder.h"
+#include "host/memory/testing/recording_platform.h"
 #include "host/win32/ide.h"
 #include "search/result_tree.h"
 #include "search/search_projects.h"
