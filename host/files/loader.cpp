@@ -168,6 +168,12 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
       name = NamedAfterFile(ownName, file);
     }
   }
+  if (name.find('/') != std::string::npos) {
+    Warn(where, originLine,
+         "'" + file.string() + "' skipped: its name " + name +
+             " holds a \"/\", which no VB name does");
+    return false;
+  }
   if (vbe_.Projects()->Find(name)) {
     Warn(where, originLine,
          "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
@@ -253,6 +259,12 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     std::size_t inName = 0;
     module.name = decoder.Decode(module.name, &inName);
     replaced += inName;
+  }
+  if (module.name.find('/') != std::string::npos) {
+    Warn(where, reference.line,
+         "'" + reference.path + "' skipped: its name " + module.name +
+             " holds a \"/\", which no VB name does");
+    return;
   }
   if (project.Components()->Find(module.name)) {
     Warn(where, reference.line,

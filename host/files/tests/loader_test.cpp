@@ -157,6 +157,28 @@ TEST(ProjectLoader, AModuleOrClassWithoutItsVbNameTakesTheNameItsProjectFileGive
   EXPECT_EQ(tools->Lines(1, tools->CountOfLines()), "Option Explicit\r\nSub Tool()\r\nEnd Sub");
 }
 
+TEST(ProjectLoader, ANameHoldingASlashIsNoVbNameAndIsSkipped) {
+  // The result tree's keys are split at "/": such a name could not be told from its key.
+  TempDir dir;
+  dir.Write(
+      "P.vbp",
+      "Type=Exe\r\nModule=a/b; A.bas\r\nModule=B; B.bas\r\nModule=C; C.bas\r\nName=\"P\"\r\n");
+  dir.Write("A.bas", "x = 1\r\n");
+  dir.Write("B.bas", Module("m/n", "y = 2\r\n"));
+  dir.Write("C.bas", Module("C", "z = 3\r\n"));
+  dir.Write("Q.vbp", "Type=Exe\r\nName=\"Q/R\"\r\n");
+  Loaded loaded = LoadAll({dir.Path() / "P.vbp", dir.Path() / "Q.vbp"}, LoadOptions{});
+  const std::string vbp = (dir.Path() / "P.vbp").string();
+  const std::string q = (dir.Path() / "Q.vbp").string();
+  EXPECT_EQ(loaded.warnings,
+            (std::vector<std::string>{
+                vbp + ":2: 'A.bas' skipped: its name a/b holds a \"/\", which no VB name does",
+                vbp + ":3: 'B.bas' skipped: its name m/n holds a \"/\", which no VB name does",
+                q + ": '" + q + "' skipped: its name Q/R holds a \"/\", which no VB name does"}));
+  EXPECT_EQ(ProjectNames(*loaded.vbe), (std::vector<std::string>{"P"}));
+  EXPECT_EQ(Components(*loaded.vbe, "P"), (std::vector<std::string>{"C:1"}));
+}
+
 TEST(ProjectLoader, WarnsOfAGroupWithoutProjectsButNotOfMissingResourcesOrDocuments) {
   TempDir dir;
   dir.Write("Empty.vbg", "VBGROUP 5.0\r\n");
