@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "addin/win32/extensibility_h.h"
 #include "addin/win32/tessaly_h.h"
 #include "addin/win32/tests/support.h"
 #include "com/com.h"
@@ -16,6 +15,7 @@
 #include "host/error.h"
 #include "host/memory/builder.h"
 #include "host/win32/tests/message_box_watcher.h"
+#include "ide/ide_h.h"
 #include "tools/standin/standin.h"
 
 namespace tessaly::addin::win32::testing {
