@@ -13,7 +13,7 @@ Variant Converted(const Variant& value, VARTYPE type) {
   Variant converted;
   const HRESULT hr = VariantChangeType(converted.Get(), const_cast<VARIANT*>(value.Get()), 0, type);
   if (FAILED(hr)) {
-    throw ComError(hr == E_OUTOFMEMORY ? hr : DISP_E_TYPEMISMATCH, DescribeHResult(hr));
+    throw host::HostError(hr == E_OUTOFMEMORY ? DescribeHResult(hr) : host::kTypeMismatch);
   }
   return converted;
 }
@@ -37,7 +37,7 @@ UINT PositionalCount(const DISPPARAMS& params) {
 
 VARIANT& ArgumentAt(DISPPARAMS& params, UINT index) {
   if (index >= PositionalCount(params)) {
-    throw ComError(DISP_E_PARAMNOTOPTIONAL, kArgumentNotOptional);
+    throw host::HostError(kArgumentNotOptional);
   }
   return params.rgvarg[params.cArgs - 1 - index];
 }
@@ -54,15 +54,14 @@ Variant Dereferenced(const VARIANT& value) {
   Variant copy;
   const HRESULT hr = VariantCopyInd(copy.Out(), const_cast<VARIANT*>(&value));
   if (FAILED(hr)) {
-    throw ComError(hr == E_OUTOFMEMORY ? hr : DISP_E_TYPEMISMATCH,
-                   hr == E_OUTOFMEMORY ? DescribeHResult(hr) : host::kTypeMismatch);
+    throw host::HostError(hr == E_OUTOFMEMORY ? DescribeHResult(hr) : host::kTypeMismatch);
   }
   return copy;
 }
 
 Variant ArgumentValue(DISPPARAMS& params, UINT index) {
   if (!HasArgument(params, index)) {
-    throw ComError(DISP_E_PARAMNOTOPTIONAL, kArgumentNotOptional);
+    throw host::HostError(kArgumentNotOptional);
   }
   return Dereferenced(ArgumentAt(params, index));
 }
@@ -73,7 +72,7 @@ Variant PutValue(DISPPARAMS& params) {
       return Dereferenced(params.rgvarg[i]);
     }
   }
-  throw ComError(DISP_E_PARAMNOTOPTIONAL, kArgumentNotOptional);
+  throw host::HostError(kArgumentNotOptional);
 }
 
 void WriteByReference(VARIANT& arg, const Variant& value) {
@@ -108,7 +107,7 @@ void WriteByReference(VARIANT& arg, const Variant& value) {
       return;
     }
     default:
-      throw ComError(DISP_E_TYPEMISMATCH, "ByRef argument type mismatch");
+      throw ComError(VbError(13), "ByRef argument type mismatch");
   }
 }
 

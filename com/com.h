@@ -15,6 +15,16 @@ namespace tessaly::com {
 
 using Microsoft::WRL::ComPtr;
 
+// A ComPtr that takes over a reference the caller already owns (one handed back through an [out]
+// or [in, out] pointer) without adding one. mingw-w64's ComPtr::Attach adds a reference, unlike
+// the documented one, so Tessaly never calls it.
+template <class T>
+ComPtr<T> AdoptReference(T* owned) {
+  ComPtr<T> pointer;
+  *pointer.GetAddressOf() = owned;
+  return pointer;
+}
+
 // Owns one BSTR (or none).
 class Bstr {
  public:

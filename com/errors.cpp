@@ -11,32 +11,33 @@ namespace tessaly::com {
 namespace {
 
 // The run-time errors that Tessaly's objects and the IDE's raise, each as an HRESULT with the text
-// VB shows for it. A text found here goes out with the first HRESULT that has it; an HRESULT is
-// described by its first row.
+// VB shows for it. A HostError with one of these texts goes out as VB's own error of that text
+// (FACILITY_CONTROL with VB's error number, listed first), which every VB and VBScript client shows
+// by its number; an HRESULT is described by the first row that has it.
 struct KnownError {
   HRESULT code;
   const char* text;
 };
 
 constexpr KnownError kKnownErrors[] = {
+    {VbError(438), "Object doesn't support this property or method"},
     {DISP_E_UNKNOWNNAME, "Object doesn't support this property or method"},
     {DISP_E_MEMBERNOTFOUND, "Object doesn't support this property or method"},
-    {VbError(438), "Object doesn't support this property or method"},
-    {DISP_E_TYPEMISMATCH, host::kTypeMismatch},
     {VbError(13), host::kTypeMismatch},
+    {DISP_E_TYPEMISMATCH, host::kTypeMismatch},
     {E_NOINTERFACE, host::kTypeMismatch},
-    {DISP_E_BADPARAMCOUNT, "Wrong number of arguments or invalid property assignment"},
     {VbError(450), "Wrong number of arguments or invalid property assignment"},
-    {DISP_E_PARAMNOTOPTIONAL, "Argument not optional"},
+    {DISP_E_BADPARAMCOUNT, "Wrong number of arguments or invalid property assignment"},
     {VbError(449), "Argument not optional"},
-    {DISP_E_OVERFLOW, "Overflow"},
+    {DISP_E_PARAMNOTOPTIONAL, "Argument not optional"},
     {VbError(6), "Overflow"},
-    {DISP_E_BADINDEX, host::kSubscriptOutOfRange},
+    {DISP_E_OVERFLOW, "Overflow"},
     {VbError(9), host::kSubscriptOutOfRange},
-    {E_OUTOFMEMORY, "Out of memory"},
+    {DISP_E_BADINDEX, host::kSubscriptOutOfRange},
     {VbError(7), "Out of memory"},
-    {E_INVALIDARG, host::kInvalidArgument},
+    {E_OUTOFMEMORY, "Out of memory"},
     {VbError(5), host::kInvalidArgument},
+    {E_INVALIDARG, host::kInvalidArgument},
     {VbError(91), host::kObjectNotSet},
     {E_POINTER, host::kObjectNotSet},
     {VbError(424), host::kObjectRequired},

@@ -8,9 +8,9 @@
 //
 // INativeObject carries C++ objects, so it is private to one module: it is never registered and
 // never marshalled. Each family of objects answers it under an IID of its own (the add-in
-// server's objects under kServerObjects, the stand-in IDE's under its own), so that an adapter
-// never takes the objects of another family (or of another module, whose C++ types may differ)
-// for its own.
+// server's objects under kServerObjects, the stand-in IDE's under theirs), made unique to the
+// module (NativeObjectIid), so that an adapter never takes the objects of another family, or of
+// another module whose C++ types and heap are not its own, for its own.
 
 #include <memory>
 
@@ -29,16 +29,13 @@ struct INativeObject : public IUnknown {
 inline constexpr IID kServerObjects = {
     0x8E0D6B52, 0x3F1A, 0x4C7E, {0x9A, 0x25, 0x6D, 0x41, 0xB7, 0xC0, 0xE9, 0x13}};
 
-// The C++ object behind object when it is of that family, else nullptr.
-inline std::shared_ptr<host::Object> NativeOf(IUnknown* object, REFIID family) {
-  ComPtr<INativeObject> native;
-  std::shared_ptr<host::Object> result;
-  if (object != nullptr &&
-      SUCCEEDED(object->QueryInterface(family, reinterpret_cast<void**>(native.GetAddressOf())))) {
-    native->GetNative(&result);
-  }
-  return result;
-}
+// The IID under which this module's objects of a family answer INativeObject: the family's IID
+// with this module's load address mixed into its first field.
+IID NativeObjectIid(REFIID family);
+
+// The C++ object behind object when it is one of this module's objects of that family, else
+// nullptr.
+std::shared_ptr<host::Object> NativeOf(IUnknown* object, REFIID family);
 
 // INativeObject::GetNative's body: hands out the object.
 inline HRESULT HandOutNative(std::shared_ptr<host::Object>* out,

@@ -13,10 +13,6 @@ namespace tessaly::com {
 
 namespace {
 
-HMODULE ThisModule() {
-  return reinterpret_cast<HMODULE>(&__ImageBase);
-}
-
 BOOL CALLBACK AddResourceNumber(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR numbers) {
   if (!IS_INTRESOURCE(name)) {
     return TRUE;
@@ -88,6 +84,10 @@ TypeInfoCache& Cache() {
 }
 
 }  // namespace
+
+HMODULE ThisModule() {
+  return reinterpret_cast<HMODULE>(&__ImageBase);
+}
 
 std::wstring ModulePath() {
   std::wstring path(MAX_PATH, L'\0');

@@ -12,6 +12,9 @@
 
 namespace tessaly::com {
 
+// This module (the DLL or program this code is linked into).
+HMODULE ThisModule();
+
 // The full path of this module (the DLL or program this code is linked into).
 std::wstring ModulePath();
 

@@ -133,7 +133,9 @@ class ConnectObject final
 
  private:
   void* OtherInterface(REFIID iid) override {
-    return IsEqualIID(iid, com::kServerObjects) ? static_cast<com::INativeObject*>(this) : nullptr;
+    return IsEqualIID(iid, com::NativeObjectIid(com::kServerObjects))
+               ? static_cast<com::INativeObject*>(this)
+               : nullptr;
   }
 
   template <class Body>

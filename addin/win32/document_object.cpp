@@ -88,7 +88,7 @@ class DocumentObject final
       const bool expand = com::OutParameter(bMode) != VARIANT_FALSE;
       if (com::OutParameter(node) != nullptr) {
         // The nodes of the document's tree view are not COM objects (yet): none can be named.
-        throw com::ComError(DISP_E_TYPEMISMATCH, host::kTypeMismatch);
+        throw host::HostError(host::kTypeMismatch);
       }
       document_->ExpandAll(nullptr, expand);
     });
@@ -101,7 +101,9 @@ class DocumentObject final
 
  private:
   void* OtherInterface(REFIID iid) override {
-    return IsEqualIID(iid, com::kServerObjects) ? static_cast<com::INativeObject*>(this) : nullptr;
+    return IsEqualIID(iid, com::NativeObjectIid(com::kServerObjects))
+               ? static_cast<com::INativeObject*>(this)
+               : nullptr;
   }
 
   template <class Body>

@@ -293,10 +293,10 @@ class Win32Windows : public host::Windows, public DispatchObject {
                                {*addInArg.Get(), *progIdArg.Get(), *captionArg.Get(),
                                 *guidArg.Get(), *documentArg.Get()});
     } catch (...) {
-      documentObject.Attach(documentRef);
+      documentObject = com::AdoptReference(documentRef);
       throw;
     }
-    documentObject.Attach(documentRef);
+    documentObject = com::AdoptReference(documentRef);
     std::shared_ptr<host::Window> created = RequiredObject<host::Window>(window, &WrapWindow);
     document = ObjectOf(documentObject.Get());
     return created;

@@ -144,7 +144,7 @@ void* AutomationObject::Interface(REFIID iid) {
   if (iid == IID_IUnknown || iid == IID_IDispatch) {
     return static_cast<IDispatch*>(this);
   }
-  if (iid == kStandInObjects) {
+  if (iid == com::NativeObjectIid(kStandInObjects)) {
     return static_cast<com::INativeObject*>(this);
   }
   if (iid == IID_IConnectionPointContainer && !points_.empty()) {

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "addin/win32/tessaly_h.h"
 #include "addin/win32/tests/support.h"
 #include "com/com.h"
 #include "com/dispatch.h"
+#include "com/errors.h"
 #include "com/unicode.h"
 #include "host/error.h"
 #include "host/memory/builder.h"
@@ -333,6 +337,239 @@ TEST_F(ServerTest, AVBScriptClientUsesTheAddInLateBound) {
   EXPECT_NE(result.output.find("checks done, failures: 0"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("FAIL"), std::string::npos) << result.output;
   EXPECT_EQ(result.exitCode, 0U);
+}
+
+// ---- Careless callers ---------------------------------------------------------------------
+
+// A call by DISPID with the arguments as given (reversed, as Invoke takes them).
+HRESULT InvokeRaw(IDispatch* object, const wchar_t* name, WORD flags, DISPPARAMS& params,
+                  VARIANT* result, EXCEPINFO* info = nullptr) {
+  DISPID id = 0;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (FAILED(hr)) {
+    return hr;
+  }
+  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, info, nullptr);
+}
+
+com::Variant DecimalOf(LONG value) {
+  com::Variant decimal;
+  V_VT(decimal.Get()) = VT_DECIMAL;
+  VarDecFromI4(value, &V_DECIMAL(decimal.Get()));
+  return decimal;
+}
+
+TEST_F(ServerTest, AVariantPassedByReferenceReachesThePropertyAsItsValue) {
+  com::ComPtr<IDispatch> addIn = Create(L"Tessaly.Connect");
+  const struct {
+    const char* what;
+    com::Variant (*make)();
+    bool expected;
+  } cases[] = {
+      {"Decimal 1", [] { return DecimalOf(1); }, true},
+      {"Decimal 0", [] { return DecimalOf(0); }, false},
+      {"Long 1", [] { return com::Variant::Int32(1); }, true},
+      {"Long 0", [] { return com::Variant::Int32(0); }, false},
+      {"Boolean True", [] { return com::Variant::Bool(true); }, true},
+      {"String \"False\"", [] { return com::Variant::String("False"); }, false},
+      {"String \"True\"", [] { return com::Variant::String("True"); }, true},
+      {"Double 2.5",
+       [] {
+         com::Variant value;
+         V_VT(value.Get()) = VT_R8;
+         V_R8(value.Get()) = 2.5;
+         return value;
+       },
+       true},
+      {"Currency 0",
+       [] {
+         com::Variant value;
+         V_VT(value.Get()) = VT_CY;
+         V_CY(value.Get()).int64 = 0;
+         return value;
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    for (const bool byReference : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.what << (byReference ? " by reference" : ""));
+      // The opposite value first, so that a put that does nothing shows.
+      com::PutProperty(addIn.Get(), L"FormDisplayed", *com::Variant::Bool(!c.expected).Get());
+      com::Variant value = c.make();
+      VARIANT argument = *value.Get();
+      if (byReference) {
+        V_VT(&argument) = VT_BYREF | VT_VARIANT;
+        V_VARIANTREF(&argument) = value.Get();
+      }
+      DISPID named = DISPID_PROPERTYPUT;
+      DISPPARAMS params{&argument, &named, 1, 1};
+      ASSERT_EQ(InvokeRaw(addIn.Get(), L"FormDisplayed", DISPATCH_PROPERTYPUT, params, nullptr),
+                S_OK);
+      EXPECT_EQ(com::GetProperty(addIn.Get(), L"FormDisplayed").AsBool(), c.expected);
+    }
+  }
+}
+
+TEST_F(ServerTest, IDispatchRefusesWhatItCannotReadBeforeTouchingIt) {
+  for (const wchar_t* progId : {L"Tessaly.Connect", L"Tessaly.udUI"}) {
+    SCOPED_TRACE(com::Bstr(std::wstring_view(progId)).Utf8());
+    com::ComPtr<IDispatch> object = Create(progId);
+    const wchar_t* member =
+        progId == std::wstring_view(L"Tessaly.Connect") ? L"Show" : L"ExpandAll";
+    DISPID id = 0;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(member)};
+    ASSERT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    // Any riid but IID_NULL is an interface IDispatch does not know.
+    EXPECT_EQ(object->GetIDsOfNames(IID_IUnknown, names, 1, LOCALE_USER_DEFAULT, &id),
+              DISP_E_UNKNOWNINTERFACE);
+    DISPPARAMS none{};
+    com::Variant result;
+    EXPECT_EQ(object->Invoke(id, IID_IDispatch, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none,
+                             result.Out(), nullptr, nullptr),
+              DISP_E_UNKNOWNINTERFACE);
+
+    VARIANT one = *com::Variant::Int32(1).Get();
+    DISPID named = DISPID_PROPERTYPUT;
+    const struct {
+      const char* what;
+      DISPPARAMS params;
+    } cases[] = {
+        {"arguments counted, no array", {nullptr, nullptr, 2, 0}},
+        {"more named arguments than arguments", {&one, &named, 1, 2}},
+        {"named arguments without their DISPIDs", {&one, nullptr, 1, 1}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      DISPPARAMS params = c.params;
+      EXPECT_EQ(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                               result.Out(), nullptr, nullptr),
+                DISP_E_BADPARAMCOUNT);
+    }
+  }
+}
+
+TEST_F(ServerTest, AFailingCallKeepsItsHResult) {
+  for (const CLSID* clsid : {&CLSID_Connect, &CLSID_udUI}) {
+    com::ComPtr<IClassFactory> factory;
+    ASSERT_EQ(server_.GetClassObject(*clsid, IID_PPV_ARGS(&factory)), S_OK);
+    com::ComPtr<IPersistFile> missing;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(&missing)), E_NOINTERFACE);
+    EXPECT_FALSE(missing);
+  }
+  EXPECT_EQ(server_.CanUnloadNow(), S_OK);  // the object made for the failed call is gone
+
+  // A menu handler that is no click source: a type mismatch (VB's Err 13), through the vtable and
+  // through IDispatch.
+  auto addIn = Create<_Connect>(L"Tessaly.Connect");
+  EXPECT_EQ(addIn->putref_MenuHandler(addIn.Get()), com::VbError(13));
+  VARIANT value = *com::Variant::Dispatch(nullptr).Get();
+  V_DISPATCH(&value) = addIn.Get();
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS params{&value, &named, 1, 1};
+  EXCEPINFO info{};
+  EXPECT_EQ(InvokeRaw(addIn.Get(), L"MenuHandler", DISPATCH_PROPERTYPUTREF, params, nullptr, &info),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(info.scode, com::VbError(13));
+  SysFreeString(info.bstrDescription);
+  SysFreeString(info.bstrSource);
+  SysFreeString(info.bstrHelpFile);
+}
+
+TEST_F(ServerTest, AddToAddInCommandBarChecksItsOutPointerBeforeAddingAButton) {
+  auto ide = Ide();
+  com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+  auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
+  CustomArray custom;
+  ASSERT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
+  ASSERT_EQ(MenuItems(*ide), 1U);
+  com::ComPtr<_Connect> connect;
+  ASSERT_EQ(addIn.As(&connect), S_OK);
+  com::Bstr caption(std::string_view("Orvik Code Finder"));
+  BSTR text = caption.Get();
+  EXPECT_EQ(connect->AddToAddInCommandBar(&text, nullptr), E_POINTER);
+  EXPECT_EQ(MenuItems(*ide), 1U);
+  IDispatch* control = nullptr;
+  EXPECT_EQ(connect->AddToAddInCommandBar(nullptr, &control), E_POINTER);
+  EXPECT_EQ(MenuItems(*ide), 1U);
+  ASSERT_EQ(addIn->OnDisconnection(1, custom.Get()), S_OK);
+  EXPECT_EQ(MenuItems(*ide), 0U);
+}
+
+TEST_F(ServerTest, ASecondConnectionLeavesNoMenuItemBehind) {
+  auto ide = Ide();
+  com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+  auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
+  CustomArray custom;
+  ASSERT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
+  ASSERT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
+  EXPECT_EQ(MenuItems(*ide), 1U);
+  ASSERT_EQ(addIn->OnDisconnection(1, custom.Get()), S_OK);
+  EXPECT_EQ(MenuItems(*ide), 0U);
+}
+
+// The IDE of the stand-in counts: while any of its objects is alive, its in-memory model is.
+TEST_F(ServerTest, AfterConnectShowDisconnectAndReleaseEveryObjectIsFreed) {
+  for (const bool showByClick : {false, true}) {
+    SCOPED_TRACE(showByClick ? "shown by the menu item" : "shown by Show");
+    std::weak_ptr<MemoryVbe> watched;
+    {
+      auto ide = Ide();
+      watched = ide;
+      com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+      auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
+      CustomArray custom;
+      ASSERT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
+      if (showByClick) {
+        ide->EventSources()->ClickControl(ide->Bars()->Find("Add-Ins")->ControlList()->All().at(0));
+      } else {
+        com::ComPtr<IDispatch> dispatch;
+        ASSERT_EQ(addIn.As(&dispatch), S_OK);
+        com::CallMethod(dispatch.Get(), L"Show");
+      }
+      ASSERT_TRUE(WindowShown(*ide));
+      ASSERT_EQ(addIn->OnDisconnection(1, custom.Get()), S_OK);
+      EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);  // the IDE still holds the add-in and document
+    }
+    EXPECT_TRUE(watched.expired()) << "the IDE's objects are still alive";
+    EXPECT_EQ(server_.CanUnloadNow(), S_OK);
+  }
+}
+
+TEST_F(ServerTest, ObjectsMadeAndReleasedOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 100;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&failures] {
+      const com::ComApartment apartment;
+      for (int round = 0; round < kRounds; ++round) {
+        for (const wchar_t* progId : {L"Tessaly.Connect", L"Tessaly.udUI"}) {
+          com::ComPtr<IDispatch> object;
+          if (FAILED(CoCreateInstance(ClsidOfProgId(progId), nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_PPV_ARGS(&object)))) {
+            ++failures;
+            continue;
+          }
+          DISPID id = 0;
+          LPOLESTR names[] = {const_cast<LPOLESTR>(L"VBInstance")};
+          com::Variant result;
+          DISPPARAMS none{};
+          if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)) ||
+              FAILED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                    result.Out(), nullptr, nullptr))) {
+            ++failures;
+          }
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(server_.CanUnloadNow(), S_OK);
 }
 
 }  // namespace
