@@ -15,6 +15,7 @@
 #include "com/com.h"
 #include "com/dispatch.h"
 #include "com/errors.h"
+#include "com/tests/careless_calls.h"
 #include "com/unicode.h"
 #include "host/error.h"
 #include "host/memory/builder.h"
@@ -84,6 +85,20 @@ class ServerTest : public ::testing::Test {
     standin::RegisterComDocument(*vbe, "Tessaly.udUI");
     return vbe;
   }
+
+  // The add-in connected (mode 0) to a stand-in IDE made by Ide().
+  struct Connected {
+    Connected()
+        : ide(Ide()),
+          vbe(standin::MakeVbe(ide)),
+          addIn(Create<_IDTExtensibility2>(L"Tessaly.Connect")) {
+      EXPECT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
+    }
+    std::shared_ptr<MemoryVbe> ide;
+    com::ComPtr<IDispatch> vbe;
+    com::ComPtr<_IDTExtensibility2> addIn;
+    CustomArray custom;
+  };
 
   static void StoreDisplayOnConnect(const wchar_t* value) {
     com::UniqueHkey key;
@@ -412,41 +427,12 @@ TEST_F(ServerTest, AVariantPassedByReferenceReachesThePropertyAsItsValue) {
 }
 
 TEST_F(ServerTest, IDispatchRefusesWhatItCannotReadBeforeTouchingIt) {
-  for (const wchar_t* progId : {L"Tessaly.Connect", L"Tessaly.udUI"}) {
-    SCOPED_TRACE(com::Bstr(std::wstring_view(progId)).Utf8());
-    com::ComPtr<IDispatch> object = Create(progId);
-    const wchar_t* member =
-        progId == std::wstring_view(L"Tessaly.Connect") ? L"Show" : L"ExpandAll";
-    DISPID id = 0;
-    LPOLESTR names[] = {const_cast<LPOLESTR>(member)};
-    ASSERT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-    // Any riid but IID_NULL is an interface IDispatch does not know.
-    EXPECT_EQ(object->GetIDsOfNames(IID_IUnknown, names, 1, LOCALE_USER_DEFAULT, &id),
-              DISP_E_UNKNOWNINTERFACE);
-    DISPPARAMS none{};
-    com::Variant result;
-    EXPECT_EQ(object->Invoke(id, IID_IDispatch, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none,
-                             result.Out(), nullptr, nullptr),
-              DISP_E_UNKNOWNINTERFACE);
-
-    VARIANT one = *com::Variant::Int32(1).Get();
-    DISPID named = DISPID_PROPERTYPUT;
-    const struct {
-      const char* what;
-      DISPPARAMS params;
-    } cases[] = {
-        {"arguments counted, no array", {nullptr, nullptr, 2, 0}},
-        {"more named arguments than arguments", {&one, &named, 1, 2}},
-        {"named arguments without their DISPIDs", {&one, nullptr, 1, 1}},
-    };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.what);
-      DISPPARAMS params = c.params;
-      EXPECT_EQ(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
-                               result.Out(), nullptr, nullptr),
-                DISP_E_BADPARAMCOUNT);
-    }
-  }
+  com::testing::ExpectCarelessCallsRefused(Create(L"Tessaly.Connect").Get(), L"Show", 0,
+                                           DISPATCH_METHOD);
+  com::testing::ExpectCarelessCallsRefused(Create(L"Tessaly.Connect").Get(), L"OnConnection", 4,
+                                           DISPATCH_METHOD);
+  com::testing::ExpectCarelessCallsRefused(Create(L"Tessaly.udUI").Get(), L"ExpandAll", 2,
+                                           DISPATCH_METHOD);
 }
 
 TEST_F(ServerTest, AFailingCallKeepsItsHResult) {
@@ -477,58 +463,48 @@ TEST_F(ServerTest, AFailingCallKeepsItsHResult) {
 }
 
 TEST_F(ServerTest, AddToAddInCommandBarChecksItsOutPointerBeforeAddingAButton) {
-  auto ide = Ide();
-  com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
-  auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
-  CustomArray custom;
-  ASSERT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
-  ASSERT_EQ(MenuItems(*ide), 1U);
+  Connected connected;
+  ASSERT_EQ(MenuItems(*connected.ide), 1U);
   com::ComPtr<_Connect> connect;
-  ASSERT_EQ(addIn.As(&connect), S_OK);
+  ASSERT_EQ(connected.addIn.As(&connect), S_OK);
   com::Bstr caption(std::string_view("Orvik Code Finder"));
   BSTR text = caption.Get();
   EXPECT_EQ(connect->AddToAddInCommandBar(&text, nullptr), E_POINTER);
-  EXPECT_EQ(MenuItems(*ide), 1U);
+  EXPECT_EQ(MenuItems(*connected.ide), 1U);
   IDispatch* control = nullptr;
   EXPECT_EQ(connect->AddToAddInCommandBar(nullptr, &control), E_POINTER);
-  EXPECT_EQ(MenuItems(*ide), 1U);
-  ASSERT_EQ(addIn->OnDisconnection(1, custom.Get()), S_OK);
-  EXPECT_EQ(MenuItems(*ide), 0U);
+  EXPECT_EQ(MenuItems(*connected.ide), 1U);
+  ASSERT_EQ(connected.addIn->OnDisconnection(1, connected.custom.Get()), S_OK);
+  EXPECT_EQ(MenuItems(*connected.ide), 0U);
 }
 
 TEST_F(ServerTest, ASecondConnectionLeavesNoMenuItemBehind) {
-  auto ide = Ide();
-  com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
-  auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
-  CustomArray custom;
-  ASSERT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
-  ASSERT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
-  EXPECT_EQ(MenuItems(*ide), 1U);
-  ASSERT_EQ(addIn->OnDisconnection(1, custom.Get()), S_OK);
-  EXPECT_EQ(MenuItems(*ide), 0U);
+  Connected connected;
+  ASSERT_EQ(connected.addIn->OnConnection(connected.vbe.Get(), 0, nullptr, connected.custom.Get()),
+            S_OK);
+  EXPECT_EQ(MenuItems(*connected.ide), 1U);
+  ASSERT_EQ(connected.addIn->OnDisconnection(1, connected.custom.Get()), S_OK);
+  EXPECT_EQ(MenuItems(*connected.ide), 0U);
 }
 
-// The IDE of the stand-in counts: while any of its objects is alive, its in-memory model is.
+// The stand-in IDE counts: while any of its objects is alive, its in-memory model is.
 TEST_F(ServerTest, AfterConnectShowDisconnectAndReleaseEveryObjectIsFreed) {
   for (const bool showByClick : {false, true}) {
     SCOPED_TRACE(showByClick ? "shown by the menu item" : "shown by Show");
     std::weak_ptr<MemoryVbe> watched;
     {
-      auto ide = Ide();
-      watched = ide;
-      com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
-      auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
-      CustomArray custom;
-      ASSERT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
+      Connected connected;
+      watched = connected.ide;
       if (showByClick) {
-        ide->EventSources()->ClickControl(ide->Bars()->Find("Add-Ins")->ControlList()->All().at(0));
+        const auto bar = connected.ide->Bars()->Find("Add-Ins");
+        connected.ide->EventSources()->ClickControl(bar->ControlList()->All().at(0));
       } else {
         com::ComPtr<IDispatch> dispatch;
-        ASSERT_EQ(addIn.As(&dispatch), S_OK);
+        ASSERT_EQ(connected.addIn.As(&dispatch), S_OK);
         com::CallMethod(dispatch.Get(), L"Show");
       }
-      ASSERT_TRUE(WindowShown(*ide));
-      ASSERT_EQ(addIn->OnDisconnection(1, custom.Get()), S_OK);
+      ASSERT_TRUE(WindowShown(*connected.ide));
+      ASSERT_EQ(connected.addIn->OnDisconnection(1, connected.custom.Get()), S_OK);
       EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);  // the IDE still holds the add-in and document
     }
     EXPECT_TRUE(watched.expired()) << "the IDE's objects are still alive";
