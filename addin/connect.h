@@ -6,10 +6,11 @@
 // store and the platform only through host/.
 //
 // A Connect is owned by a std::shared_ptr (make_shared): each Show hands the document a weak
-// reference to this object. It holds the IDE, the menu item with its click source and the
-// document until it is destroyed, and the tool window until the disconnection. The COM class wraps
-// one Connect and forwards the five IDTExtensibility2 notifications and the members of its public
-// interface to the methods below.
+// reference to this object. It holds the IDE, the click source and the document until it is
+// destroyed, and the menu item and the tool window until the disconnection (which also makes the
+// document let go of the IDE, so that no cycle through the IDE keeps either alive). The COM class
+// wraps one Connect and forwards the five IDTExtensibility2 notifications and the members of its
+// public interface to the methods below.
 //
 // Failures: OnConnection reports its first failure in a message box and returns; Show, Hide,
 // OnDisconnection and AddToAddInCommandBar swallow failures step by step and never throw. Only

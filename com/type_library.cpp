@@ -18,6 +18,7 @@ BOOL CALLBACK AddResourceNumber(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR numbers)
     return TRUE;
   }
   try {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the list handed through EnumResourceNames
     reinterpret_cast<std::vector<WORD>*>(numbers)->push_back(
         static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)));
     return TRUE;

@@ -14,8 +14,6 @@ namespace tessaly::addin::win32 {
 
 namespace {
 
-using com::UniqueHkey;
-
 // OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
 // OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE
 constexpr DWORD kDocumentMiscStatus = 0x20191;

@@ -11,9 +11,7 @@
 
 namespace tessaly::standin {
 
-using com::Bstr;
 using com::ComObject;
-using host::HostError;
 
 // ---- Call ------------------------------------------------------------------------------------
 

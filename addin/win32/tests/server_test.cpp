@@ -26,10 +26,7 @@
 namespace tessaly::addin::win32::testing {
 namespace {
 
-using com::Bstr;
 using com::ComPtr;
-using com::GetProperty;
-using com::Variant;
 using host::memory::IdeBuilder;
 using host::memory::MemoryVbe;
 
@@ -517,6 +514,7 @@ TEST_F(ServerTest, ObjectsMadeAndReleasedOnSeveralThreadsAtOnce) {
   constexpr int kRounds = 100;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&failures] {
       const com::ComApartment apartment;

@@ -13,9 +13,6 @@
 namespace tessaly::standin {
 namespace {
 
-using com::CallMethod;
-using com::GetProperty;
-using com::Variant;
 using host::HostError;
 
 class StandInTest : public ::testing::Test {
