@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "addin/win32/document_object.h"
 #include "addin/win32/tessaly_h.h"
 #include "addin/win32/tests/support.h"
 #include "com/com.h"
@@ -544,6 +545,37 @@ TEST_F(ServerTest, ObjectsMadeAndReleasedOnSeveralThreadsAtOnce) {
   }
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(server_.CanUnloadNow(), S_OK);
+}
+
+// The document made in this program's own module (the DLL's objects are the DLL's to reach), as
+// IOleObject::Close will make it let go of the IDE.
+TEST(DocumentObject, ReleasingItsHostReferencesLetsTheIdeGo) {
+  const com::ComApartment apartment;
+  std::weak_ptr<MemoryVbe> watched;
+  com::ComPtr<_udUI> document;
+  ASSERT_EQ(CreateDocumentObject(IID_PPV_ARGS(&document)), S_OK);
+  {
+    auto ide = IdeBuilder().Project("Project1").Build();
+    watched = ide;
+    com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+    ASSERT_EQ(document->putref_VBInstance(vbe.Get()), S_OK);
+    const auto projects = com::GetProperty(vbe.Get(), L"VBProjects").AsDispatch();
+    ASSERT_EQ(document->putref_Prjs(projects.Get()), S_OK);
+  }
+  ASSERT_FALSE(watched.expired());  // the document holds the IDE
+
+  EXPECT_EQ(ReleaseHostReferences(document.Get()), S_OK);
+  EXPECT_TRUE(watched.expired());
+  IDispatch* reference = nullptr;
+  ASSERT_EQ(document->get_VBInstance(&reference), S_OK);
+  EXPECT_EQ(reference, nullptr);
+  ASSERT_EQ(document->get_Prjs(&reference), S_OK);
+  EXPECT_EQ(reference, nullptr);
+
+  // Only the module's own documents have references to let go of.
+  auto other = IdeBuilder().Build();
+  EXPECT_EQ(ReleaseHostReferences(standin::MakeVbe(other).Get()), E_NOINTERFACE);
+  EXPECT_EQ(ReleaseHostReferences(nullptr), E_NOINTERFACE);
 }
 
 }  // namespace
