@@ -9,15 +9,6 @@ namespace {
 
 constexpr const char* kArgumentNotOptional = "Argument not optional";
 
-Variant Converted(const Variant& value, VARTYPE type) {
-  Variant converted;
-  const HRESULT hr = VariantChangeType(converted.Get(), const_cast<VARIANT*>(value.Get()), 0, type);
-  if (FAILED(hr)) {
-    throw host::HostError(hr == E_OUTOFMEMORY ? DescribeHResult(hr) : host::kTypeMismatch);
-  }
-  return converted;
-}
-
 }  // namespace
 
 HRESULT CheckArguments(const DISPPARAMS* params) noexcept {
@@ -85,20 +76,20 @@ void WriteByReference(VARIANT& arg, const Variant& value) {
       return;
     }
     case VT_BYREF | VT_I4:
-      *V_I4REF(&arg) = V_I4(Converted(value, VT_I4).Get());
+      *V_I4REF(&arg) = V_I4(value.ConvertedTo(VT_I4).Get());
       return;
     case VT_BYREF | VT_BOOL:
-      *V_BOOLREF(&arg) = V_BOOL(Converted(value, VT_BOOL).Get());
+      *V_BOOLREF(&arg) = V_BOOL(value.ConvertedTo(VT_BOOL).Get());
       return;
     case VT_BYREF | VT_BSTR: {
-      Variant text = Converted(value, VT_BSTR);
+      Variant text = value.ConvertedTo(VT_BSTR);
       SysFreeString(*V_BSTRREF(&arg));
       *V_BSTRREF(&arg) = V_BSTR(text.Get());
       V_VT(text.Get()) = VT_EMPTY;  // the string now belongs to the caller
       return;
     }
     case VT_BYREF | VT_DISPATCH: {
-      Variant object = Converted(value, VT_DISPATCH);
+      Variant object = value.ConvertedTo(VT_DISPATCH);
       if (*V_DISPATCHREF(&arg) != nullptr) {
         (*V_DISPATCHREF(&arg))->Release();
       }

@@ -116,6 +116,7 @@ class Variant {
   }
 
   // Conversions as VB makes them; a value that does not convert is a "Type mismatch" HostError.
+  Variant ConvertedTo(VARTYPE type) const;
   std::int32_t AsInt32() const;
   bool AsBool() const;
   std::string AsString() const;
