@@ -5,9 +5,9 @@
 
 #include "addin/win32/server.h"
 #include "addin/win32/tessaly_h.h"
-#include "addin/win32/type_library.h"
 #include "com/com_boundary.h"
 #include "com/errors.h"
+#include "com/type_library.h"
 
 namespace tessaly::addin::win32 {
 
@@ -537,7 +537,7 @@ HRESULT DocumentControl::GetClassInfo(ITypeInfo** info) {
   }
   *info = nullptr;
   return Boundary(IID_IProvideClassInfo, [&] {
-    *info = LoadTypeInfo(kTessalyTypeLib, CLSID_udUI).Detach();
+    *info = com::ModuleTypeInfo(CLSID_udUI).Detach();
     return S_OK;
   });
 }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "com/type_library.h"
 #include "com/unicode.h"
 #include "finder/win32/icons.h"
 
@@ -16,14 +17,6 @@ namespace {
 // The height of the search box's window with its drop-down list open, in pixels at 96 dpi.
 constexpr int kDropDownHeight = 200;
 constexpr UINT_PTR kEditSubclassId = 1;
-
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-  return module;
-}
 
 class Syncing {
  public:
@@ -66,7 +59,7 @@ int CheckState(std::int32_t value) {
 
 }  // namespace
 
-ViewClass::ViewClass(WNDPROC procedure) : instance_(ThisModule()) {
+ViewClass::ViewClass(WNDPROC procedure) : instance_(com::ThisModule()) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = procedure;

@@ -20,7 +20,7 @@
 #include "addin/win32/tests/window_support.h"
 #include "com/com_object.h"
 #include "com/handles.h"
-#include "com/native_object.h"
+#include "com/unicode.h"
 #include "finder/udui.h"
 #include "finder/win32/control_ids.h"
 #include "host/memory/ide.h"
@@ -241,14 +241,6 @@ SIZE ClientOf(HWND window) {
   return {client.right, client.bottom};
 }
 
-std::shared_ptr<finder::udUI> NativeDocument(IUnknown* object) {
-  ComPtr<com::INativeObject> native;
-  EXPECT_EQ(object->QueryInterface(IID_PPV_ARGS(&native)), S_OK);
-  std::shared_ptr<host::Object> document;
-  native->GetNative(&document);
-  return std::dynamic_pointer_cast<finder::udUI>(document);
-}
-
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -445,8 +437,6 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
   HWND view = FindView(host.Get());
   HWND combo = Control(view, kIdCombo1);
   HWND tree = Control(view, kIdTreeView1);
-  const auto document = NativeDocument(object.Get());
-  ASSERT_TRUE(document);
 
   // Typing reaches the box; Enter searches and inserts nothing.
   SetFocus(combo);
@@ -527,21 +517,29 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
       TreeView_GetChild(tree, TreeView_GetChild(tree, TreeView_GetChild(tree, project)));
   ASSERT_NE(hit, nullptr);
   ClickTreeItem(tree, hit, active.Get());
-  search::Node* node = document->TreeView1().SelectedItem();
-  ASSERT_NE(node, nullptr);
-  ASSERT_EQ(node->Tag(), "Code");
-  auto module =
-      std::dynamic_pointer_cast<host::memory::MemoryCodeModule>(ide_->VBProjects()
-                                                                    ->Item("Ledger")
-                                                                    ->VBComponents()
-                                                                    ->Item(node->Parent()->Text())
-                                                                    ->CodeModule());
+  EXPECT_EQ(TreeView_GetSelection(tree), hit);
+  wchar_t itemText[256] = {};
+  TVITEMW query{};
+  query.mask = TVIF_TEXT | TVIF_HANDLE;
+  query.hItem = TreeView_GetParent(tree, hit);
+  query.pszText = itemText;
+  query.cchTextMax = 256;
+  TreeView_GetItem(tree, &query);
+  const std::string component = com::Narrow(itemText);
+  query.hItem = hit;
+  TreeView_GetItem(tree, &query);
+  const std::string hitText = com::Narrow(itemText);
+  auto module = std::dynamic_pointer_cast<host::memory::MemoryCodeModule>(
+      ide_->VBProjects()->Item("Ledger")->VBComponents()->Item(component)->CodeModule());
   ASSERT_TRUE(module && module->Pane());
   const auto selection = module->Pane()->CurrentSelection();
   ASSERT_TRUE(selection);
-  EXPECT_NE(node->Key().find("/" + std::to_string(selection->startLine) + "/" +
-                             std::to_string(selection->startColumn) + "/"),
-            std::string::npos);
+  // The selection is the hit: on its line, the text searched for.
+  const std::string line = module->Lines(selection->startLine, 1);
+  EXPECT_EQ(line.substr(line.find_first_not_of(' ')), hitText);
+  EXPECT_EQ(line.substr(static_cast<std::size_t>(selection->startColumn - 1),
+                        static_cast<std::size_t>(selection->endColumn - selection->startColumn)),
+            "Balance");
 
   // A failure of the host reaches the user in a message box and goes no further.
   ide_->Failures().FailOn("CodePane.SetSelection", "Invalid procedure call or argument");
@@ -554,7 +552,13 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
   EXPECT_NE(LockWindowUpdate(host.Get()), FALSE);  // no lock was left behind
   LockWindowUpdate(nullptr);
 
+  // Close gives back the IDE's references as well.
   Deactivate(object.Get());
+  ComPtr<_udUI> document;
+  ASSERT_EQ(object.As(&document), S_OK);
+  IDispatch* vbInstance = vbe_.Get();
+  EXPECT_EQ(document->get_VBInstance(&vbInstance), S_OK);
+  EXPECT_EQ(vbInstance, nullptr);
 }
 
 // Calls out of order get error codes, and the object stays usable.
