@@ -1,6 +1,7 @@
 #include "addin/win32/document_control.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "addin/win32/server.h"
@@ -28,12 +29,12 @@ bool ValidPlace(const RECT& place) {
 
 // A debug build logs the container's calls of the activation protocol, in their order.
 #ifdef TESSALY_OLE_TRACE
-void Trace(const char* call) {
-  std::fprintf(stderr, "udUI %s\n", call);
-  OutputDebugStringA(call);
+void Trace(const std::string& call) {
+  std::fprintf(stderr, "udUI %s\n", call.c_str());
+  OutputDebugStringA(call.c_str());
 }
 #else
-void Trace(const char* /*call*/) {}
+void Trace(const std::string& /*call*/) {}
 #endif
 
 }  // namespace
@@ -177,7 +178,7 @@ HRESULT DocumentControl::GetClipboardData(DWORD, IDataObject** data) {
 
 HRESULT DocumentControl::DoVerb(LONG verb, LPMSG, IOleClientSite* activeSite, LONG, HWND,
                                 LPCRECT place) {
-  Trace("IOleObject::DoVerb");
+  Trace("IOleObject::DoVerb(" + std::to_string(verb) + ")");
   return Boundary(IID_IOleObject, [&]() -> HRESULT {
     switch (verb) {
       case OLEIVERB_PRIMARY:
@@ -240,6 +241,7 @@ HRESULT DocumentControl::IsUpToDate() {
 }
 
 HRESULT DocumentControl::GetUserClassID(CLSID* clsid) {
+  Trace("IOleObject::GetUserClassID");
   if (clsid == nullptr) {
     return E_POINTER;
   }
@@ -435,10 +437,12 @@ HRESULT DocumentControl::GetControlInfo(CONTROLINFO* info) {
 HRESULT DocumentControl::OnMnemonic(MSG*) {
   return E_NOTIMPL;
 }
-HRESULT DocumentControl::OnAmbientPropertyChange(DISPID) {
+HRESULT DocumentControl::OnAmbientPropertyChange(DISPID id) {
+  Trace("IOleControl::OnAmbientPropertyChange(" + std::to_string(id) + ")");
   return S_OK;  // the view takes no ambient property
 }
 HRESULT DocumentControl::FreezeEvents(BOOL) {
+  Trace("IOleControl::FreezeEvents");
   return S_OK;  // the document raises no events
 }
 
@@ -447,6 +451,7 @@ HRESULT DocumentControl::FreezeEvents(BOOL) {
 HRESULT DocumentControl::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc,
                               LPCRECTL bounds, LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR),
                               ULONG_PTR) {
+  Trace("IViewObject::Draw");
   if (aspect != DVASPECT_CONTENT) {
     return DV_E_DVASPECT;
   }
@@ -475,6 +480,7 @@ HRESULT DocumentControl::Unfreeze(DWORD) {
 }
 
 HRESULT DocumentControl::SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) {
+  Trace("IViewObject::SetAdvise");
   viewSink_ = sink;
   viewSinkAspects_ = aspects;
   viewSinkFlags_ = flags;
@@ -520,6 +526,7 @@ HRESULT DocumentControl::GetSizeMax(ULARGE_INTEGER* size) {
   return S_OK;
 }
 HRESULT DocumentControl::InitNew() {
+  Trace("IPersistStreamInit/IPersistPropertyBag::InitNew");
   return S_OK;
 }
 HRESULT DocumentControl::Load(IPropertyBag* bag, IErrorLog*) {
@@ -844,6 +851,7 @@ void DocumentControl::MoveView(const RECT& place) {
 
 LRESULT CALLBACK DocumentControl::ParentProc(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
   auto* control = reinterpret_cast<DocumentControl*>(data);
   if (message == WM_SIZE && control->view_ && control->followParent_) {
     // The size words are unsigned: their sign bits are masked.

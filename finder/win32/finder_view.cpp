@@ -9,6 +9,7 @@
 #include "com/type_library.h"
 #include "com/unicode.h"
 #include "finder/win32/icons.h"
+#include "finder/win32/syncing.h"
 
 namespace tessaly::finder::win32 {
 
@@ -17,18 +18,6 @@ namespace {
 // The height of the search box's window with its drop-down list open, in pixels at 96 dpi.
 constexpr int kDropDownHeight = 200;
 constexpr UINT_PTR kEditSubclassId = 1;
-
-class Syncing {
- public:
-  explicit Syncing(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-  Syncing(const Syncing&) = delete;
-  Syncing& operator=(const Syncing&) = delete;
-  ~Syncing() { flag_ = previous_; }
-
- private:
-  bool& flag_;
-  bool previous_;
-};
 
 com::UniqueHfont MakeMessageFont() {
   NONCLIENTMETRICSW metrics{};
@@ -65,6 +54,7 @@ ViewClass::ViewClass(WNDPROC procedure) : instance_(com::ThisModule()) {
   windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = instance_;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a system colour as a class brush
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kViewClassName;
   // Already registered by another view of this module: the same procedure.
@@ -222,9 +212,11 @@ void FinderView::Bind() {
 
 LRESULT CALLBACK FinderView::ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a message argument
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
   auto* view = reinterpret_cast<FinderView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (view == nullptr || !view->window_) {
     return DefWindowProcW(window, message, wParam, lParam);
@@ -239,6 +231,7 @@ LRESULT FinderView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_NOTIFY: {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): a message argument
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       LRESULT result = 0;
       bool handled = false;
@@ -577,6 +570,7 @@ bool FinderView::OnComboChar(wchar_t& code) {
 LRESULT CALLBACK FinderView::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR /*id*/, DWORD_PTR data) {
   if (message == WM_CHAR && wParam < 0x8000) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
     auto* view = reinterpret_cast<FinderView*>(data);
     auto code = static_cast<wchar_t>(wParam);
     if (!view->OnComboChar(code)) {

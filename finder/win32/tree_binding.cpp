@@ -3,25 +3,9 @@
 #include <windowsx.h>
 
 #include "com/unicode.h"
+#include "finder/win32/syncing.h"
 
 namespace tessaly::finder::win32 {
-
-namespace {
-
-// Sets a flag for its lifetime.
-class Syncing {
- public:
-  explicit Syncing(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-  Syncing(const Syncing&) = delete;
-  Syncing& operator=(const Syncing&) = delete;
-  ~Syncing() { flag_ = previous_; }
-
- private:
-  bool& flag_;
-  bool previous_;
-};
-
-}  // namespace
 
 TreeBinding::TreeBinding(TreeView& model, const ImageList& images, HWND tree, HWND notifyWindow)
     : model_(model),
@@ -55,6 +39,7 @@ TreeBinding::~TreeBinding() = default;
 LRESULT CALLBACK TreeBinding::TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR /*id*/, DWORD_PTR data) {
   if (message == WM_LBUTTONDOWN) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
     reinterpret_cast<TreeBinding*>(data)->lastButtonDown_ = {GET_X_LPARAM(lParam),
                                                              GET_Y_LPARAM(lParam)};
   }
@@ -153,6 +138,7 @@ search::Node* TreeBinding::NodeOf(HTREEITEM item) const {
   if (TreeView_GetItem(tree_, &query) == FALSE) {
     return nullptr;
   }
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
   return reinterpret_cast<search::Node*>(query.lParam);
 }
 
@@ -174,6 +160,7 @@ bool TreeBinding::Notify(const NMHDR& header, LRESULT& result) {
   switch (header.code) {
     case TVN_GETDISPINFOW: {
       auto& info = const_cast<NMTVDISPINFOW&>(reinterpret_cast<const NMTVDISPINFOW&>(header));
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
       const auto* node = reinterpret_cast<const search::Node*>(info.item.lParam);
       if ((info.item.mask & TVIF_TEXT) != 0 && node != nullptr) {
         textBuffer_ = com::Widen(node->Text());
@@ -248,6 +235,7 @@ LRESULT TreeBinding::CustomDraw(NMTVCUSTOMDRAW& draw) const {
     case CDDS_PREPAINT:
       return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
       const auto* node = reinterpret_cast<const search::Node*>(draw.nmcd.lItemlParam);
       if (node != nullptr && node->ForeColor() && (draw.nmcd.uItemState & CDIS_SELECTED) == 0) {
         draw.clrText = static_cast<COLORREF>(*node->ForeColor());  // both 0x00BBGGRR

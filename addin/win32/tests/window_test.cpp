@@ -561,6 +561,42 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
   EXPECT_EQ(vbInstance, nullptr);
 }
 
+// A container that draws objects that are not active gets the document's picture at any size.
+TEST_F(WindowTest, AContainerDrawsTheInactiveDocumentThroughIViewObject) {
+  ComPtr<IOleObject> object = CreateDocument();
+  ComPtr<IViewObject2> viewObject;
+  ASSERT_EQ(object.As(&viewObject), S_OK);
+  SIZEL extent{};
+  ASSERT_EQ(viewObject->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent), S_OK);
+  EXPECT_EQ(extent.cx, MulDiv(5205, 2540, 1440));  // the design size in HIMETRIC
+  EXPECT_EQ(extent.cy, MulDiv(3435, 2540, 1440));
+
+  com::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, 347, -229, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  com::UniqueHbitmap bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const com::SelectedObject selected(dc.Get(), bitmap.Get());
+  const RECTL bounds{0, 0, 347, 229};
+  EXPECT_EQ(viewObject->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, dc.Get(), &bounds,
+                             nullptr, nullptr, 0),
+            DV_E_DVASPECT);
+  EXPECT_EQ(viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, &bounds,
+                             nullptr, nullptr, 0),
+            E_INVALIDARG);
+  ASSERT_EQ(viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc.Get(), &bounds,
+                             nullptr, nullptr, 0),
+            S_OK);
+  GdiFlush();
+  // At the design size one pixel is 15 twips: the tree's white inside and the face of a button.
+  const auto pixel = [&](int x, int y) {
+    return static_cast<const std::uint32_t*>(bits)[y * 347 + x] & 0xFFFFFFU;
+  };
+  EXPECT_EQ(pixel(80, 150), 0xFFFFFFU);  // inside the tree
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(pixel(250, 150), (GetRValue(face) << 16U) | (GetGValue(face) << 8U) | GetBValue(face));
+}
+
 // Calls out of order get error codes, and the object stays usable.
 TEST_F(WindowTest, CallsOutOfOrderGetErrorCodes) {
   HostWindow host(400, 300);
