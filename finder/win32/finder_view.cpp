@@ -18,6 +18,7 @@ namespace {
 // The height of the search box's window with its drop-down list open, in pixels at 96 dpi.
 constexpr int kDropDownHeight = 200;
 constexpr UINT_PTR kEditSubclassId = 1;
+constexpr UINT_PTR kKeySubclassId = 2;
 
 com::UniqueHfont MakeMessageFont() {
   NONCLIENTMETRICSW metrics{};
@@ -93,6 +94,7 @@ FinderView::FinderView(udUI& document, host::Platform& platform, HWND parent, co
 FinderView::~FinderView() {
   subscriptions_.clear();
   editSubclass_.Reset();
+  keySubclasses_.clear();
   tree_binding_.reset();
   document_.TreeView1().SetHWnd(0);
   SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
@@ -185,6 +187,13 @@ void FinderView::CreateChildren() {
   if (HWND edit = ComboEdit()) {
     editSubclass_ =
         com::WindowSubclass(edit, &EditProc, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  }
+  for (const Child& child : children_) {
+    HWND focusable = child.window == combo_ ? ComboEdit() : child.window;
+    if (focusable != nullptr) {
+      keySubclasses_.emplace_back(focusable, &KeyProc, kKeySubclassId,
+                                  reinterpret_cast<DWORD_PTR>(this));
+    }
   }
 }
 
@@ -577,6 +586,36 @@ LRESULT CALLBACK FinderView::EditProc(HWND window, UINT message, WPARAM wParam, 
       return 0;
     }
     wParam = code;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// A container that never calls TranslateAccelerator, or that runs the dialog manager over its own
+// window, still brings the keys to the focused control: it takes them all and hands the ones a
+// dialog would handle to TranslateKey. (Enter in the search box arrives as its character.)
+LRESULT CALLBACK FinderView::KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR /*id*/, DWORD_PTR data) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
+  auto* view = reinterpret_cast<FinderView*>(data);
+  const bool searchBox = window == view->ComboEdit();
+  switch (message) {
+    case WM_GETDLGCODE:
+      return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+      if (wParam == VK_TAB || wParam == VK_ESCAPE || (wParam == VK_RETURN && !searchBox)) {
+        const MSG key{window, message, wParam, lParam, 0, {}};
+        if (view->TranslateKey(key)) {
+          return 0;
+        }
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == L'\t' || (wParam == L'\r' && !searchBox)) {
+        return 0;  // handled as a key
+      }
+      break;
+    default:
+      break;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }

@@ -78,6 +78,8 @@ class FinderView {
   static LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR id, DWORD_PTR data);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateChildren();
   HWND CreateButton(Control& control, int id);
@@ -118,6 +120,7 @@ class FinderView {
   std::vector<std::string> shownEntries_;
   std::unique_ptr<TreeBinding> tree_binding_;
   com::WindowSubclass editSubclass_;
+  std::vector<com::WindowSubclass> keySubclasses_;
   std::vector<host::Subscription> subscriptions_;
 };
 

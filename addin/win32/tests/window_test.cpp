@@ -335,6 +335,21 @@ TEST_F(WindowTest, AtlHostsTheControlByItsProgIdAndShowsTheSearch) {
     ASSERT_NE(expected.find("hits found."), std::string::npos) << expected;
     EXPECT_EQ(TreeViewOutline(Control(view, kIdTreeView1)), expected);
 
+    // Our own loop here offers no key to the control first: Tab and Enter still work.
+    HWND combo = Control(view, kIdCombo1);
+    SetFocus(combo);
+    SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+    TypeText(L"Ba", nullptr);  // the search box changed: the results are gone
+    EXPECT_EQ(TreeView_GetCount(Control(view, kIdTreeView1)), 0U);
+    PressKey(VK_RETURN, nullptr);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(TreeViewOutline(Control(view, kIdTreeView1)), PortableSearchOutline("Ba"));
+    SetFocus(combo);
+    PressKey(VK_TAB, nullptr);
+    EXPECT_EQ(GetFocus(), Control(view, kIdWholeWord));
+    PressKey(VK_TAB, nullptr, true);
+    EXPECT_EQ(GetParent(GetFocus()), combo);
+
     DestroyWindow(host.Get());
     PumpMessages();
     EXPECT_EQ(IsWindow(view), FALSE);
