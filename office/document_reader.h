@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "office/vba_project.h"
+
+namespace tessaly::office {
+
+// The application a document belongs to, which decides how its editor names the folder of the
+// document modules.
+enum class OfficeApplication { Excel, Word, PowerPoint, Other };
+
+struct OfficeDocument {
+  OfficeApplication application = OfficeApplication::Other;
+  std::optional<VbaProject> project;  // none when the document holds no macros
+};
+
+// A document whose VBA project cannot be reached: not a zip package or compound file, a damaged
+// container, a document encrypted with a password, or a format whose macros are not read.
+class DocumentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Whether the bytes begin as a zip package or a compound file does: the containers of Office
+// documents, recognised by content whatever the file's extension.
+bool IsOfficeContainer(std::string_view bytes);
+
+// Reads the VBA project of an Office document held in memory:
+// - an Office Open XML package (.xlsm, .xlsb, .docm, .dotm, .pptm, ...): the relationship of
+//   type vbaProject from the main part leads to vbaProject.bin, which is read into memory and
+//   opened as a compound file;
+// - a compound file: .xls (storage _VBA_PROJECT_CUR), .doc (storage Macros), or a vbaProject.bin
+//   on its own. A PowerPoint 97-2003 presentation keeps its project inside a record of its main
+//   stream, which is not read: DocumentError says so.
+// A stream is never read into more memory than its container declares for it. Throws
+// DocumentError; problems inside the project are in its `problems`.
+OfficeDocument ReadOfficeDocument(std::string_view bytes);
+
+}  // namespace tessaly::office
