@@ -10,16 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "code/characters.h"
+#include "code/line_search.h"
 #include "host/error.h"
-#include "host/memory/characters.h"
-#include "host/memory/line_search.h"
 
 namespace {
 
-using tessaly::host::memory::DecodeChar;
-using tessaly::host::memory::FoldCase;
-using tessaly::host::memory::IsWordCharacter;
-using tessaly::host::memory::UpperCase;
+using tessaly::code::DecodeChar;
+using tessaly::code::FoldCase;
+using tessaly::code::IsWordCharacter;
+using tessaly::code::UpperCase;
 
 std::vector<char32_t> Decode(std::string_view text) {
   std::vector<char32_t> codes;
@@ -156,9 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = rest.find('\0');
   const std::string target(rest.substr(0, split));
   const std::string_view line = split == std::string_view::npos ? "" : rest.substr(split + 1);
-  const tessaly::host::memory::FindOptions options{(flags & 1) != 0, (flags & 2) != 0,
-                                                   (flags & 4) != 0};
-  std::optional<tessaly::host::memory::LineSearcher> searcher;
+  const tessaly::code::FindOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
+  std::optional<tessaly::code::LineSearcher> searcher;
   try {
     searcher.emplace(target, options);
   } catch (const tessaly::host::HostError&) {

@@ -8,19 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "code/module_text.h"
+#include "code/procedures.h"
 #include "host/files/encoding.h"
 #include "host/files/module_file.h"
 #include "host/files/project_file.h"
-#include "host/memory/module_text.h"
-#include "host/memory/procedures.h"
 
 using namespace tessaly::host;
 
 namespace {
 
 void CheckProcedures(std::string_view code) {
-  const memory::ModuleText text{std::string(code)};
-  const auto spans = memory::ParseProcedures(text);
+  const code::ModuleText text{std::string(code)};
+  const auto spans = code::ParseProcedures(text);
   std::int32_t previous = 0;
   for (const auto& span : spans) {
     if (span.firstLine <= previous || span.lastLine < span.firstLine ||

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "code/proc_kind.h"
 #include "host/signal.h"
 
 namespace tessaly::host {
@@ -32,7 +33,7 @@ class Window;
 class CommandBarControl;
 
 // ProcOfLine's kind of procedure.
-enum class ProcKind : std::int32_t { Proc = 0, Let = 1, Set = 2, Get = 3 };
+using code::ProcKind;
 
 // Project type numbers (VBProject.Type).
 enum ProjectType : std::int32_t {

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "host/win32/com.h"
-#include "host/win32/com_object.h"
-#include "host/win32/module_counts.h"
+#include "com/com.h"
+#include "com/com_object.h"
+#include "com/module_counts.h"
 
 namespace tessaly::addin::win32 {
 
@@ -12,7 +12,7 @@ namespace {
 
 // A class object does not count as a live object of the module; LockServer is the client's way
 // to keep the module loaded while it holds one.
-class ClassFactory final : public host::win32::ComObject<IClassFactory> {
+class ClassFactory final : public com::ComObject<IClassFactory> {
  public:
   explicit ClassFactory(const ServerClass& server) : server_(server) {}
 
@@ -28,9 +28,9 @@ class ClassFactory final : public host::win32::ComObject<IClassFactory> {
   }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
     if (lock) {
-      host::win32::LockModule();
+      com::LockModule();
     } else {
-      host::win32::UnlockModule();
+      com::UnlockModule();
     }
     return S_OK;
   }
@@ -61,7 +61,7 @@ HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** object) noexcept {
   if (factory == nullptr) {
     return E_OUTOFMEMORY;
   }
-  const host::win32::ComPtr<IClassFactory> owner(factory);
+  const com::ComPtr<IClassFactory> owner(factory);
   return factory->QueryInterface(iid, object);
 }
 

@@ -6,12 +6,12 @@
 #include "addin/win32/extensibility_h.h"
 #include "addin/win32/tessaly_h.h"
 #include "addin/win32/type_library.h"
-#include "host/win32/com_boundary.h"
-#include "host/win32/com_object.h"
-#include "host/win32/errors.h"
+#include "com/com_boundary.h"
+#include "com/com_object.h"
+#include "com/errors.h"
+#include "com/module_counts.h"
+#include "com/native_object.h"
 #include "host/win32/ide.h"
-#include "host/win32/module_counts.h"
-#include "host/win32/native_object.h"
 #include "host/win32/platform.h"
 #include "host/win32/settings_store.h"
 
@@ -19,17 +19,17 @@ namespace tessaly::addin::win32 {
 
 namespace {
 
-using host::win32::ComBoundary;
-using host::win32::ComIdentity;
-using host::win32::ComObject;
-using host::win32::ComPtr;
-using host::win32::INativeObject;
-using host::win32::OutParameter;
+using com::ComBoundary;
+using com::ComIdentity;
+using com::ComObject;
+using com::ComPtr;
+using com::INativeObject;
+using com::OutParameter;
 
 constexpr const wchar_t* kSource = L"Tessaly.Connect";
 
 // The portable Connect, leading back to the COM object that wraps it.
-class NativeConnect : public addin::Connect, public ComIdentity {
+class NativeConnect : public addin::Connect, public com::ComIdentity {
  public:
   using addin::Connect::Connect;
 };
@@ -37,22 +37,22 @@ class NativeConnect : public addin::Connect, public ComIdentity {
 // The IDE's root object as handed over: this module's own objects as they are (the portable
 // Connect then refuses what is not an IDE), any other as the IDE's root object.
 std::shared_ptr<host::Object> Application(IDispatch* application) {
-  ComPtr<INativeObject> native;
+  com::ComPtr<com::INativeObject> native;
   if (application != nullptr && SUCCEEDED(application->QueryInterface(IID_PPV_ARGS(&native)))) {
     return host::win32::ObjectOf(application);
   }
   if (application == nullptr) {
     return nullptr;
   }
-  return host::win32::WrapVbe(ComPtr<IDispatch>(application));
+  return host::win32::WrapVbe(com::ComPtr<IDispatch>(application));
 }
 
 void ReturnObject(const std::shared_ptr<host::Object>& object, IDispatch** out) {
-  OutParameter(out) = host::win32::DispatchOf(object).Detach();
+  com::OutParameter(out) = host::win32::DispatchOf(object).Detach();
 }
 
 class ConnectObject final
-    : public ComObject<_Connect, _IDTExtensibility2, ISupportErrorInfo, INativeObject> {
+    : public com::ComObject<_Connect, _IDTExtensibility2, ISupportErrorInfo, com::INativeObject> {
  public:
   ConnectObject()
       : connect_(
@@ -94,7 +94,7 @@ class ConnectObject final
   // ---- _Connect
   HRESULT STDMETHODCALLTYPE get_FormDisplayed(VARIANT_BOOL* value) override {
     return Guard(IID__Connect, [&] {
-      OutParameter(value) = connect_->FormDisplayed() ? VARIANT_TRUE : VARIANT_FALSE;
+      com::OutParameter(value) = connect_->FormDisplayed() ? VARIANT_TRUE : VARIANT_FALSE;
     });
   }
   HRESULT STDMETHODCALLTYPE put_FormDisplayed(VARIANT_BOOL value) override {
@@ -133,7 +133,7 @@ class ConnectObject final
   }
   HRESULT STDMETHODCALLTYPE AddToAddInCommandBar(BSTR* sCaption, IDispatch** control) override {
     return Guard(IID__Connect, [&] {
-      const std::string caption = host::win32::Utf8Of(OutParameter(sCaption));
+      const std::string caption = com::Utf8Of(com::OutParameter(sCaption));
       ReturnObject(connect_->AddToAddInCommandBar(caption), control);
     });
   }
@@ -186,8 +186,8 @@ class ConnectObject final
     if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
       return static_cast<ISupportErrorInfo*>(this);
     }
-    if (IsEqualIID(iid, __uuidof(INativeObject))) {
-      return static_cast<INativeObject*>(this);
+    if (IsEqualIID(iid, __uuidof(com::INativeObject))) {
+      return static_cast<com::INativeObject*>(this);
     }
     return nullptr;
   }
@@ -195,11 +195,11 @@ class ConnectObject final
   template <class Body>
   HRESULT Guard(REFIID iid, Body&& body) {
     // The object stays alive while a call that may release its last outside reference runs.
-    const ComPtr<_Connect> self(static_cast<_Connect*>(this));
-    return ComBoundary(kSource, iid, std::forward<Body>(body));
+    const com::ComPtr<_Connect> self(static_cast<_Connect*>(this));
+    return com::ComBoundary(kSource, iid, std::forward<Body>(body));
   }
 
-  host::win32::ModuleObject counted_;
+  com::ModuleObject counted_;
   std::shared_ptr<NativeConnect> connect_;
   TypeInfoDispatch connectDispatch_;
   TypeInfoDispatch extensibilityDispatch_;
@@ -208,9 +208,9 @@ class ConnectObject final
 }  // namespace
 
 HRESULT CreateConnectObject(REFIID iid, void** object) {
-  return ComBoundary(kSource, IID_IUnknown, [&] {
-    const ComPtr<_Connect> connect(new ConnectObject());
-    host::win32::ThrowIfFailed(connect->QueryInterface(iid, object));
+  return com::ComBoundary(kSource, IID_IUnknown, [&] {
+    const com::ComPtr<_Connect> connect(new ConnectObject());
+    com::ThrowIfFailed(connect->QueryInterface(iid, object));
   });
 }
 

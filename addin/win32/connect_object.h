@@ -4,7 +4,7 @@
 // connection interface _IDTExtensibility2, both answered through the vtable and through
 // IDispatch, forwarding to the portable addin::Connect.
 
-#include "host/win32/win.h"
+#include "com/win.h"
 
 namespace tessaly::addin::win32 {
 

@@ -4,13 +4,13 @@
 
 #include "addin/win32/tessaly_h.h"
 #include "addin/win32/type_library.h"
+#include "com/com_boundary.h"
+#include "com/com_object.h"
+#include "com/errors.h"
+#include "com/module_counts.h"
+#include "com/native_object.h"
 #include "finder/udui.h"
-#include "host/win32/com_boundary.h"
-#include "host/win32/com_object.h"
-#include "host/win32/errors.h"
 #include "host/win32/ide.h"
-#include "host/win32/module_counts.h"
-#include "host/win32/native_object.h"
 #include "host/win32/platform.h"
 #include "host/win32/settings_store.h"
 
@@ -18,23 +18,23 @@ namespace tessaly::addin::win32 {
 
 namespace {
 
-using host::win32::ComBoundary;
-using host::win32::ComError;
-using host::win32::ComIdentity;
-using host::win32::ComObject;
-using host::win32::ComPtr;
-using host::win32::INativeObject;
-using host::win32::OutParameter;
+using com::ComBoundary;
+using com::ComError;
+using com::ComIdentity;
+using com::ComObject;
+using com::ComPtr;
+using com::INativeObject;
+using com::OutParameter;
 
 constexpr const wchar_t* kSource = L"Tessaly.udUI";
 
 // The portable document, leading back to the COM object that wraps it.
-class NativeDocument : public finder::udUI, public ComIdentity {
+class NativeDocument : public finder::udUI, public com::ComIdentity {
  public:
   using finder::udUI::udUI;
 };
 
-class DocumentObject final : public ComObject<_udUI, ISupportErrorInfo, INativeObject> {
+class DocumentObject final : public com::ComObject<_udUI, ISupportErrorInfo, com::INativeObject> {
  public:
   DocumentObject()
       : document_(
@@ -68,8 +68,9 @@ class DocumentObject final : public ComObject<_udUI, ISupportErrorInfo, INativeO
 
   // ---- _udUI
   HRESULT STDMETHODCALLTYPE get_VBInstance(IDispatch** value) override {
-    return Guard(
-        [&] { OutParameter(value) = host::win32::DispatchOf(document_->VBInstance()).Detach(); });
+    return Guard([&] {
+      com::OutParameter(value) = host::win32::DispatchOf(document_->VBInstance()).Detach();
+    });
   }
   HRESULT STDMETHODCALLTYPE putref_VBInstance(IDispatch* value) override {
     return Guard([&] {
@@ -78,11 +79,10 @@ class DocumentObject final : public ComObject<_udUI, ISupportErrorInfo, INativeO
   }
   HRESULT STDMETHODCALLTYPE get_Connect(_Connect** value) override {
     return Guard([&] {
-      _Connect*& out = OutParameter(value);
+      _Connect*& out = com::OutParameter(value);
       out = nullptr;
-      if (ComPtr<IDispatch> connect = host::win32::DispatchOf(document_->Connect().lock())) {
-        host::win32::ThrowIfFailed(
-            connect->QueryInterface(IID__Connect, reinterpret_cast<void**>(&out)));
+      if (com::ComPtr<IDispatch> connect = host::win32::DispatchOf(document_->Connect().lock())) {
+        com::ThrowIfFailed(connect->QueryInterface(IID__Connect, reinterpret_cast<void**>(&out)));
       }
     });
   }
@@ -91,7 +91,7 @@ class DocumentObject final : public ComObject<_udUI, ISupportErrorInfo, INativeO
       // The document holds the add-in weakly; one that only a client holds is kept here.
       heldConnect_ = host::win32::ObjectOf(value);
       document_->SetConnect(heldConnect_);
-      ComPtr<INativeObject> native;
+      com::ComPtr<com::INativeObject> native;
       if (value != nullptr && SUCCEEDED(value->QueryInterface(IID_PPV_ARGS(&native)))) {
         heldConnect_.reset();  // the add-in's own COM object keeps it alive
       }
@@ -99,7 +99,7 @@ class DocumentObject final : public ComObject<_udUI, ISupportErrorInfo, INativeO
   }
   HRESULT STDMETHODCALLTYPE get_Prjs(IDispatch** value) override {
     return Guard(
-        [&] { OutParameter(value) = host::win32::DispatchOf(document_->Prjs()).Detach(); });
+        [&] { com::OutParameter(value) = host::win32::DispatchOf(document_->Prjs()).Detach(); });
   }
   HRESULT STDMETHODCALLTYPE putref_Prjs(IDispatch* value) override {
     return Guard([&] {
@@ -109,10 +109,10 @@ class DocumentObject final : public ComObject<_udUI, ISupportErrorInfo, INativeO
   }
   HRESULT STDMETHODCALLTYPE ExpandAll(IDispatch** node, VARIANT_BOOL* bMode) override {
     return Guard([&] {
-      const bool expand = OutParameter(bMode) != VARIANT_FALSE;
-      if (OutParameter(node) != nullptr) {
+      const bool expand = com::OutParameter(bMode) != VARIANT_FALSE;
+      if (com::OutParameter(node) != nullptr) {
         // The nodes of the document's tree view are not COM objects (yet): none can be named.
-        throw ComError(DISP_E_TYPEMISMATCH, "Type mismatch");
+        throw com::ComError(DISP_E_TYPEMISMATCH, "Type mismatch");
       }
       document_->ExpandAll(nullptr, expand);
     });
@@ -141,19 +141,19 @@ class DocumentObject final : public ComObject<_udUI, ISupportErrorInfo, INativeO
     if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
       return static_cast<ISupportErrorInfo*>(this);
     }
-    if (IsEqualIID(iid, __uuidof(INativeObject))) {
-      return static_cast<INativeObject*>(this);
+    if (IsEqualIID(iid, __uuidof(com::INativeObject))) {
+      return static_cast<com::INativeObject*>(this);
     }
     return nullptr;
   }
 
   template <class Body>
   HRESULT Guard(Body&& body) {
-    const ComPtr<_udUI> self(static_cast<_udUI*>(this));
-    return ComBoundary(kSource, IID__udUI, std::forward<Body>(body));
+    const com::ComPtr<_udUI> self(static_cast<_udUI*>(this));
+    return com::ComBoundary(kSource, IID__udUI, std::forward<Body>(body));
   }
 
-  host::win32::ModuleObject counted_;
+  com::ModuleObject counted_;
   std::shared_ptr<NativeDocument> document_;
   std::shared_ptr<host::Object> heldConnect_;
   TypeInfoDispatch dispatch_;
@@ -162,9 +162,9 @@ class DocumentObject final : public ComObject<_udUI, ISupportErrorInfo, INativeO
 }  // namespace
 
 HRESULT CreateDocumentObject(REFIID iid, void** object) {
-  return ComBoundary(kSource, IID_IUnknown, [&] {
-    const ComPtr<_udUI> document(new DocumentObject());
-    host::win32::ThrowIfFailed(document->QueryInterface(iid, object));
+  return com::ComBoundary(kSource, IID_IUnknown, [&] {
+    const com::ComPtr<_udUI> document(new DocumentObject());
+    com::ThrowIfFailed(document->QueryInterface(iid, object));
   });
 }
 

@@ -4,7 +4,7 @@
 // window: its default interface _udUI forwarding to the portable finder::udUI. The IDE hands the
 // object back to Connect, whose adapter finds the C++ document through INativeObject.
 
-#include "host/win32/win.h"
+#include "com/win.h"
 
 namespace tessaly::addin::win32 {
 

@@ -3,7 +3,7 @@
 
 #include "addin/win32/class_factory.h"
 #include "addin/win32/server.h"
-#include "host/win32/module_counts.h"
+#include "com/module_counts.h"
 
 extern "C" {
 
@@ -20,7 +20,7 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
 }
 
 STDAPI DllCanUnloadNow() {
-  return tessaly::host::win32::ModuleCanUnload() ? S_OK : S_FALSE;
+  return tessaly::com::ModuleCanUnload() ? S_OK : S_FALSE;
 }
 
 }  // extern "C"

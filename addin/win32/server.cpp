@@ -9,13 +9,13 @@
 #include "addin/win32/extensibility_h.h"
 #include "addin/win32/tessaly_h.h"
 #include "addin/win32/type_library.h"
-#include "host/win32/unicode.h"
+#include "com/unicode.h"
 
 namespace tessaly::addin::win32 {
 
 namespace {
 
-using host::win32::UniqueHkey;
+using com::UniqueHkey;
 
 // OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
 // OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE
@@ -60,15 +60,15 @@ void Check(LSTATUS status) {
   }
 }
 
-UniqueHkey CreateKey(HKEY root, const std::wstring& path) {
-  UniqueHkey key;
+com::UniqueHkey CreateKey(HKEY root, const std::wstring& path) {
+  com::UniqueHkey key;
   Check(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.Out(), nullptr));
   return key;
 }
 
 void SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
   Check(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       host::win32::WideBytes(value.size() + 1)));
+                       com::WideBytes(value.size() + 1)));
 }
 
 void SetDword(HKEY key, const wchar_t* name, DWORD value) {
@@ -78,7 +78,7 @@ void SetDword(HKEY key, const wchar_t* name, DWORD value) {
 
 // A key with its default value (and nothing else).
 void SetKey(HKEY root, const std::wstring& path, const std::wstring& value) {
-  const UniqueHkey key = CreateKey(root, path);
+  const com::UniqueHkey key = CreateKey(root, path);
   SetString(key.Get(), nullptr, value);
 }
 
@@ -98,7 +98,7 @@ void RegisterClass(const ServerClass& server, const std::wstring& modulePath) {
   const std::wstring clsid = L"CLSID\\" + GuidText(server.clsid);
   SetKey(HKEY_CLASSES_ROOT, clsid, server.description);
   {
-    const UniqueHkey inproc = CreateKey(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32");
+    const com::UniqueHkey inproc = CreateKey(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32");
     SetString(inproc.Get(), nullptr, modulePath);
     SetString(inproc.Get(), L"ThreadingModel", L"Apartment");
   }
@@ -128,7 +128,7 @@ std::wstring AddInKey() {
 // Removes the key when it holds nothing (no values, no subkeys): the parents that registering the
 // add-in created on a machine where the IDE had not made them yet.
 void DeleteIfEmpty(HKEY root, const std::wstring& path) {
-  UniqueHkey key;
+  com::UniqueHkey key;
   if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS) {
     return;
   }
@@ -153,7 +153,7 @@ void UnregisterAddIn() {
 }
 
 void RegisterAddIn() {
-  const UniqueHkey key = CreateKey(HKEY_CURRENT_USER, AddInKey());
+  const com::UniqueHkey key = CreateKey(HKEY_CURRENT_USER, AddInKey());
   SetString(key.Get(), L"FriendlyName", kServer.addIn.friendlyName);
   SetString(key.Get(), L"Description", kServer.addIn.description);
   SetDword(key.Get(), L"LoadBehavior", kServer.addIn.loadBehavior);
@@ -161,7 +161,7 @@ void RegisterAddIn() {
 }
 
 HRESULT RegisterTypeLibrary(const std::wstring& modulePath) {
-  ComPtr<ITypeLib> library;
+  com::ComPtr<ITypeLib> library;
   HRESULT hr = LoadTypeLibEx(modulePath.c_str(), REGKIND_NONE, &library);
   if (SUCCEEDED(hr)) {
     hr = RegisterTypeLib(library.Get(), const_cast<OLECHAR*>(modulePath.c_str()), nullptr);

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "host/win32/com.h"
+#include "com/com.h"
 
 namespace tessaly::addin::win32 {
 

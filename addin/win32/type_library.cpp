@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "host/win32/errors.h"
+#include "com/errors.h"
 
 // This module, as the linker provides it.
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // NOLINT(bugprone-reserved-identifier)
@@ -16,7 +16,7 @@ std::wstring ModulePath() {
     const DWORD length = GetModuleFileNameW(reinterpret_cast<HMODULE>(&__ImageBase), path.data(),
                                             static_cast<DWORD>(path.size()));
     if (length == 0) {
-      host::win32::ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()));
+      com::ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()));
     }
     if (length < path.size()) {
       path.resize(length);
@@ -26,19 +26,19 @@ std::wstring ModulePath() {
   }
 }
 
-ComPtr<ITypeLib> LoadEmbeddedTypeLib(int resource) {
+com::ComPtr<ITypeLib> LoadEmbeddedTypeLib(int resource) {
   std::wstring path = ModulePath();
   if (resource != kTessalyTypeLib) {
     path += L"\\" + std::to_wstring(resource);
   }
-  ComPtr<ITypeLib> library;
-  host::win32::ThrowIfFailed(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library));
+  com::ComPtr<ITypeLib> library;
+  com::ThrowIfFailed(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library));
   return library;
 }
 
-ComPtr<ITypeInfo> LoadTypeInfo(int resource, REFIID iid) {
-  ComPtr<ITypeInfo> info;
-  host::win32::ThrowIfFailed(LoadEmbeddedTypeLib(resource)->GetTypeInfoOfGuid(iid, &info));
+com::ComPtr<ITypeInfo> LoadTypeInfo(int resource, REFIID iid) {
+  com::ComPtr<ITypeInfo> info;
+  com::ThrowIfFailed(LoadEmbeddedTypeLib(resource)->GetTypeInfoOfGuid(iid, &info));
   return info;
 }
 
@@ -102,7 +102,7 @@ HRESULT TypeInfoDispatch::Invoke(void* instance, DISPID id, WORD flags, DISPPARA
                                    result, excepInfo, argError);
   if (FAILED(hr) && hr != DISP_E_EXCEPTION && excepInfo != nullptr) {
     // The method failed and set an error object: hand its description on as the exception.
-    ComPtr<IErrorInfo> error;
+    com::ComPtr<IErrorInfo> error;
     if (GetErrorInfo(0, &error) == S_OK && error) {
       *excepInfo = EXCEPINFO{};
       error->GetSource(&excepInfo->bstrSource);

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "host/win32/com.h"
+#include "com/com.h"
 
 namespace tessaly::addin::win32 {
 
-using host::win32::ComPtr;
+using com::ComPtr;
 
 // The resource numbers of the two type libraries: Tessaly (registered) and the IDE's add-in
 // connection interface (only loaded, never registered).
@@ -21,15 +21,15 @@ inline constexpr int kExtensibilityTypeLib = 2;
 std::wstring ModulePath();
 
 // The type library of that resource number in this DLL, loaded without registering it.
-ComPtr<ITypeLib> LoadEmbeddedTypeLib(int resource);
+com::ComPtr<ITypeLib> LoadEmbeddedTypeLib(int resource);
 // The type information of one interface of that type library.
-ComPtr<ITypeInfo> LoadTypeInfo(int resource, REFIID iid);
+com::ComPtr<ITypeInfo> LoadTypeInfo(int resource, REFIID iid);
 
 // IDispatch from the type information of one dual interface. An error of the method called
 // reaches the caller in EXCEPINFO, with the description of the error object the method set.
 class TypeInfoDispatch {
  public:
-  explicit TypeInfoDispatch(ComPtr<ITypeInfo> info) : info_(std::move(info)) {}
+  explicit TypeInfoDispatch(com::ComPtr<ITypeInfo> info) : info_(std::move(info)) {}
 
   HRESULT GetTypeInfo(UINT index, ITypeInfo** info) const;
   HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) const;
@@ -37,7 +37,7 @@ class TypeInfoDispatch {
                  EXCEPINFO* excepInfo, UINT* argError) const;
 
  private:
-  ComPtr<ITypeInfo> info_;
+  com::ComPtr<ITypeInfo> info_;
 };
 
 }  // namespace tessaly::addin::win32

@@ -17,7 +17,7 @@ int main() {
   using namespace tessaly;
   for (const int n : {1000, 4000, 16000, 64000}) {
     std::string code = "Dim hit\r\n";
-    std::vector<host::memory::ProcedureSpan> spans;
+    std::vector<code::ProcedureSpan> spans;
     int line = 2;
     for (int p = 0; p < n; ++p) {
       code += "Sub P" + std::to_string(p) + "()\r\n  hit hit\r\nEnd Sub\r\n";

@@ -49,7 +49,7 @@ class CodeStore::Block {
   std::size_t size_;
 };
 
-memory::ModuleText CodeStore::Keep(std::string_view code) {
+code::ModuleText CodeStore::Keep(std::string_view code) {
   char* const copy = Reserve(code.size());
   if (!code.empty()) {
     std::memcpy(copy, code.data(), code.size());
@@ -68,14 +68,14 @@ char* CodeStore::Reserve(std::size_t most) {
   return block_->Data() + used_;
 }
 
-memory::ModuleText CodeStore::Commit(std::size_t size) {
+code::ModuleText CodeStore::Commit(std::size_t size) {
   if (size > reserved_) {
     throw std::logic_error("more code committed than reserved");
   }
   const std::string_view code(block_->Data() + used_, size);
   used_ += size;
   reserved_ = 0;
-  return memory::ModuleText(block_, code);
+  return code::ModuleText(block_, code);
 }
 
 }  // namespace tessaly::host::files

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "host/memory/module_text.h"
+#include "code/module_text.h"
 
 namespace tessaly::host::files {
 
@@ -19,14 +19,14 @@ class CodeStore {
   CodeStore& operator=(const CodeStore&) = delete;
 
   // A copy of the code, held in the store.
-  memory::ModuleText Keep(std::string_view code);
+  code::ModuleText Keep(std::string_view code);
 
   // Room for a module's code of at most `most` bytes, to be written there and then kept with
   // Commit, for code that is made as it is stored (decoded, say).
   char* Reserve(std::size_t most);
   // Keeps the first `size` bytes at the last Reserve (no more than it asked for) as a module's
   // code.
-  memory::ModuleText Commit(std::size_t size);
+  code::ModuleText Commit(std::size_t size);
 
  private:
   class Block;

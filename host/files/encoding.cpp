@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/memory/utf8.h"
+#include "code/utf8.h"
 
 namespace tessaly::host::files {
 
@@ -39,7 +39,7 @@ std::string Normalised(const std::string& name) {
 
 // Copies the ASCII bytes from bytes[i] on to out; moves i to the first other byte.
 char* CopyAsciiRun(std::string_view bytes, std::size_t& i, char* out) {
-  const std::size_t run = memory::NextNonAsciiByte(bytes, i);
+  const std::size_t run = code::NextNonAsciiByte(bytes, i);
   std::memcpy(out, bytes.data() + i, run - i);
   out += run - i;
   i = run;
@@ -54,7 +54,7 @@ char* DecodeWindows1252(std::string_view bytes, char* out) {
       break;
     }
     const auto b = static_cast<unsigned char>(bytes[i]);
-    out = memory::WriteUtf8(out, b < 0xA0 ? kWindows1252High[b - 0x80] : b);
+    out = code::WriteUtf8(out, b < 0xA0 ? kWindows1252High[b - 0x80] : b);
     ++i;
   }
   return out;
@@ -89,7 +89,7 @@ char* CheckedUtf8(std::string_view bytes, char* out, std::size_t& replaced) {
       out += length;
       i += length;
     } else {
-      out = memory::WriteUtf8(out, kReplacementCharacter);
+      out = code::WriteUtf8(out, kReplacementCharacter);
       ++replaced;
       ++i;
     }
@@ -134,7 +134,7 @@ class TextDecoder::Converter {
         continue;
       }
       // An undefined or cut-off sequence: one byte becomes U+FFFD and the rest goes on.
-      memory::AppendUtf8(out, kReplacementCharacter);
+      code::AppendUtf8(out, kReplacementCharacter);
       ++replaced;
       ++in;
       --inLeft;

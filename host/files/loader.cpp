@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "code/utf8.h"
 #include "host/files/module_file.h"
 #include "host/files/project_file.h"
 #include "host/files/text.h"
 #include "host/memory/builder.h"
-#include "host/memory/utf8.h"
 
 namespace tessaly::host::files {
 
@@ -128,7 +128,7 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
   }
   std::string_view bytes = bytes_;
   TextDecoder& decoder = DecoderFor(bytes);
-  if (bytes.size() == bytes_.size() && decoder.KeepsAscii() && memory::IsAscii(bytes_)) {
+  if (bytes.size() == bytes_.size() && decoder.KeepsAscii() && code::IsAscii(bytes_)) {
     text.swap(bytes_);  // the bytes are the text: no decoding, no copy
     return true;
   }
@@ -261,7 +261,7 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     Warn(where, reference.line, std::move(message));
     return;
   }
-  if (!decodeFirst && !memory::IsAscii(module.name)) {
+  if (!decodeFirst && !code::IsAscii(module.name)) {
     std::size_t inName = 0;
     module.name = decoder.Decode(module.name, &inName);
     replaced += inName;
@@ -272,8 +272,8 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
              " is in the project already");
     return;
   }
-  memory::ModuleText moduleText;
-  if (decodeFirst || memory::IsAscii(code)) {
+  code::ModuleText moduleText;
+  if (decodeFirst || code::IsAscii(code)) {
     moduleText = store_.Keep(code);
   } else {
     std::size_t inCode = 0;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "code/run_finder.h"
 #include "host/files/text.h"
-#include "host/memory/run_finder.h"
 
 namespace tessaly::host::files {
 
@@ -218,7 +218,7 @@ bool ContinuesOnNextLine(std::string_view line) {
 // Whether any line of code may be an Attribute line: a quick look for the word at a line start
 // before the code is walked line by line.
 bool MayHoldAttributeLines(std::string_view code) {
-  const memory::RunFinder finder("attribute", true);
+  const code::RunFinder finder("attribute", true);
   for (std::size_t found = finder.Find(code, 0); found != std::string_view::npos;
        found = finder.Find(code, found + 1)) {
     std::size_t start = found;

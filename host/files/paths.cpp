@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "host/memory/line_search.h"
+#include "code/line_search.h"
 
 namespace tessaly::host::files {
 
@@ -40,10 +40,10 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     }
     seen = false;
     // Another letter case: the one entry of the directory whose name folds the same.
-    const std::string wanted = memory::FoldCase(part);
+    const std::string wanted = code::FoldCase(part);
     const std::string* found = nullptr;
     for (const std::string& name : Listing(current)) {
-      if (memory::FoldCase(name) == wanted) {
+      if (code::FoldCase(name) == wanted) {
         found = &name;
         break;
       }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "code/procedures.h"
+#include "code/utf8.h"
 #include "host/error.h"
-#include "host/memory/procedures.h"
-#include "host/memory/utf8.h"
 
 namespace tessaly::host::memory {
 
@@ -83,7 +83,7 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
   const std::int32_t lines = module->CountOfLines();
   const auto columnFits = [&](std::int32_t line, std::int32_t column) {
     const auto length = static_cast<std::int32_t>(
-        CharCount(module->Text().Line(line), module->Text().Line(line).size()));
+        code::CharCount(module->Text().Line(line), module->Text().Line(line).size()));
     return column >= 1 && column <= length + 1;
   };
   if (startLine < 1 || endLine < startLine || endLine > lines ||
@@ -108,7 +108,7 @@ MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures, Mo
 
 const std::vector<ProcedureSpan>& MemoryCodeModule::Procedures() {
   if (proceduresFromCode_) {
-    SetProcedures(ParseProcedures(text_));
+    SetProcedures(code::ParseProcedures(text_));
   }
   return procedures_;
 }
@@ -193,17 +193,17 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
   // Line n searched from the range's start column on and up to its end column.
   const auto searchLine = [&](std::int32_t n) -> bool {
     const std::string_view line = text_.Line(n);
-    const bool ascii = IsAscii(line);
+    const bool ascii = code::IsAscii(line);
     const auto toByte = [&](std::int32_t chars) -> std::size_t {
       const auto c = static_cast<std::size_t>(std::max(chars, 0));
-      return ascii ? std::min(c, line.size()) : ByteOffsetOfChar(line, c);
+      return ascii ? std::min(c, line.size()) : code::ByteOffsetOfChar(line, c);
     };
     const auto toColumn = [&](std::size_t byte) -> std::int32_t {
-      return static_cast<std::int32_t>(ascii ? byte : CharCount(line, byte)) + 1;
+      return static_cast<std::int32_t>(ascii ? byte : code::CharCount(line, byte)) + 1;
     };
     std::size_t from = 0;
     if (n == range.startLine && range.startColumn > 1) {
-      const std::size_t length = ascii ? line.size() : CharCount(line, line.size());
+      const std::size_t length = ascii ? line.size() : code::CharCount(line, line.size());
       if (static_cast<std::size_t>(range.startColumn - 1) > length) {
         return false;  // the start column lies beyond the end of the line
       }

@@ -13,11 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "code/line_search.h"
+#include "code/module_text.h"
+#include "code/procedures.h"
 #include "host/ide.h"
-#include "host/memory/line_search.h"
-#include "host/memory/module_text.h"
 
 namespace tessaly::host::memory {
+
+// The code of a module and its Find come from the engine in code/.
+using code::FindOptions;
+using code::LineSearcher;
+using code::ModuleText;
+using code::ProcedureSpan;
 
 // A failure to inject: while set, the named operation ("CodeModule.Find", "Window.Visible", ...)
 // throws HostError with the description. Shared by all objects of one IDE.
@@ -30,14 +37,6 @@ class FailureInjector {
 
  private:
   std::map<std::string, std::string> failures_;
-};
-
-// A procedure as ProcOfLine reports it: its name and kind for lines first..last (1-based).
-struct ProcedureSpan {
-  std::string name;
-  ProcKind kind = ProcKind::Proc;
-  std::int32_t firstLine = 0;
-  std::int32_t lastLine = 0;
 };
 
 class MemoryVbe;

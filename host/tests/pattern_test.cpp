@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "code/line_search.h"
 #include "host/error.h"
 #include "host/memory/builder.h"
-#include "host/memory/line_search.h"
 #include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {
@@ -146,7 +146,7 @@ TEST(CaseFolding, LiteralAndPatternSearchFoldTheSameLetters) {
   }
   // Neither the multiplication sign nor sharp s have another case.
   EXPECT_FALSE(LineSearcher("×", FindOptions{}).Search("÷", 0, 2));
-  EXPECT_EQ(FoldCase("ÄÖÜ Straße ΣΑΣ"), "äöü straße σασ");
+  EXPECT_EQ(code::FoldCase("ÄÖÜ Straße ΣΑΣ"), "äöü straße σασ");
 }
 
 }  // namespace

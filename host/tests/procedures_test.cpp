@@ -1,4 +1,4 @@
-#include "host/memory/procedures.h"
+#include "code/procedures.h"
 
 #include <gtest/gtest.h>
 

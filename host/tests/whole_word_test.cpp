@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "code/line_search.h"
 #include "host/memory/builder.h"
-#include "host/memory/line_search.h"
 #include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {

@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "com/dispatch.h"
+#include "com/event_sink.h"
+#include "com/native_object.h"
 #include "host/error.h"
-#include "host/win32/dispatch.h"
-#include "host/win32/event_sink.h"
-#include "host/win32/native_object.h"
 
 namespace tessaly::host::win32 {
 
-DispatchObject::DispatchObject(ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {
+DispatchObject::DispatchObject(com::ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {
   if (!dispatch_) {
     throw HostError(kObjectNotSet);
   }
@@ -22,9 +22,9 @@ namespace {
 
 // An object result of a property, wrapped as the kind asked for; nullptr for Nothing.
 template <class Kind>
-std::shared_ptr<Kind> OptionalObject(const Variant& value,
-                                     std::shared_ptr<Kind> (*wrap)(ComPtr<IDispatch>)) {
-  ComPtr<IDispatch> object = value.AsDispatch();
+std::shared_ptr<Kind> OptionalObject(const com::Variant& value,
+                                     std::shared_ptr<Kind> (*wrap)(com::ComPtr<IDispatch>)) {
+  com::ComPtr<IDispatch> object = value.AsDispatch();
   if (!object) {
     return nullptr;
   }
@@ -32,9 +32,9 @@ std::shared_ptr<Kind> OptionalObject(const Variant& value,
 }
 
 template <class Kind>
-std::shared_ptr<Kind> RequiredObject(const Variant& value,
-                                     std::shared_ptr<Kind> (*wrap)(ComPtr<IDispatch>)) {
-  return ObjectAs<Kind>(RequireObject(value).Get(), wrap);
+std::shared_ptr<Kind> RequiredObject(const com::Variant& value,
+                                     std::shared_ptr<Kind> (*wrap)(com::ComPtr<IDispatch>)) {
+  return ObjectAs<Kind>(com::RequireObject(value).Get(), wrap);
 }
 
 class Win32Object : public host::Object, public DispatchObject {
@@ -47,12 +47,12 @@ class Win32Window : public host::Window, public DispatchObject {
   using DispatchObject::DispatchObject;
 
   void SetVisible(bool visible) override {
-    PutProperty(Dispatch(), L"Visible", *Variant::Bool(visible).Get());
+    com::PutProperty(Dispatch(), L"Visible", *com::Variant::Bool(visible).Get());
   }
-  void SetFocus() override { CallMethod(Dispatch(), L"SetFocus"); }
+  void SetFocus() override { com::CallMethod(Dispatch(), L"SetFocus"); }
   WindowHandle HWnd() override {
     // The IDE reports the handle as a Long; handles of 32-bit windows fit in it.
-    const auto handle = static_cast<std::uint32_t>(GetProperty(Dispatch(), L"HWnd").AsInt32());
+    const auto handle = static_cast<std::uint32_t>(com::GetProperty(Dispatch(), L"HWnd").AsInt32());
     return static_cast<WindowHandle>(handle);
   }
 };
@@ -62,18 +62,18 @@ class Win32CodePane : public host::CodePane, public DispatchObject {
   using DispatchObject::DispatchObject;
 
   std::shared_ptr<host::Window> Window() override {
-    return RequiredObject<host::Window>(GetProperty(Dispatch(), L"Window"), &WrapWindow);
+    return RequiredObject<host::Window>(com::GetProperty(Dispatch(), L"Window"), &WrapWindow);
   }
   void SetSelection(std::int32_t startLine, std::int32_t startColumn, std::int32_t endLine,
                     std::int32_t endColumn) override {
-    CallMethod(Dispatch(), L"SetSelection",
-               {*Variant::Int32(startLine).Get(), *Variant::Int32(startColumn).Get(),
-                *Variant::Int32(endLine).Get(), *Variant::Int32(endColumn).Get()});
+    com::CallMethod(Dispatch(), L"SetSelection",
+                    {*com::Variant::Int32(startLine).Get(), *com::Variant::Int32(startColumn).Get(),
+                     *com::Variant::Int32(endLine).Get(), *com::Variant::Int32(endColumn).Get()});
   }
 };
 
-std::shared_ptr<host::VBComponent> WrapComponent(ComPtr<IDispatch> component);
-std::shared_ptr<host::CodePane> WrapCodePane(ComPtr<IDispatch> pane) {
+std::shared_ptr<host::VBComponent> WrapComponent(com::ComPtr<IDispatch> component);
+std::shared_ptr<host::CodePane> WrapCodePane(com::ComPtr<IDispatch> pane) {
   return std::make_shared<Win32CodePane>(std::move(pane));
 }
 
@@ -82,19 +82,20 @@ class Win32CodeModule : public host::CodeModule, public DispatchObject {
   using DispatchObject::DispatchObject;
 
   std::shared_ptr<host::VBComponent> Parent() override {
-    return RequiredObject<host::VBComponent>(GetProperty(Dispatch(), L"Parent"), &WrapComponent);
+    return RequiredObject<host::VBComponent>(com::GetProperty(Dispatch(), L"Parent"),
+                                             &WrapComponent);
   }
   std::string Lines(std::int32_t start, std::int32_t count) override {
-    return GetProperty(Dispatch(), L"Lines",
-                       {*Variant::Int32(start).Get(), *Variant::Int32(count).Get()})
+    return com::GetProperty(Dispatch(), L"Lines",
+                            {*com::Variant::Int32(start).Get(), *com::Variant::Int32(count).Get()})
         .AsString();
   }
   std::string ProcOfLine(std::int32_t line, ProcKind& kind) override {
     LONG procKind = static_cast<LONG>(kind);
-    const Variant lineArg = Variant::Int32(line);
-    const Variant kindArg = Variant::RefInt32(&procKind);
+    const com::Variant lineArg = com::Variant::Int32(line);
+    const com::Variant kindArg = com::Variant::RefInt32(&procKind);
     std::string name =
-        GetProperty(Dispatch(), L"ProcOfLine", {*lineArg.Get(), *kindArg.Get()}).AsString();
+        com::GetProperty(Dispatch(), L"ProcOfLine", {*lineArg.Get(), *kindArg.Get()}).AsString();
     kind = static_cast<ProcKind>(procKind);
     return name;
   }
@@ -104,27 +105,27 @@ class Win32CodeModule : public host::CodeModule, public DispatchObject {
     LONG startColumn = range.startColumn;
     LONG endLine = range.endLine;
     LONG endColumn = range.endColumn;
-    const Variant text = Variant::String(target);
-    const Variant a = Variant::RefInt32(&startLine);
-    const Variant b = Variant::RefInt32(&startColumn);
-    const Variant c = Variant::RefInt32(&endLine);
-    const Variant d = Variant::RefInt32(&endColumn);
-    const Variant whole = Variant::Bool(wholeWord);
-    const Variant match = Variant::Bool(matchCase);
-    const Variant pattern = Variant::Bool(patternSearch);
-    const bool found = CallMethod(Dispatch(), L"Find",
-                                  {*text.Get(), *a.Get(), *b.Get(), *c.Get(), *d.Get(),
-                                   *whole.Get(), *match.Get(), *pattern.Get()})
+    const com::Variant text = com::Variant::String(target);
+    const com::Variant a = com::Variant::RefInt32(&startLine);
+    const com::Variant b = com::Variant::RefInt32(&startColumn);
+    const com::Variant c = com::Variant::RefInt32(&endLine);
+    const com::Variant d = com::Variant::RefInt32(&endColumn);
+    const com::Variant whole = com::Variant::Bool(wholeWord);
+    const com::Variant match = com::Variant::Bool(matchCase);
+    const com::Variant pattern = com::Variant::Bool(patternSearch);
+    const bool found = com::CallMethod(Dispatch(), L"Find",
+                                       {*text.Get(), *a.Get(), *b.Get(), *c.Get(), *d.Get(),
+                                        *whole.Get(), *match.Get(), *pattern.Get()})
                            .AsBool();
     range = FindRange{startLine, startColumn, endLine, endColumn};
     return found;
   }
   std::shared_ptr<host::CodePane> CodePane() override {
-    return RequiredObject<host::CodePane>(GetProperty(Dispatch(), L"CodePane"), &WrapCodePane);
+    return RequiredObject<host::CodePane>(com::GetProperty(Dispatch(), L"CodePane"), &WrapCodePane);
   }
 };
 
-std::shared_ptr<host::CodeModule> WrapCodeModule(ComPtr<IDispatch> module) {
+std::shared_ptr<host::CodeModule> WrapCodeModule(com::ComPtr<IDispatch> module) {
   return std::make_shared<Win32CodeModule>(std::move(module));
 }
 
@@ -132,15 +133,15 @@ class Win32Component : public host::VBComponent, public DispatchObject {
  public:
   using DispatchObject::DispatchObject;
 
-  std::string Name() override { return GetProperty(Dispatch(), L"Name").AsString(); }
-  std::int32_t Type() override { return GetProperty(Dispatch(), L"Type").AsInt32(); }
+  std::string Name() override { return com::GetProperty(Dispatch(), L"Name").AsString(); }
+  std::int32_t Type() override { return com::GetProperty(Dispatch(), L"Type").AsInt32(); }
   std::shared_ptr<host::CodeModule> CodeModule() override {
-    return OptionalObject<host::CodeModule>(GetProperty(Dispatch(), L"CodeModule"),
+    return OptionalObject<host::CodeModule>(com::GetProperty(Dispatch(), L"CodeModule"),
                                             &WrapCodeModule);
   }
 };
 
-std::shared_ptr<host::VBComponent> WrapComponent(ComPtr<IDispatch> component) {
+std::shared_ptr<host::VBComponent> WrapComponent(com::ComPtr<IDispatch> component) {
   return std::make_shared<Win32Component>(std::move(component));
 }
 
@@ -150,18 +151,18 @@ class Win32Components : public host::VBComponents, public DispatchObject {
 
   std::shared_ptr<host::VBComponent> Item(const std::string& name) override {
     return RequiredObject<host::VBComponent>(
-        GetProperty(Dispatch(), L"Item", {*Variant::String(name).Get()}), &WrapComponent);
+        com::GetProperty(Dispatch(), L"Item", {*com::Variant::String(name).Get()}), &WrapComponent);
   }
   std::vector<std::shared_ptr<host::VBComponent>> Enumerate() override {
     std::vector<std::shared_ptr<host::VBComponent>> components;
-    for (const Variant& item : EnumerateCollection(Dispatch())) {
+    for (const com::Variant& item : com::EnumerateCollection(Dispatch())) {
       components.push_back(RequiredObject<host::VBComponent>(item, &WrapComponent));
     }
     return components;
   }
 };
 
-std::shared_ptr<host::VBComponents> WrapComponents(ComPtr<IDispatch> components) {
+std::shared_ptr<host::VBComponents> WrapComponents(com::ComPtr<IDispatch> components) {
   return std::make_shared<Win32Components>(std::move(components));
 }
 
@@ -169,21 +170,21 @@ class Win32Project : public host::VBProject, public DispatchObject {
  public:
   using DispatchObject::DispatchObject;
 
-  std::string Name() override { return GetProperty(Dispatch(), L"Name").AsString(); }
-  std::int32_t Type() override { return GetProperty(Dispatch(), L"Type").AsInt32(); }
+  std::string Name() override { return com::GetProperty(Dispatch(), L"Name").AsString(); }
+  std::int32_t Type() override { return com::GetProperty(Dispatch(), L"Type").AsInt32(); }
   std::shared_ptr<host::VBComponents> VBComponents() override {
-    return RequiredObject<host::VBComponents>(GetProperty(Dispatch(), L"VBComponents"),
+    return RequiredObject<host::VBComponents>(com::GetProperty(Dispatch(), L"VBComponents"),
                                               &WrapComponents);
   }
 };
 
-std::shared_ptr<host::VBProject> WrapProject(ComPtr<IDispatch> project) {
+std::shared_ptr<host::VBProject> WrapProject(com::ComPtr<IDispatch> project) {
   return std::make_shared<Win32Project>(std::move(project));
 }
 
 class Win32Projects : public host::VBProjects, public DispatchObject {
  public:
-  explicit Win32Projects(ComPtr<IDispatch> projects) : DispatchObject(std::move(projects)) {
+  explicit Win32Projects(com::ComPtr<IDispatch> projects) : DispatchObject(std::move(projects)) {
     // A collection without connection points (not the IDE's) still enumerates; it just never
     // raises the three notifications.
     try {
@@ -195,11 +196,11 @@ class Win32Projects : public host::VBProjects, public DispatchObject {
 
   std::shared_ptr<host::VBProject> Item(const std::string& name) override {
     return RequiredObject<host::VBProject>(
-        GetProperty(Dispatch(), L"Item", {*Variant::String(name).Get()}), &WrapProject);
+        com::GetProperty(Dispatch(), L"Item", {*com::Variant::String(name).Get()}), &WrapProject);
   }
   std::vector<std::shared_ptr<host::VBProject>> Enumerate() override {
     std::vector<std::shared_ptr<host::VBProject>> projects;
-    for (const Variant& item : EnumerateCollection(Dispatch())) {
+    for (const com::Variant& item : com::EnumerateCollection(Dispatch())) {
       projects.push_back(RequiredObject<host::VBProject>(item, &WrapProject));
     }
     return projects;
@@ -212,11 +213,11 @@ class Win32Projects : public host::VBProjects, public DispatchObject {
 
  private:
   static std::shared_ptr<host::VBProject> ProjectArgument(DISPPARAMS& params) {
-    Variant copy;
-    ThrowIfFailedCopy(copy, ArgumentAt(params, 0));
+    com::Variant copy;
+    ThrowIfFailedCopy(copy, com::ArgumentAt(params, 0));
     return OptionalObject<host::VBProject>(copy, &WrapProject);
   }
-  static void ThrowIfFailedCopy(Variant& copy, const VARIANT& argument) {
+  static void ThrowIfFailedCopy(com::Variant& copy, const VARIANT& argument) {
     if (FAILED(VariantCopyInd(copy.Out(), const_cast<VARIANT*>(&argument)))) {
       throw HostError("Type mismatch");
     }
@@ -231,8 +232,8 @@ class Win32Projects : public host::VBProjects, public DispatchObject {
         itemRemoved_.Raise(ProjectArgument(params));
         break;
       case 3: {
-        Variant oldName;
-        ThrowIfFailedCopy(oldName, ArgumentAt(params, 1));
+        com::Variant oldName;
+        ThrowIfFailedCopy(oldName, com::ArgumentAt(params, 1));
         itemRenamed_.Raise(ProjectArgument(params), oldName.AsString());
         break;
       }
@@ -245,7 +246,7 @@ class Win32Projects : public host::VBProjects, public DispatchObject {
   Signal<std::shared_ptr<host::VBProject>> itemRemoved_;
   Signal<std::shared_ptr<host::VBProject>, std::string> itemRenamed_;
   // Last: the connection ends before the signals go.
-  std::optional<EventConnection> events_;
+  std::optional<com::EventConnection> events_;
 };
 
 class Win32AddIn : public host::AddIn, public DispatchObject {
@@ -253,7 +254,7 @@ class Win32AddIn : public host::AddIn, public DispatchObject {
   using DispatchObject::DispatchObject;
 };
 
-std::shared_ptr<host::AddIn> WrapAddIn(ComPtr<IDispatch> addIn) {
+std::shared_ptr<host::AddIn> WrapAddIn(com::ComPtr<IDispatch> addIn) {
   return std::make_shared<Win32AddIn>(std::move(addIn));
 }
 
@@ -263,7 +264,7 @@ class Win32Addins : public host::Addins, public DispatchObject {
 
   std::shared_ptr<host::AddIn> Item(const std::string& progId) override {
     return RequiredObject<host::AddIn>(
-        GetProperty(Dispatch(), L"Item", {*Variant::String(progId).Get()}), &WrapAddIn);
+        com::GetProperty(Dispatch(), L"Item", {*com::Variant::String(progId).Get()}), &WrapAddIn);
   }
 };
 
@@ -276,26 +277,26 @@ class Win32Windows : public host::Windows, public DispatchObject {
                                                  const std::string& caption,
                                                  const std::string& guidPosition,
                                                  std::shared_ptr<host::Object>& document) override {
-    const ComPtr<IDispatch> addInObject = DispatchOf(addIn);
+    const com::ComPtr<IDispatch> addInObject = DispatchOf(addIn);
     // DocObj is only an out value for the IDE; a document whose COM object is gone goes as
     // Nothing.
-    ComPtr<IDispatch> documentObject;
+    com::ComPtr<IDispatch> documentObject;
     try {
       documentObject = DispatchOf(document);
     } catch (const HostError&) {
     }
-    const Variant addInArg = Variant::Dispatch(addInObject.Get());
-    const Variant progIdArg = Variant::String(progId);
-    const Variant captionArg = Variant::String(caption);
-    const Variant guidArg = Variant::String(guidPosition);
+    const com::Variant addInArg = com::Variant::Dispatch(addInObject.Get());
+    const com::Variant progIdArg = com::Variant::String(progId);
+    const com::Variant captionArg = com::Variant::String(caption);
+    const com::Variant guidArg = com::Variant::String(guidPosition);
     // DocObj is in and out: the IDE replaces the reference with the new document.
     IDispatch* documentRef = documentObject.Detach();
-    const Variant documentArg = Variant::RefDispatch(&documentRef);
-    Variant window;
+    const com::Variant documentArg = com::Variant::RefDispatch(&documentRef);
+    com::Variant window;
     try {
-      window = CallMethod(Dispatch(), L"CreateToolWindow",
-                          {*addInArg.Get(), *progIdArg.Get(), *captionArg.Get(), *guidArg.Get(),
-                           *documentArg.Get()});
+      window = com::CallMethod(Dispatch(), L"CreateToolWindow",
+                               {*addInArg.Get(), *progIdArg.Get(), *captionArg.Get(),
+                                *guidArg.Get(), *documentArg.Get()});
     } catch (...) {
       documentObject.Attach(documentRef);
       throw;
@@ -312,9 +313,9 @@ class Win32CommandBarControl : public host::CommandBarControl, public DispatchOb
   using DispatchObject::DispatchObject;
 
   void SetCaption(const std::string& caption) override {
-    PutProperty(Dispatch(), L"Caption", *Variant::String(caption).Get());
+    com::PutProperty(Dispatch(), L"Caption", *com::Variant::String(caption).Get());
   }
-  void Delete() override { CallMethod(Dispatch(), L"Delete"); }
+  void Delete() override { com::CallMethod(Dispatch(), L"Delete"); }
 };
 
 class Win32CommandBarControls : public host::CommandBarControls, public DispatchObject {
@@ -323,11 +324,12 @@ class Win32CommandBarControls : public host::CommandBarControls, public Dispatch
 
   std::shared_ptr<host::CommandBarControl> Add(std::int32_t type) override {
     return RequiredObject<host::CommandBarControl>(
-        CallMethod(Dispatch(), L"Add", {*Variant::Int32(type).Get()}), &WrapCommandBarControl);
+        com::CallMethod(Dispatch(), L"Add", {*com::Variant::Int32(type).Get()}),
+        &WrapCommandBarControl);
   }
 };
 
-std::shared_ptr<host::CommandBarControls> WrapControls(ComPtr<IDispatch> controls) {
+std::shared_ptr<host::CommandBarControls> WrapControls(com::ComPtr<IDispatch> controls) {
   return std::make_shared<Win32CommandBarControls>(std::move(controls));
 }
 
@@ -336,12 +338,12 @@ class Win32CommandBar : public host::CommandBar, public DispatchObject {
   using DispatchObject::DispatchObject;
 
   std::shared_ptr<host::CommandBarControls> Controls() override {
-    return RequiredObject<host::CommandBarControls>(GetProperty(Dispatch(), L"Controls"),
+    return RequiredObject<host::CommandBarControls>(com::GetProperty(Dispatch(), L"Controls"),
                                                     &WrapControls);
   }
 };
 
-std::shared_ptr<host::CommandBar> WrapCommandBar(ComPtr<IDispatch> bar) {
+std::shared_ptr<host::CommandBar> WrapCommandBar(com::ComPtr<IDispatch> bar) {
   return std::make_shared<Win32CommandBar>(std::move(bar));
 }
 
@@ -351,13 +353,14 @@ class Win32CommandBars : public host::CommandBars, public DispatchObject {
 
   std::shared_ptr<host::CommandBar> Item(const std::string& name) override {
     return OptionalObject<host::CommandBar>(
-        GetProperty(Dispatch(), L"Item", {*Variant::String(name).Get()}), &WrapCommandBar);
+        com::GetProperty(Dispatch(), L"Item", {*com::Variant::String(name).Get()}),
+        &WrapCommandBar);
   }
 };
 
 class Win32CommandBarEvents : public host::CommandBarEvents, public DispatchObject {
  public:
-  explicit Win32CommandBarEvents(ComPtr<IDispatch> source)
+  explicit Win32CommandBarEvents(com::ComPtr<IDispatch> source)
       : DispatchObject(std::move(source)),
         events_(Dispatch(), kCommandBarEvents,
                 [this](DISPID id, DISPPARAMS& params) { OnEvent(id, params); }) {}
@@ -370,12 +373,12 @@ class Win32CommandBarEvents : public host::CommandBarEvents, public DispatchObje
     if (id != 1) {
       return;
     }
-    Variant control;
-    if (FAILED(VariantCopyInd(control.Out(), &ArgumentAt(params, 0)))) {
+    com::Variant control;
+    if (FAILED(VariantCopyInd(control.Out(), &com::ArgumentAt(params, 0)))) {
       throw HostError("Type mismatch");
     }
-    VARIANT& handledArg = ArgumentAt(params, 1);
-    VARIANT& cancelArg = ArgumentAt(params, 2);
+    VARIANT& handledArg = com::ArgumentAt(params, 1);
+    VARIANT& cancelArg = com::ArgumentAt(params, 2);
     bool handled = ReadFlag(handledArg);
     bool cancelDefault = ReadFlag(cancelArg);
     click_.Raise(OptionalObject<host::CommandBarControl>(control, &WrapCommandBarControl), handled,
@@ -384,7 +387,7 @@ class Win32CommandBarEvents : public host::CommandBarEvents, public DispatchObje
     WriteFlag(cancelArg, cancelDefault);
   }
   static bool ReadFlag(const VARIANT& flag) {
-    Variant copy;
+    com::Variant copy;
     if (FAILED(VariantCopyInd(copy.Out(), const_cast<VARIANT*>(&flag)))) {
       throw HostError("Type mismatch");
     }
@@ -402,7 +405,7 @@ class Win32CommandBarEvents : public host::CommandBarEvents, public DispatchObje
   }
 
   ClickSignal click_;
-  EventConnection events_;  // last: the connection ends before the signal goes
+  com::EventConnection events_;  // last: the connection ends before the signal goes
 };
 
 class Win32Events : public host::Events, public DispatchObject {
@@ -411,9 +414,10 @@ class Win32Events : public host::Events, public DispatchObject {
 
   std::shared_ptr<host::CommandBarEvents> CommandBarEvents(
       const std::shared_ptr<host::CommandBarControl>& control) override {
-    const Variant controlArg = Variant::Dispatch(DispatchOf(control).Get());
+    const com::Variant controlArg = com::Variant::Dispatch(DispatchOf(control).Get());
     return RequiredObject<host::CommandBarEvents>(
-        GetProperty(Dispatch(), L"CommandBarEvents", {*controlArg.Get()}), &WrapCommandBarEvents);
+        com::GetProperty(Dispatch(), L"CommandBarEvents", {*controlArg.Get()}),
+        &WrapCommandBarEvents);
   }
 };
 
@@ -422,76 +426,78 @@ class Win32Vbe : public host::VBE, public DispatchObject {
   using DispatchObject::DispatchObject;
 
   std::shared_ptr<host::VBProjects> VBProjects() override {
-    return RequiredObject<host::VBProjects>(GetProperty(Dispatch(), L"VBProjects"), &WrapProjects);
+    return RequiredObject<host::VBProjects>(com::GetProperty(Dispatch(), L"VBProjects"),
+                                            &WrapProjects);
   }
   std::shared_ptr<host::CommandBars> CommandBars() override {
-    return RequiredObject<host::CommandBars>(GetProperty(Dispatch(), L"CommandBars"), &WrapBars);
+    return RequiredObject<host::CommandBars>(com::GetProperty(Dispatch(), L"CommandBars"),
+                                             &WrapBars);
   }
   std::shared_ptr<host::Windows> Windows() override {
-    return RequiredObject<host::Windows>(GetProperty(Dispatch(), L"Windows"), &WrapWindows);
+    return RequiredObject<host::Windows>(com::GetProperty(Dispatch(), L"Windows"), &WrapWindows);
   }
   std::shared_ptr<host::Events> Events() override {
-    return RequiredObject<host::Events>(GetProperty(Dispatch(), L"Events"), &WrapEvents);
+    return RequiredObject<host::Events>(com::GetProperty(Dispatch(), L"Events"), &WrapEvents);
   }
   std::shared_ptr<host::Addins> Addins() override {
-    return RequiredObject<host::Addins>(GetProperty(Dispatch(), L"Addins"), &WrapAddins);
+    return RequiredObject<host::Addins>(com::GetProperty(Dispatch(), L"Addins"), &WrapAddins);
   }
   std::shared_ptr<host::Window> MainWindow() override {
-    return RequiredObject<host::Window>(GetProperty(Dispatch(), L"MainWindow"), &WrapWindow);
+    return RequiredObject<host::Window>(com::GetProperty(Dispatch(), L"MainWindow"), &WrapWindow);
   }
 
  private:
-  static std::shared_ptr<host::CommandBars> WrapBars(ComPtr<IDispatch> bars) {
+  static std::shared_ptr<host::CommandBars> WrapBars(com::ComPtr<IDispatch> bars) {
     return std::make_shared<Win32CommandBars>(std::move(bars));
   }
-  static std::shared_ptr<host::Windows> WrapWindows(ComPtr<IDispatch> windows) {
+  static std::shared_ptr<host::Windows> WrapWindows(com::ComPtr<IDispatch> windows) {
     return std::make_shared<Win32Windows>(std::move(windows));
   }
-  static std::shared_ptr<host::Events> WrapEvents(ComPtr<IDispatch> events) {
+  static std::shared_ptr<host::Events> WrapEvents(com::ComPtr<IDispatch> events) {
     return std::make_shared<Win32Events>(std::move(events));
   }
-  static std::shared_ptr<host::Addins> WrapAddins(ComPtr<IDispatch> addins) {
+  static std::shared_ptr<host::Addins> WrapAddins(com::ComPtr<IDispatch> addins) {
     return std::make_shared<Win32Addins>(std::move(addins));
   }
 };
 
 }  // namespace
 
-std::shared_ptr<host::VBE> WrapVbe(ComPtr<IDispatch> vbe) {
+std::shared_ptr<host::VBE> WrapVbe(com::ComPtr<IDispatch> vbe) {
   return std::make_shared<Win32Vbe>(std::move(vbe));
 }
 
-std::shared_ptr<host::Window> WrapWindow(ComPtr<IDispatch> window) {
+std::shared_ptr<host::Window> WrapWindow(com::ComPtr<IDispatch> window) {
   return std::make_shared<Win32Window>(std::move(window));
 }
 
-std::shared_ptr<host::VBProjects> WrapProjects(ComPtr<IDispatch> projects) {
+std::shared_ptr<host::VBProjects> WrapProjects(com::ComPtr<IDispatch> projects) {
   return std::make_shared<Win32Projects>(std::move(projects));
 }
 
-std::shared_ptr<host::CommandBarEvents> WrapCommandBarEvents(ComPtr<IDispatch> source) {
+std::shared_ptr<host::CommandBarEvents> WrapCommandBarEvents(com::ComPtr<IDispatch> source) {
   return std::make_shared<Win32CommandBarEvents>(std::move(source));
 }
 
-std::shared_ptr<host::CommandBarControl> WrapCommandBarControl(ComPtr<IDispatch> control) {
+std::shared_ptr<host::CommandBarControl> WrapCommandBarControl(com::ComPtr<IDispatch> control) {
   return std::make_shared<Win32CommandBarControl>(std::move(control));
 }
 
 std::shared_ptr<host::Object> ObjectOf(IDispatch* dispatch) {
-  return ObjectAs<host::Object>(dispatch, [](ComPtr<IDispatch> object) {
+  return ObjectAs<host::Object>(dispatch, [](com::ComPtr<IDispatch> object) {
     return std::shared_ptr<host::Object>(std::make_shared<Win32Object>(std::move(object)));
   });
 }
 
-ComPtr<IDispatch> DispatchOf(const std::shared_ptr<host::Object>& object) {
+com::ComPtr<IDispatch> DispatchOf(const std::shared_ptr<host::Object>& object) {
   if (!object) {
     return nullptr;
   }
   if (const auto* wrapper = dynamic_cast<const DispatchObject*>(object.get())) {
-    return ComPtr<IDispatch>(wrapper->Dispatch());
+    return com::ComPtr<IDispatch>(wrapper->Dispatch());
   }
-  if (const auto* native = dynamic_cast<const ComIdentity*>(object.get())) {
-    if (ComPtr<IDispatch> com = native->ComObject()) {
+  if (const auto* native = dynamic_cast<const com::ComIdentity*>(object.get())) {
+    if (com::ComPtr<IDispatch> com = native->ComObject()) {
       return com;
     }
   }

@@ -8,8 +8,8 @@
 
 #include <memory>
 
+#include "com/com.h"
 #include "host/ide.h"
-#include "host/win32/com.h"
 
 namespace tessaly::host::win32 {
 
@@ -17,14 +17,14 @@ namespace tessaly::host::win32 {
 // interface it implements).
 class DispatchObject {
  public:
-  explicit DispatchObject(ComPtr<IDispatch> dispatch);
+  explicit DispatchObject(com::ComPtr<IDispatch> dispatch);
   DispatchObject(const DispatchObject&) = delete;
   DispatchObject& operator=(const DispatchObject&) = delete;
   virtual ~DispatchObject() = default;
   IDispatch* Dispatch() const { return dispatch_.Get(); }
 
  private:
-  ComPtr<IDispatch> dispatch_;
+  com::ComPtr<IDispatch> dispatch_;
 };
 
 // The outgoing interfaces of the project collection and of a menu item's click source.
@@ -36,25 +36,25 @@ inline constexpr IID kCommandBarEvents = {
     0x0002E198, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // The IDE's root object.
-std::shared_ptr<host::VBE> WrapVbe(ComPtr<IDispatch> vbe);
-std::shared_ptr<host::Window> WrapWindow(ComPtr<IDispatch> window);
-std::shared_ptr<host::VBProjects> WrapProjects(ComPtr<IDispatch> projects);
+std::shared_ptr<host::VBE> WrapVbe(com::ComPtr<IDispatch> vbe);
+std::shared_ptr<host::Window> WrapWindow(com::ComPtr<IDispatch> window);
+std::shared_ptr<host::VBProjects> WrapProjects(com::ComPtr<IDispatch> projects);
 // Connects to the click source at once: "Type mismatch" when it has no such events.
-std::shared_ptr<host::CommandBarEvents> WrapCommandBarEvents(ComPtr<IDispatch> source);
-std::shared_ptr<host::CommandBarControl> WrapCommandBarControl(ComPtr<IDispatch> control);
+std::shared_ptr<host::CommandBarEvents> WrapCommandBarEvents(com::ComPtr<IDispatch> source);
+std::shared_ptr<host::CommandBarControl> WrapCommandBarControl(com::ComPtr<IDispatch> control);
 
 // Any object: the C++ object itself when it is one of this module's own COM objects (see
 // native_object.h), else a late-bound wrapper; nullptr for null.
 std::shared_ptr<host::Object> ObjectOf(IDispatch* dispatch);
 // The COM object of a host object: the wrapped IDispatch, or this module's COM object around a
 // C++ object; null for nullptr. Any other object is a "Type mismatch".
-ComPtr<IDispatch> DispatchOf(const std::shared_ptr<host::Object>& object);
+com::ComPtr<IDispatch> DispatchOf(const std::shared_ptr<host::Object>& object);
 
 // The typed host object for an IDispatch handed over by a client: this module's C++ object when it
 // is one (of the wrong kind: "Type mismatch"), else a late-bound wrapper of the kind asked for.
 template <class Kind>
 std::shared_ptr<Kind> ObjectAs(IDispatch* dispatch,
-                               std::shared_ptr<Kind> (*wrap)(ComPtr<IDispatch>));
+                               std::shared_ptr<Kind> (*wrap)(com::ComPtr<IDispatch>));
 
 }  // namespace tessaly::host::win32
 

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "com/native_object.h"
 #include "host/error.h"
-#include "host/win32/native_object.h"
 
 namespace tessaly::host::win32 {
 
 template <class Kind>
 std::shared_ptr<Kind> ObjectAs(IDispatch* dispatch,
-                               std::shared_ptr<Kind> (*wrap)(ComPtr<IDispatch>)) {
+                               std::shared_ptr<Kind> (*wrap)(com::ComPtr<IDispatch>)) {
   if (dispatch == nullptr) {
     return nullptr;
   }
-  ComPtr<INativeObject> native;
+  com::ComPtr<com::INativeObject> native;
   if (SUCCEEDED(dispatch->QueryInterface(IID_PPV_ARGS(&native)))) {
     std::shared_ptr<host::Object> object;
     native->GetNative(&object);
@@ -21,7 +21,7 @@ std::shared_ptr<Kind> ObjectAs(IDispatch* dispatch,
     }
     return typed;
   }
-  return wrap(ComPtr<IDispatch>(dispatch));
+  return wrap(com::ComPtr<IDispatch>(dispatch));
 }
 
 }  // namespace tessaly::host::win32

@@ -1,7 +1,7 @@
 #include "host/win32/platform.h"
 
-#include "host/win32/unicode.h"
-#include "host/win32/win.h"
+#include "com/unicode.h"
+#include "com/win.h"
 
 namespace tessaly::host::win32 {
 
@@ -27,7 +27,7 @@ void Win32Platform::SetMousePointer(host::MousePointer pointer) {
 }
 
 void Win32Platform::MessageBox(const std::string& text, const std::string& caption) {
-  MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(caption).c_str(),
+  MessageBoxW(GetActiveWindow(), com::Widen(text).c_str(), com::Widen(caption).c_str(),
               MB_OK | MB_SETFOREGROUND);
 }
 

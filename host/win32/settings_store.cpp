@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "com/com.h"
+#include "com/unicode.h"
+#include "com/win.h"
 #include "host/error.h"
-#include "host/win32/com.h"
-#include "host/win32/unicode.h"
-#include "host/win32/win.h"
 
 namespace tessaly::host::win32 {
 
@@ -20,11 +20,11 @@ constexpr const char* kInvalidCall = "Invalid procedure call or argument";
   throw HostError(status == ERROR_ACCESS_DENIED ? "Permission denied" : kInvalidCall);
 }
 
-UniqueHkey OpenKey(const std::wstring& path, REGSAM access) {
-  UniqueHkey key;
+com::UniqueHkey OpenKey(const std::wstring& path, REGSAM access) {
+  com::UniqueHkey key;
   const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, access, key.Out());
   if (status == ERROR_FILE_NOT_FOUND) {
-    return UniqueHkey();
+    return com::UniqueHkey();
   }
   if (status != ERROR_SUCCESS) {
     Fail(status);
@@ -33,8 +33,8 @@ UniqueHkey OpenKey(const std::wstring& path, REGSAM access) {
 }
 
 // Creates the key as needed; `created` tells whether it was new.
-UniqueHkey CreateKey(const std::wstring& path, bool* created = nullptr) {
-  UniqueHkey key;
+com::UniqueHkey CreateKey(const std::wstring& path, bool* created = nullptr) {
+  com::UniqueHkey key;
   DWORD disposition = 0;
   const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
                                          KEY_READ | KEY_WRITE, nullptr, key.Out(), &disposition);
@@ -67,7 +67,7 @@ std::optional<std::wstring> ReadString(HKEY key, const std::wstring& name) {
     return std::nullopt;
   }
   std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-  bytes = WideBytes(text.size());
+  bytes = com::WideBytes(text.size());
   status = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
                             &bytes);
   if (status != ERROR_SUCCESS) {
@@ -83,7 +83,7 @@ std::optional<std::wstring> ReadString(HKEY key, const std::wstring& name) {
 void WriteString(HKEY key, const std::wstring& name, const std::wstring& value) {
   const LSTATUS status =
       RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     WideBytes(value.size() + 1));
+                     com::WideBytes(value.size() + 1));
   if (status != ERROR_SUCCESS) {
     Fail(status);
   }
@@ -127,7 +127,7 @@ std::vector<std::wstring> ReadOrder(HKEY appKey, const std::wstring& section) {
     return {};
   }
   std::wstring block(bytes / sizeof(wchar_t) + 2, L'\0');
-  bytes = WideBytes(block.size());
+  bytes = com::WideBytes(block.size());
   if (RegQueryValueExW(appKey, section.c_str(), nullptr, &type,
                        reinterpret_cast<BYTE*>(block.data()), &bytes) != ERROR_SUCCESS) {
     return {};
@@ -150,7 +150,7 @@ void WriteOrder(HKEY appKey, const std::wstring& section, const std::vector<std:
   block += L'\0';
   const LSTATUS status =
       RegSetValueExW(appKey, section.c_str(), 0, REG_MULTI_SZ,
-                     reinterpret_cast<const BYTE*>(block.data()), WideBytes(block.size()));
+                     reinterpret_cast<const BYTE*>(block.data()), com::WideBytes(block.size()));
   if (status != ERROR_SUCCESS) {
     Fail(status);
   }
@@ -186,7 +186,7 @@ std::wstring CheckedName(const std::string& name) {
   if (name.empty() || name.find('\\') != std::string::npos) {
     throw HostError(kInvalidCall);
   }
-  return Widen(name);
+  return com::Widen(name);
 }
 
 }  // namespace
@@ -200,21 +200,21 @@ std::wstring RegistrySettingsStore::AppPath(const std::string& app) const {
 std::string RegistrySettingsStore::ReadSetting(const std::string& app, const std::string& section,
                                                const std::string& key,
                                                const std::string& defaultValue) {
-  const UniqueHkey sectionKey = OpenKey(AppPath(app) + L"\\" + CheckedName(section), KEY_READ);
+  const com::UniqueHkey sectionKey = OpenKey(AppPath(app) + L"\\" + CheckedName(section), KEY_READ);
   if (!sectionKey) {
     return defaultValue;
   }
-  const auto text = ReadString(sectionKey.Get(), Widen(key));
-  return text ? Narrow(*text) : defaultValue;
+  const auto text = ReadString(sectionKey.Get(), com::Widen(key));
+  return text ? com::Narrow(*text) : defaultValue;
 }
 
 void RegistrySettingsStore::WriteSetting(const std::string& app, const std::string& section,
                                          const std::string& key, const std::string& value) {
   const std::wstring sectionName = CheckedName(section);
-  const std::wstring keyName = Widen(key);
-  const UniqueHkey appKey = CreateKey(AppPath(app));
+  const std::wstring keyName = com::Widen(key);
+  const com::UniqueHkey appKey = CreateKey(AppPath(app));
   bool newSection = false;
-  const UniqueHkey sectionKey = CreateKey(AppPath(app) + L"\\" + sectionName, &newSection);
+  const com::UniqueHkey sectionKey = CreateKey(AppPath(app) + L"\\" + sectionName, &newSection);
 
   const bool newKey = !ReadString(sectionKey.Get(), keyName).has_value();
   if (newKey) {
@@ -231,22 +231,22 @@ void RegistrySettingsStore::WriteSetting(const std::string& app, const std::stri
     }
     WriteOrder(appKey.Get(), sectionName, order);
   }
-  WriteString(sectionKey.Get(), keyName, Widen(value));
+  WriteString(sectionKey.Get(), keyName, com::Widen(value));
 }
 
 host::SettingPairs RegistrySettingsStore::ReadAllSettings(const std::string& app,
                                                           const std::string& section) {
   const std::wstring sectionName = CheckedName(section);
-  const UniqueHkey sectionKey = OpenKey(AppPath(app) + L"\\" + sectionName, KEY_READ);
+  const com::UniqueHkey sectionKey = OpenKey(AppPath(app) + L"\\" + sectionName, KEY_READ);
   if (!sectionKey) {
     return {};
   }
-  const UniqueHkey appKey = OpenKey(AppPath(app), KEY_READ);
+  const com::UniqueHkey appKey = OpenKey(AppPath(app), KEY_READ);
   const std::vector<std::wstring> order =
       appKey ? ReadOrder(appKey.Get(), sectionName) : std::vector<std::wstring>{};
   host::SettingPairs pairs;
   for (const auto& [name, text] : OrderedValues(sectionKey.Get(), order)) {
-    pairs.emplace_back(Narrow(name), Narrow(text));
+    pairs.emplace_back(com::Narrow(name), com::Narrow(text));
   }
   return pairs;
 }
@@ -258,7 +258,7 @@ void RegistrySettingsStore::DeleteSection(const std::string& app, const std::str
   if (status != ERROR_SUCCESS) {
     Fail(status);  // a missing section is an error, as in VB
   }
-  const UniqueHkey appKey = OpenKey(appPath, KEY_WRITE);
+  const com::UniqueHkey appKey = OpenKey(appPath, KEY_WRITE);
   if (appKey) {
     RegDeleteValueW(appKey.Get(), sectionName.c_str());
   }

@@ -129,7 +129,7 @@ TEST_F(NavigationTest, FailuresTravelAndTheLockIsAlwaysReleased) {
       const std::string shorter = "Dim a";
       components->Remove("Module1");
       host::memory::AddComponent(*vbe, *project, "Module1", host::kStdModule,
-                                 host::memory::ModuleText(shorter), {});
+                                 code::ModuleText(shorter), {});
     }
     platform.calls.clear();
     try {

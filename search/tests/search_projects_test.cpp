@@ -445,7 +445,7 @@ TEST_F(SearchProjectsTest, ThousandsOfProceduresAndHitsGroupCorrectly) {
   std::string code = "Dim hit\r\n";
   IdeBuilder builder;
   builder.Project("Big");
-  std::vector<host::memory::ProcedureSpan> spans;
+  std::vector<code::ProcedureSpan> spans;
   int line = 2;
   for (int p = 0; p < kProcedures; ++p) {
     code += "Sub P" + std::to_string(p) + "()\r\n  hit hit\r\nEnd Sub\r\n";

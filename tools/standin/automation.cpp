@@ -5,14 +5,14 @@
 #include <new>
 #include <utility>
 
+#include "com/errors.h"
 #include "host/error.h"
-#include "host/win32/errors.h"
 
 namespace tessaly::standin {
 
+using com::Bstr;
+using com::ComObject;
 using host::HostError;
-using host::win32::Bstr;
-using host::win32::ComObject;
 
 // ---- Call ------------------------------------------------------------------------------------
 
@@ -36,20 +36,20 @@ bool Call::Has(UINT index) const {
   return !(V_VT(&arg) == VT_ERROR && V_ERROR(&arg) == DISP_E_PARAMNOTFOUND);
 }
 
-Variant Call::Arg(UINT index) const {
+com::Variant Call::Arg(UINT index) const {
   if (!Has(index)) {
     throw HostError("Argument not optional");
   }
-  Variant copy;
-  host::win32::ThrowIfFailed(VariantCopyInd(copy.Out(), &Raw(index)));
+  com::Variant copy;
+  com::ThrowIfFailed(VariantCopyInd(copy.Out(), &Raw(index)));
   return copy;
 }
 
-Variant Call::PutValue() const {
+com::Variant Call::PutValue() const {
   for (UINT i = 0; i < params_.cNamedArgs; ++i) {
     if (params_.rgdispidNamedArgs[i] == DISPID_PROPERTYPUT) {
-      Variant copy;
-      host::win32::ThrowIfFailed(VariantCopyInd(copy.Out(), &params_.rgvarg[i]));
+      com::Variant copy;
+      com::ThrowIfFailed(VariantCopyInd(copy.Out(), &params_.rgvarg[i]));
       return copy;
     }
   }
@@ -91,7 +91,7 @@ void Call::SetRefDispatch(UINT index, IDispatch* value) {
   }
 }
 
-void Call::Return(Variant value) {
+void Call::Return(com::Variant value) {
   if (result_ != nullptr) {
     VariantClear(result_);
     *result_ = value.Detach();
@@ -100,7 +100,7 @@ void Call::Return(Variant value) {
 
 // ---- ConnectionPoint -------------------------------------------------------------------------
 
-class ConnectionPoint : public ComObject<IConnectionPoint> {
+class ConnectionPoint : public com::ComObject<IConnectionPoint> {
  public:
   ConnectionPoint(IConnectionPointContainer* container, REFIID events)
       : container_(container), events_(events) {}
@@ -110,19 +110,19 @@ class ConnectionPoint : public ComObject<IConnectionPoint> {
 
   void Fire(DISPID id, std::vector<VARIANT>& reversed) {
     // A snapshot: a sink may end its connection while it is called.
-    std::vector<ComPtr<IDispatch>> sinks;
+    std::vector<com::ComPtr<IDispatch>> sinks;
     for (const auto& [cookie, sink] : sinks_) {
       sinks.push_back(sink);
     }
     for (const auto& sink : sinks) {
       DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr,
                         static_cast<UINT>(reversed.size()), 0};
-      Variant result;
+      com::Variant result;
       EXCEPINFO info{};
       const HRESULT hr = sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
                                       result.Out(), &info, nullptr);
       if (FAILED(hr)) {
-        host::win32::ThrowInvokeError(hr, info);
+        com::ThrowInvokeError(hr, info);
       }
     }
   }
@@ -149,7 +149,7 @@ class ConnectionPoint : public ComObject<IConnectionPoint> {
     if (sink == nullptr || cookie == nullptr) {
       return E_POINTER;
     }
-    ComPtr<IDispatch> dispatch;
+    com::ComPtr<IDispatch> dispatch;
     if (FAILED(sink->QueryInterface(events_, reinterpret_cast<void**>(dispatch.GetAddressOf()))) &&
         FAILED(sink->QueryInterface(IID_PPV_ARGS(&dispatch)))) {
       return CONNECT_E_CANNOTCONNECT;
@@ -182,7 +182,7 @@ class ConnectionPoint : public ComObject<IConnectionPoint> {
 
   IConnectionPointContainer* container_;  // not owned: the container owns this point
   IID events_;
-  std::map<DWORD, ComPtr<IDispatch>> sinks_;
+  std::map<DWORD, com::ComPtr<IDispatch>> sinks_;
   DWORD nextCookie_ = 1;
 };
 
@@ -206,7 +206,7 @@ AutomationObject::~AutomationObject() {
 void AutomationObject::Fire(REFIID events, DISPID id, std::vector<VARIANT> args) {
   std::reverse(args.begin(), args.end());
   // Keep this object alive while its sinks run.
-  const ComPtr<IDispatch> self(static_cast<IDispatch*>(this));
+  const com::ComPtr<IDispatch> self(static_cast<IDispatch*>(this));
   for (const auto& point : points_) {
     if (point->Events() == events) {
       point->Fire(id, args);
@@ -285,8 +285,8 @@ HRESULT AutomationObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
   } catch (const std::exception& error) {
     if (info != nullptr) {
       *info = EXCEPINFO{};
-      info->bstrSource = Bstr(std::wstring_view(L"VBIDE")).Release();
-      info->bstrDescription = Bstr(std::string_view(error.what())).Release();
+      info->bstrSource = com::Bstr(std::wstring_view(L"VBIDE")).Release();
+      info->bstrDescription = com::Bstr(std::string_view(error.what())).Release();
       info->scode = E_FAIL;
     }
     return DISP_E_EXCEPTION;
@@ -325,16 +325,16 @@ HRESULT AutomationObject::FindConnectionPoint(REFIID iid, IConnectionPoint** poi
   return CONNECT_E_NOCONNECTION;
 }
 
-ComPtr<IDispatch> MakeObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
-                             const std::vector<IID>& eventInterfaces) {
-  return ComPtr<IDispatch>(static_cast<IDispatch*>(
+com::ComPtr<IDispatch> MakeObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
+                                  const std::vector<IID>& eventInterfaces) {
+  return com::ComPtr<IDispatch>(static_cast<IDispatch*>(
       new AutomationObject(std::move(model), std::move(members), eventInterfaces)));
 }
 
-ComPtr<AutomationObject> MakeEventSource(std::shared_ptr<host::Object> model,
-                                         std::vector<Member> members,
-                                         const std::vector<IID>& eventInterfaces) {
-  return ComPtr<AutomationObject>(
+com::ComPtr<AutomationObject> MakeEventSource(std::shared_ptr<host::Object> model,
+                                              std::vector<Member> members,
+                                              const std::vector<IID>& eventInterfaces) {
+  return com::ComPtr<AutomationObject>(
       new AutomationObject(std::move(model), std::move(members), eventInterfaces));
 }
 
@@ -342,9 +342,9 @@ ComPtr<AutomationObject> MakeEventSource(std::shared_ptr<host::Object> model,
 
 namespace {
 
-class Enumerator : public ComObject<IEnumVARIANT> {
+class Enumerator : public com::ComObject<IEnumVARIANT> {
  public:
-  Enumerator(std::vector<ComPtr<IDispatch>> items, std::size_t next)
+  Enumerator(std::vector<com::ComPtr<IDispatch>> items, std::size_t next)
       : items_(std::move(items)), next_(next) {}
 
   HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* items, ULONG* fetched) override {
@@ -392,18 +392,18 @@ class Enumerator : public ComObject<IEnumVARIANT> {
     return nullptr;
   }
 
-  std::vector<ComPtr<IDispatch>> items_;
+  std::vector<com::ComPtr<IDispatch>> items_;
   std::size_t next_;
 };
 
 }  // namespace
 
-ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<ComPtr<IDispatch>> items) {
-  return ComPtr<IEnumVARIANT>(new Enumerator(std::move(items), 0));
+com::ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<com::ComPtr<IDispatch>> items) {
+  return com::ComPtr<IEnumVARIANT>(new Enumerator(std::move(items), 0));
 }
 
 std::shared_ptr<host::Object> ModelOf(IUnknown* object) {
-  ComPtr<IStandInObject> standIn;
+  com::ComPtr<IStandInObject> standIn;
   if (object == nullptr || FAILED(object->QueryInterface(IID_PPV_ARGS(&standIn)))) {
     return nullptr;
   }

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "com/com.h"
+#include "com/com_object.h"
 #include "host/ide.h"
-#include "host/win32/com.h"
-#include "host/win32/com_object.h"
 
 namespace tessaly::standin {
 
-using host::win32::ComPtr;
-using host::win32::Variant;
+using com::ComPtr;
+using com::Variant;
 
 // Private to the stand-in: leads from one of its COM objects to the in-memory object behind it.
 // {3B7A1C64-52E9-4D08-B1F3-9C2E6A48D570}
@@ -37,15 +37,15 @@ class Call {
   UINT Count() const;
   // Argument index as a value (by-reference arguments dereferenced); "Argument not optional" when
   // it is missing.
-  Variant Arg(UINT index) const;
+  com::Variant Arg(UINT index) const;
   bool Has(UINT index) const;
   // The value assigned by a property put.
-  Variant PutValue() const;
+  com::Variant PutValue() const;
   // Writes through a by-reference argument (VT_BYREF | VT_I4, VT_BOOL, VT_DISPATCH or VARIANT).
   void SetRefInt32(UINT index, std::int32_t value);
   void SetRefDispatch(UINT index, IDispatch* value);
 
-  void Return(Variant value);
+  void Return(com::Variant value);
 
  private:
   VARIANT& Raw(UINT index) const;
@@ -66,7 +66,7 @@ class ConnectionPoint;
 // member named "_NewEnum" gets DISPID_NEWENUM), the in-memory object behind it, and the outgoing
 // interfaces it fires.
 class AutomationObject
-    : public host::win32::ComObject<IDispatch, IStandInObject, IConnectionPointContainer> {
+    : public com::ComObject<IDispatch, IStandInObject, IConnectionPointContainer> {
  public:
   AutomationObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
                    const std::vector<IID>& eventInterfaces = {});
@@ -98,19 +98,19 @@ class AutomationObject
 
   std::shared_ptr<host::Object> model_;
   std::vector<Member> members_;
-  std::vector<ComPtr<ConnectionPoint>> points_;
+  std::vector<com::ComPtr<ConnectionPoint>> points_;
   std::vector<std::shared_ptr<void>> attachments_;
 };
 
 // Makes an object with one reference, owned by the ComPtr.
-ComPtr<IDispatch> MakeObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
-                             const std::vector<IID>& eventInterfaces = {});
-ComPtr<AutomationObject> MakeEventSource(std::shared_ptr<host::Object> model,
-                                         std::vector<Member> members,
-                                         const std::vector<IID>& eventInterfaces);
+com::ComPtr<IDispatch> MakeObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
+                                  const std::vector<IID>& eventInterfaces = {});
+com::ComPtr<AutomationObject> MakeEventSource(std::shared_ptr<host::Object> model,
+                                              std::vector<Member> members,
+                                              const std::vector<IID>& eventInterfaces);
 
 // An IEnumVARIANT over a snapshot of items.
-ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<ComPtr<IDispatch>> items);
+com::ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<com::ComPtr<IDispatch>> items);
 
 // The in-memory object behind one of the stand-in's COM objects, or nullptr for another object.
 std::shared_ptr<host::Object> ModelOf(IUnknown* object);

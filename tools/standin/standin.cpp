@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include "com/errors.h"
+#include "com/unicode.h"
 #include "host/error.h"
-#include "host/win32/errors.h"
 #include "host/win32/ide.h"
-#include "host/win32/unicode.h"
 #include "tools/standin/automation.h"
 
 namespace tessaly::standin {
@@ -19,22 +19,22 @@ using namespace host::memory;  // NOLINT(google-build-using-namespace): the mode
 // A document made from a COM class: the in-memory IDE holds it as this object.
 class ComDocument : public host::Object {
  public:
-  explicit ComDocument(ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {}
-  const ComPtr<IDispatch>& Dispatch() const { return dispatch_; }
+  explicit ComDocument(com::ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {}
+  const com::ComPtr<IDispatch>& Dispatch() const { return dispatch_; }
 
  private:
-  ComPtr<IDispatch> dispatch_;
+  com::ComPtr<IDispatch> dispatch_;
 };
 
-Variant Object(const ComPtr<IDispatch>& object) {
-  return Variant::Dispatch(object.Get());
+com::Variant Object(const com::ComPtr<IDispatch>& object) {
+  return com::Variant::Dispatch(object.Get());
 }
 
 // The in-memory object behind an argument of one of the stand-in's objects; "Type mismatch" for
 // anything else (and nullptr for Nothing).
 template <class Kind>
-std::shared_ptr<Kind> ModelArgument(const Variant& argument) {
-  ComPtr<IUnknown> object = argument.AsUnknown();
+std::shared_ptr<Kind> ModelArgument(const com::Variant& argument) {
+  com::ComPtr<IUnknown> object = argument.AsUnknown();
   if (!object) {
     return nullptr;
   }
@@ -45,7 +45,7 @@ std::shared_ptr<Kind> ModelArgument(const Variant& argument) {
   return model;
 }
 
-Member Get(std::wstring name, std::function<Variant(Call&)> read) {
+Member Get(std::wstring name, std::function<com::Variant(Call&)> read) {
   return {std::move(name), [read = std::move(read)](Call& call) {
             if (call.IsPut()) {
               throw HostError("Can't assign to read-only property");
@@ -58,33 +58,34 @@ Member Method(std::wstring name, std::function<void(Call&)> run) {
   return {std::move(name), std::move(run)};
 }
 
-ComPtr<IDispatch> MakeWindow(const std::shared_ptr<host::Window>& window);
-ComPtr<IDispatch> MakeComponent(const std::shared_ptr<host::VBComponent>& component);
+com::ComPtr<IDispatch> MakeWindow(const std::shared_ptr<host::Window>& window);
+com::ComPtr<IDispatch> MakeComponent(const std::shared_ptr<host::VBComponent>& component);
 
-ComPtr<IDispatch> MakeWindow(const std::shared_ptr<host::Window>& window) {
+com::ComPtr<IDispatch> MakeWindow(const std::shared_ptr<host::Window>& window) {
   if (!window) {
     return nullptr;
   }
   auto memory = std::dynamic_pointer_cast<MemoryWindow>(window);
-  return MakeObject(
-      window,
-      {Member{L"Visible",
-              [window, memory](Call& call) {
-                if (call.IsPut()) {
-                  window->SetVisible(call.PutValue().AsBool());
-                } else {
-                  call.Return(Variant::Bool(memory && memory->IsVisible()));
-                }
-              }},
-       Method(L"SetFocus", [window](Call&) { window->SetFocus(); }),
-       Get(L"HWnd",
-           [window](Call&) { return Variant::Int32(static_cast<std::int32_t>(window->HWnd())); }),
-       Get(L"Caption", [memory](Call&) {
-         return Variant::String(memory ? memory->Caption() : std::string());
-       })});
+  return MakeObject(window,
+                    {Member{L"Visible",
+                            [window, memory](Call& call) {
+                              if (call.IsPut()) {
+                                window->SetVisible(call.PutValue().AsBool());
+                              } else {
+                                call.Return(com::Variant::Bool(memory && memory->IsVisible()));
+                              }
+                            }},
+                     Method(L"SetFocus", [window](Call&) { window->SetFocus(); }),
+                     Get(L"HWnd",
+                         [window](Call&) {
+                           return com::Variant::Int32(static_cast<std::int32_t>(window->HWnd()));
+                         }),
+                     Get(L"Caption", [memory](Call&) {
+                       return com::Variant::String(memory ? memory->Caption() : std::string());
+                     })});
 }
 
-ComPtr<IDispatch> MakeCodePane(const std::shared_ptr<host::CodePane>& pane) {
+com::ComPtr<IDispatch> MakeCodePane(const std::shared_ptr<host::CodePane>& pane) {
   return MakeObject(pane,
                     {Get(L"Window", [pane](Call&) { return Object(MakeWindow(pane->Window())); }),
                      Method(L"SetSelection", [pane](Call& call) {
@@ -97,7 +98,7 @@ bool OptionalBool(const Call& call, UINT index) {
   return call.Has(index) && call.Arg(index).AsBool();
 }
 
-ComPtr<IDispatch> MakeCodeModule(const std::shared_ptr<host::CodeModule>& module) {
+com::ComPtr<IDispatch> MakeCodeModule(const std::shared_ptr<host::CodeModule>& module) {
   if (!module) {
     return nullptr;
   }
@@ -107,14 +108,15 @@ ComPtr<IDispatch> MakeCodeModule(const std::shared_ptr<host::CodeModule>& module
       {Get(L"Parent", [module](Call&) { return Object(MakeComponent(module->Parent())); }),
        Get(L"Lines",
            [module](Call& call) {
-             return Variant::String(module->Lines(call.Arg(0).AsInt32(), call.Arg(1).AsInt32()));
+             return com::Variant::String(
+                 module->Lines(call.Arg(0).AsInt32(), call.Arg(1).AsInt32()));
            }),
        Get(L"ProcOfLine",
            [module](Call& call) {
              host::ProcKind kind = static_cast<host::ProcKind>(call.Arg(1).AsInt32());
              std::string name = module->ProcOfLine(call.Arg(0).AsInt32(), kind);
              call.SetRefInt32(1, static_cast<std::int32_t>(kind));
-             return Variant::String(name);
+             return com::Variant::String(name);
            }),
        Method(L"Find",
               [module](Call& call) {
@@ -129,26 +131,26 @@ ComPtr<IDispatch> MakeCodeModule(const std::shared_ptr<host::CodeModule>& module
                   call.SetRefInt32(3, range.endLine);
                   call.SetRefInt32(4, range.endColumn);
                 }
-                call.Return(Variant::Bool(found));
+                call.Return(com::Variant::Bool(found));
               }),
        Get(L"CodePane", [module](Call&) { return Object(MakeCodePane(module->CodePane())); }),
        Get(L"CountOfLines",
-           [memory](Call&) { return Variant::Int32(memory ? memory->CountOfLines() : 0); })});
+           [memory](Call&) { return com::Variant::Int32(memory ? memory->CountOfLines() : 0); })});
 }
 
-ComPtr<IDispatch> MakeComponent(const std::shared_ptr<host::VBComponent>& component) {
+com::ComPtr<IDispatch> MakeComponent(const std::shared_ptr<host::VBComponent>& component) {
   return MakeObject(
-      component, {Get(L"Name", [component](Call&) { return Variant::String(component->Name()); }),
-                  Get(L"Type", [component](Call&) { return Variant::Int32(component->Type()); }),
-                  Get(L"CodeModule", [component](Call&) {
-                    return Object(MakeCodeModule(component->CodeModule()));
-                  })});
+      component,
+      {Get(L"Name", [component](Call&) { return com::Variant::String(component->Name()); }),
+       Get(L"Type", [component](Call&) { return com::Variant::Int32(component->Type()); }),
+       Get(L"CodeModule",
+           [component](Call&) { return Object(MakeCodeModule(component->CodeModule())); })});
 }
 
 // Item(index): a name, or a 1-based position as the IDE's collections take it.
 template <class Item>
 std::shared_ptr<Item> ItemOf(
-    const Variant& index, const std::vector<std::shared_ptr<Item>>& all,
+    const com::Variant& index, const std::vector<std::shared_ptr<Item>>& all,
     const std::function<std::shared_ptr<Item>(const std::string&)>& byName) {
   if (index.Type() == VT_BSTR) {
     return byName(index.AsString());
@@ -160,9 +162,9 @@ std::shared_ptr<Item> ItemOf(
   return all[static_cast<std::size_t>(position) - 1];
 }
 
-ComPtr<IDispatch> MakeComponents(const std::shared_ptr<host::VBComponents>& components) {
+com::ComPtr<IDispatch> MakeComponents(const std::shared_ptr<host::VBComponents>& components) {
   auto enumerate = [components] {
-    std::vector<ComPtr<IDispatch>> items;
+    std::vector<com::ComPtr<IDispatch>> items;
     for (const auto& component : components->Enumerate()) {
       items.push_back(MakeComponent(component));
     }
@@ -178,23 +180,23 @@ ComPtr<IDispatch> MakeComponents(const std::shared_ptr<host::VBComponents>& comp
            }),
        Get(L"Count",
            [components](Call&) {
-             return Variant::Int32(static_cast<std::int32_t>(components->Enumerate().size()));
+             return com::Variant::Int32(static_cast<std::int32_t>(components->Enumerate().size()));
            }),
        Get(L"_NewEnum", [enumerate](Call&) {
-         Variant result;
+         com::Variant result;
          V_VT(result.Get()) = VT_UNKNOWN;
          V_UNKNOWN(result.Get()) = MakeEnumerator(enumerate()).Detach();
          return result;
        })});
 }
 
-ComPtr<IDispatch> MakeProject(const std::shared_ptr<host::VBProject>& project) {
+com::ComPtr<IDispatch> MakeProject(const std::shared_ptr<host::VBProject>& project) {
   if (!project) {
     return nullptr;
   }
   return MakeObject(
-      project, {Get(L"Name", [project](Call&) { return Variant::String(project->Name()); }),
-                Get(L"Type", [project](Call&) { return Variant::Int32(project->Type()); }),
+      project, {Get(L"Name", [project](Call&) { return com::Variant::String(project->Name()); }),
+                Get(L"Type", [project](Call&) { return com::Variant::Int32(project->Type()); }),
                 Get(L"VBComponents",
                     [project](Call&) { return Object(MakeComponents(project->VBComponents())); })});
 }
@@ -205,15 +207,15 @@ struct Subscriptions {
 };
 
 // The project collection fires ItemAdded (1), ItemRemoved (2) and ItemRenamed (3).
-ComPtr<IDispatch> MakeProjects(const std::shared_ptr<host::VBProjects>& projects) {
+com::ComPtr<IDispatch> MakeProjects(const std::shared_ptr<host::VBProjects>& projects) {
   auto enumerate = [projects] {
-    std::vector<ComPtr<IDispatch>> items;
+    std::vector<com::ComPtr<IDispatch>> items;
     for (const auto& project : projects->Enumerate()) {
       items.push_back(MakeProject(project));
     }
     return items;
   };
-  ComPtr<AutomationObject> source = MakeEventSource(
+  com::ComPtr<AutomationObject> source = MakeEventSource(
       projects,
       {Get(L"Item",
            [projects](Call& call) {
@@ -223,11 +225,11 @@ ComPtr<IDispatch> MakeProjects(const std::shared_ptr<host::VBProjects>& projects
            }),
        Get(L"Count",
            [projects](Call&) {
-             return Variant::Int32(static_cast<std::int32_t>(projects->Enumerate().size()));
+             return com::Variant::Int32(static_cast<std::int32_t>(projects->Enumerate().size()));
            }),
        Get(L"_NewEnum",
            [enumerate](Call&) {
-             Variant result;
+             com::Variant result;
              V_VT(result.Get()) = VT_UNKNOWN;
              V_UNKNOWN(result.Get()) = MakeEnumerator(enumerate()).Detach();
              return result;
@@ -241,42 +243,42 @@ ComPtr<IDispatch> MakeProjects(const std::shared_ptr<host::VBProjects>& projects
     raw->Fire(host::win32::kVBProjectsEvents, id, std::move(args));
   };
   holder->list.push_back(projects->ItemAdded().Subscribe([fire](auto project) {
-    const Variant arg = Object(MakeProject(project));
+    const com::Variant arg = Object(MakeProject(project));
     fire(1, {*arg.Get()});
   }));
   holder->list.push_back(projects->ItemRemoved().Subscribe([fire](auto project) {
-    const Variant arg = Object(MakeProject(project));
+    const com::Variant arg = Object(MakeProject(project));
     fire(2, {*arg.Get()});
   }));
   holder->list.push_back(
       projects->ItemRenamed().Subscribe([fire](auto project, const std::string& oldName) {
-        const Variant arg = Object(MakeProject(project));
-        const Variant name = Variant::String(oldName);
+        const com::Variant arg = Object(MakeProject(project));
+        const com::Variant name = com::Variant::String(oldName);
         fire(3, {*arg.Get(), *name.Get()});
       }));
   source->KeepWhileAlive(holder);
-  return ComPtr<IDispatch>(static_cast<IDispatch*>(source.Get()));
+  return com::ComPtr<IDispatch>(static_cast<IDispatch*>(source.Get()));
 }
 
-ComPtr<IDispatch> MakeAddIn(const std::shared_ptr<host::AddIn>& addIn) {
+com::ComPtr<IDispatch> MakeAddIn(const std::shared_ptr<host::AddIn>& addIn) {
   auto memory = std::dynamic_pointer_cast<MemoryAddIn>(addIn);
   return MakeObject(addIn, {Get(L"ProgId", [memory](Call&) {
-                      return Variant::String(memory ? memory->ProgId() : std::string());
+                      return com::Variant::String(memory ? memory->ProgId() : std::string());
                     })});
 }
 
-ComPtr<IDispatch> MakeAddins(const std::shared_ptr<host::Addins>& addins) {
+com::ComPtr<IDispatch> MakeAddins(const std::shared_ptr<host::Addins>& addins) {
   return MakeObject(addins, {Get(L"Item", [addins](Call& call) {
                       return Object(MakeAddIn(addins->Item(call.Arg(0).AsString())));
                     })});
 }
 
-ComPtr<IDispatch> MakeWindows(const std::shared_ptr<host::Windows>& windows) {
+com::ComPtr<IDispatch> MakeWindows(const std::shared_ptr<host::Windows>& windows) {
   return MakeObject(windows, {Method(L"CreateToolWindow", [windows](Call& call) {
                       // (AddInInst, ProgId, Caption, GuidPosition, [in, out] DocObj)
                       const auto addIn = ModelArgument<host::AddIn>(call.Arg(0));
                       std::shared_ptr<host::Object> document;
-                      if (ComPtr<IUnknown> given = call.Arg(4).AsUnknown()) {
+                      if (com::ComPtr<IUnknown> given = call.Arg(4).AsUnknown()) {
                         document = ModelOf(given.Get());
                       }
                       const auto window = windows->CreateToolWindow(
@@ -287,24 +289,24 @@ ComPtr<IDispatch> MakeWindows(const std::shared_ptr<host::Windows>& windows) {
                     })});
 }
 
-ComPtr<IDispatch> MakeControl(const std::shared_ptr<host::CommandBarControl>& control) {
+com::ComPtr<IDispatch> MakeControl(const std::shared_ptr<host::CommandBarControl>& control) {
   if (!control) {
     return nullptr;
   }
   auto memory = std::dynamic_pointer_cast<MemoryCommandBarControl>(control);
-  return MakeObject(
-      control, {Member{L"Caption",
-                       [control, memory](Call& call) {
-                         if (call.IsPut()) {
-                           control->SetCaption(call.PutValue().AsString());
-                         } else {
-                           call.Return(Variant::String(memory ? memory->Caption() : std::string()));
-                         }
-                       }},
-                Method(L"Delete", [control](Call&) { control->Delete(); })});
+  return MakeObject(control, {Member{L"Caption",
+                                     [control, memory](Call& call) {
+                                       if (call.IsPut()) {
+                                         control->SetCaption(call.PutValue().AsString());
+                                       } else {
+                                         call.Return(com::Variant::String(memory ? memory->Caption()
+                                                                                 : std::string()));
+                                       }
+                                     }},
+                              Method(L"Delete", [control](Call&) { control->Delete(); })});
 }
 
-ComPtr<IDispatch> MakeControls(const std::shared_ptr<host::CommandBarControls>& controls) {
+com::ComPtr<IDispatch> MakeControls(const std::shared_ptr<host::CommandBarControls>& controls) {
   auto memory = std::dynamic_pointer_cast<MemoryCommandBarControls>(controls);
   return MakeObject(controls, {Method(L"Add",
                                       [controls](Call& call) {
@@ -315,12 +317,12 @@ ComPtr<IDispatch> MakeControls(const std::shared_ptr<host::CommandBarControls>& 
                                         call.Return(Object(MakeControl(controls->Add(type))));
                                       }),
                                Get(L"Count", [memory](Call&) {
-                                 return Variant::Int32(
+                                 return com::Variant::Int32(
                                      memory ? static_cast<std::int32_t>(memory->All().size()) : 0);
                                })});
 }
 
-ComPtr<IDispatch> MakeBar(const std::shared_ptr<host::CommandBar>& bar) {
+com::ComPtr<IDispatch> MakeBar(const std::shared_ptr<host::CommandBar>& bar) {
   if (!bar) {
     return nullptr;
   }
@@ -328,7 +330,7 @@ ComPtr<IDispatch> MakeBar(const std::shared_ptr<host::CommandBar>& bar) {
       bar, {Get(L"Controls", [bar](Call&) { return Object(MakeControls(bar->Controls())); })});
 }
 
-ComPtr<IDispatch> MakeBars(const std::shared_ptr<host::CommandBars>& bars) {
+com::ComPtr<IDispatch> MakeBars(const std::shared_ptr<host::CommandBars>& bars) {
   return MakeObject(bars, {Get(L"Item", [bars](Call& call) {
                       return Object(MakeBar(bars->Item(call.Arg(0).AsString())));
                     })});
@@ -336,8 +338,9 @@ ComPtr<IDispatch> MakeBars(const std::shared_ptr<host::CommandBars>& bars) {
 
 // A menu item's click source fires Click (1) with the control and the two flags by reference,
 // and hands the flags back as the sinks left them.
-ComPtr<IDispatch> MakeCommandBarEvents(const std::shared_ptr<host::CommandBarEvents>& events) {
-  ComPtr<AutomationObject> source = MakeEventSource(events, {}, {host::win32::kCommandBarEvents});
+com::ComPtr<IDispatch> MakeCommandBarEvents(const std::shared_ptr<host::CommandBarEvents>& events) {
+  com::ComPtr<AutomationObject> source =
+      MakeEventSource(events, {}, {host::win32::kCommandBarEvents});
   AutomationObject* raw = source.Get();
   auto holder = std::make_shared<Subscriptions>();
   holder->list.push_back(
@@ -345,19 +348,19 @@ ComPtr<IDispatch> MakeCommandBarEvents(const std::shared_ptr<host::CommandBarEve
                                       bool& handled, bool& cancelDefault) {
         VARIANT_BOOL handledFlag = handled ? VARIANT_TRUE : VARIANT_FALSE;
         VARIANT_BOOL cancelFlag = cancelDefault ? VARIANT_TRUE : VARIANT_FALSE;
-        const Variant controlArg = Object(MakeControl(control));
-        const Variant handledArg = Variant::RefBool(&handledFlag);
-        const Variant cancelArg = Variant::RefBool(&cancelFlag);
+        const com::Variant controlArg = Object(MakeControl(control));
+        const com::Variant handledArg = com::Variant::RefBool(&handledFlag);
+        const com::Variant cancelArg = com::Variant::RefBool(&cancelFlag);
         raw->Fire(host::win32::kCommandBarEvents, 1,
                   {*controlArg.Get(), *handledArg.Get(), *cancelArg.Get()});
         handled = handledFlag != VARIANT_FALSE;
         cancelDefault = cancelFlag != VARIANT_FALSE;
       }));
   source->KeepWhileAlive(holder);
-  return ComPtr<IDispatch>(static_cast<IDispatch*>(source.Get()));
+  return com::ComPtr<IDispatch>(static_cast<IDispatch*>(source.Get()));
 }
 
-ComPtr<IDispatch> MakeEvents(const std::shared_ptr<host::Events>& events) {
+com::ComPtr<IDispatch> MakeEvents(const std::shared_ptr<host::Events>& events) {
   return MakeObject(events, {Get(L"CommandBarEvents", [events](Call& call) {
                       const auto control = ModelArgument<host::CommandBarControl>(call.Arg(0));
                       return Object(MakeCommandBarEvents(events->CommandBarEvents(control)));
@@ -366,7 +369,7 @@ ComPtr<IDispatch> MakeEvents(const std::shared_ptr<host::Events>& events) {
 
 }  // namespace
 
-ComPtr<IDispatch> MakeVbe(const std::shared_ptr<MemoryVbe>& vbe) {
+com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<MemoryVbe>& vbe) {
   return MakeObject(
       vbe, {Get(L"VBProjects", [vbe](Call&) { return Object(MakeProjects(vbe->VBProjects())); }),
             Get(L"CommandBars", [vbe](Call&) { return Object(MakeBars(vbe->CommandBars())); }),
@@ -374,16 +377,16 @@ ComPtr<IDispatch> MakeVbe(const std::shared_ptr<MemoryVbe>& vbe) {
             Get(L"Events", [vbe](Call&) { return Object(MakeEvents(vbe->Events())); }),
             Get(L"Addins", [vbe](Call&) { return Object(MakeAddins(vbe->Addins())); }),
             Get(L"MainWindow", [vbe](Call&) { return Object(MakeWindow(vbe->MainWindow())); }),
-            Get(L"Version", [](Call&) { return Variant::String("6.00"); })});
+            Get(L"Version", [](Call&) { return com::Variant::String("6.00"); })});
 }
 
 void RegisterComDocument(MemoryVbe& vbe, const std::string& progId) {
   vbe.ToolWindows()->RegisterDocumentClass(progId, [progId]() -> std::shared_ptr<host::Object> {
     CLSID clsid{};
-    if (FAILED(CLSIDFromProgID(host::win32::Widen(progId).c_str(), &clsid))) {
+    if (FAILED(CLSIDFromProgID(com::Widen(progId).c_str(), &clsid))) {
       throw HostError("ActiveX component can't create object");
     }
-    ComPtr<IDispatch> document;
+    com::ComPtr<IDispatch> document;
     const HRESULT hr =
         CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&document));
     if (FAILED(hr)) {
@@ -393,7 +396,7 @@ void RegisterComDocument(MemoryVbe& vbe, const std::string& progId) {
   });
 }
 
-ComPtr<IDispatch> DocumentDispatch(const std::shared_ptr<host::Object>& document) {
+com::ComPtr<IDispatch> DocumentDispatch(const std::shared_ptr<host::Object>& document) {
   if (const auto* com = dynamic_cast<const ComDocument*>(document.get())) {
     return com->Dispatch();
   }

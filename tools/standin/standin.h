@@ -10,15 +10,15 @@
 #include <memory>
 #include <string>
 
+#include "com/com.h"
 #include "host/memory/ide.h"
-#include "host/win32/com.h"
 
 namespace tessaly::standin {
 
-using host::win32::ComPtr;
+using com::ComPtr;
 
 // The IDE's root object.
-ComPtr<IDispatch> MakeVbe(const std::shared_ptr<host::memory::MemoryVbe>& vbe);
+com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<host::memory::MemoryVbe>& vbe);
 
 // Lets CreateToolWindow make documents of the COM class progId (CoCreateInstance), as the IDE
 // does for an add-in's document.
@@ -26,6 +26,6 @@ void RegisterComDocument(host::memory::MemoryVbe& vbe, const std::string& progId
 
 // The COM object of a document that CreateToolWindow made with a registered COM class; null for
 // anything else.
-ComPtr<IDispatch> DocumentDispatch(const std::shared_ptr<host::Object>& document);
+com::ComPtr<IDispatch> DocumentDispatch(const std::shared_ptr<host::Object>& document);
 
 }  // namespace tessaly::standin

@@ -9,13 +9,13 @@
 
 #include "addin/win32/tessaly_h.h"
 #include "addin/win32/tests/support.h"
-#include "host/win32/com.h"
+#include "com/com.h"
 
 namespace tessaly::addin::win32::testing {
 namespace {
 
-using host::win32::Bstr;
-using host::win32::ComPtr;
+using com::Bstr;
+using com::ComPtr;
 
 std::wstring Guid(const GUID& guid) {
   wchar_t text[40] = {};
@@ -62,7 +62,7 @@ class RegistrationTest : public ::testing::Test {
     return RunProcess(L"regsvr32.exe /s " + options + L"\"" + DllPath() + L"\"");
   }
 
-  host::win32::ComApartment apartment_;
+  com::ComApartment apartment_;
 };
 
 TEST_F(RegistrationTest, Regsvr32RegistersTheClassesAndTheAddInAndUnregistersWithoutATrace) {
@@ -98,7 +98,7 @@ TEST_F(RegistrationTest, Regsvr32RegistersTheClassesAndTheAddInAndUnregistersWit
   EXPECT_EQ(ClsidOfProgId(L"Tessaly.Connect"), GUID_NULL);
   EXPECT_EQ(ClsidOfProgId(L"Tessaly.udUI"), GUID_NULL);
   for (const auto& difference : Differences(before, RegistryState())) {
-    ADD_FAILURE() << host::win32::Bstr(std::wstring_view(difference)).Utf8();
+    ADD_FAILURE() << com::Bstr(std::wstring_view(difference)).Utf8();
   }
   // Unregistering what is not registered succeeds and changes nothing.
   EXPECT_EQ(Regsvr32(L"/u ").exitCode, 0U);
@@ -107,7 +107,7 @@ TEST_F(RegistrationTest, Regsvr32RegistersTheClassesAndTheAddInAndUnregistersWit
 
 TEST_F(RegistrationTest, UnregisteringLeavesTheIdesOtherAddInsAlone) {
   const std::wstring other = L"Software\\Microsoft\\Visual Basic\\6.0\\Addins\\Other.Connect";
-  host::win32::UniqueHkey key;
+  com::UniqueHkey key;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, other.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
                             key.Out(), nullptr),
             ERROR_SUCCESS);
@@ -132,7 +132,7 @@ struct Member {
 std::vector<Member> MembersOf(ITypeInfo* dispatchInfo) {
   // The dual interface's own vtable part lists the members without IDispatch's.
   HREFTYPE ref = 0;
-  ComPtr<ITypeInfo> info;
+  com::ComPtr<ITypeInfo> info;
   EXPECT_EQ(dispatchInfo->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref), S_OK);
   EXPECT_EQ(dispatchInfo->GetRefTypeInfo(ref, &info), S_OK);
   TYPEATTR* attributes = nullptr;
@@ -141,7 +141,7 @@ std::vector<Member> MembersOf(ITypeInfo* dispatchInfo) {
   for (UINT i = 0; i < attributes->cFuncs; ++i) {
     FUNCDESC* function = nullptr;
     info->GetFuncDesc(i, &function);
-    Bstr name;
+    com::Bstr name;
     info->GetDocumentation(function->memid, name.Out(), nullptr, nullptr, nullptr);
     members.push_back({std::wstring(name.Get()), function->invkind});
     info->ReleaseFuncDesc(function);
@@ -155,15 +155,15 @@ bool operator==(const Member& a, const Member& b) {
 }
 
 void PrintTo(const Member& member, std::ostream* out) {
-  *out << Bstr(std::wstring_view(member.name)).Utf8() << "/" << member.kind;
+  *out << com::Bstr(std::wstring_view(member.name)).Utf8() << "/" << member.kind;
 }
 
 TEST_F(RegistrationTest, TheRegisteredTypeLibraryDescribesBothInterfacesInOrder) {
   ASSERT_EQ(Regsvr32(L"").exitCode, 0U);
-  ComPtr<ITypeLib> library;
+  com::ComPtr<ITypeLib> library;
   ASSERT_EQ(LoadRegTypeLib(LIBID_Tessaly, 1, 0, LOCALE_NEUTRAL, &library), S_OK);
-  Bstr name;
-  Bstr help;
+  com::Bstr name;
+  com::Bstr help;
   ASSERT_EQ(library->GetDocumentation(-1, name.Out(), help.Out(), nullptr, nullptr), S_OK);
   EXPECT_EQ(name.Utf8(), "Tessaly");
   EXPECT_EQ(help.Utf8(), "Orvik Code Browser");
@@ -198,11 +198,11 @@ TEST_F(RegistrationTest, TheRegisteredTypeLibraryDescribesBothInterfacesInOrder)
         {L"ExpandAll", call}}},
   };
   for (const auto& expected : interfaces) {
-    ComPtr<ITypeInfo> info;
+    com::ComPtr<ITypeInfo> info;
     ASSERT_EQ(library->GetTypeInfoOfGuid(*expected.iid, &info), S_OK);
     // The flags of the dispatch side and of the vtable side of the dual interface.
     HREFTYPE ref = 0;
-    ComPtr<ITypeInfo> vtable;
+    com::ComPtr<ITypeInfo> vtable;
     ASSERT_EQ(info->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref), S_OK);
     ASSERT_EQ(info->GetRefTypeInfo(ref, &vtable), S_OK);
     WORD flags = 0;
@@ -221,7 +221,7 @@ TEST_F(RegistrationTest, TheRegisteredTypeLibraryDescribesBothInterfacesInOrder)
 
   // The add-in class is creatable, the document class is not (the IDE makes it).
   for (const auto& [clsid, creatable] : {std::pair{&CLSID_Connect, true}, {&CLSID_udUI, false}}) {
-    ComPtr<ITypeInfo> coclass;
+    com::ComPtr<ITypeInfo> coclass;
     ASSERT_EQ(library->GetTypeInfoOfGuid(*clsid, &coclass), S_OK);
     TYPEATTR* attributes = nullptr;
     coclass->GetTypeAttr(&attributes);

@@ -10,23 +10,23 @@
 #include "addin/win32/extensibility_h.h"
 #include "addin/win32/tessaly_h.h"
 #include "addin/win32/tests/support.h"
+#include "com/com.h"
+#include "com/dispatch.h"
+#include "com/unicode.h"
 #include "host/error.h"
 #include "host/memory/builder.h"
-#include "host/win32/com.h"
-#include "host/win32/dispatch.h"
 #include "host/win32/tests/message_box_watcher.h"
-#include "host/win32/unicode.h"
 #include "tools/standin/standin.h"
 
 namespace tessaly::addin::win32::testing {
 namespace {
 
+using com::Bstr;
+using com::ComPtr;
+using com::GetProperty;
+using com::Variant;
 using host::memory::IdeBuilder;
 using host::memory::MemoryVbe;
-using host::win32::Bstr;
-using host::win32::ComPtr;
-using host::win32::GetProperty;
-using host::win32::Variant;
 
 const std::wstring kSettingsKey = L"Software\\VB and VBA Program Settings\\Tessaly\\Settings";
 
@@ -44,8 +44,8 @@ class CustomArray {
 };
 
 bool SameObject(IUnknown* a, IUnknown* b) {
-  ComPtr<IUnknown> first;
-  ComPtr<IUnknown> second;
+  com::ComPtr<IUnknown> first;
+  com::ComPtr<IUnknown> second;
   return a != nullptr && b != nullptr && SUCCEEDED(a->QueryInterface(IID_PPV_ARGS(&first))) &&
          SUCCEEDED(b->QueryInterface(IID_PPV_ARGS(&second))) && first == second;
 }
@@ -62,8 +62,8 @@ class ServerTest : public ::testing::Test {
   }
 
   template <class Interface = IDispatch>
-  static ComPtr<Interface> Create(const wchar_t* progId) {
-    ComPtr<Interface> object;
+  static com::ComPtr<Interface> Create(const wchar_t* progId) {
+    com::ComPtr<Interface> object;
     EXPECT_EQ(CoCreateInstance(ClsidOfProgId(progId), nullptr, CLSCTX_INPROC_SERVER,
                                IID_PPV_ARGS(&object)),
               S_OK);
@@ -82,7 +82,7 @@ class ServerTest : public ::testing::Test {
   }
 
   static void StoreDisplayOnConnect(const wchar_t* value) {
-    host::win32::UniqueHkey key;
+    com::UniqueHkey key;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey.c_str(), 0, nullptr, 0, KEY_WRITE,
                               nullptr, key.Out(), nullptr),
               ERROR_SUCCESS);
@@ -108,20 +108,20 @@ class ServerTest : public ::testing::Test {
     return !windows.empty() && windows[0].window->IsVisible();
   }
 
-  host::win32::ComApartment apartment_;
+  com::ComApartment apartment_;
   LoadedServer server_;
 };
 
 TEST_F(ServerTest, DllCanUnloadNowFollowsLiveObjectsAndServerLocks) {
   EXPECT_EQ(server_.CanUnloadNow(), S_OK);
   for (const wchar_t* progId : {L"Tessaly.Connect", L"Tessaly.udUI"}) {
-    ComPtr<IDispatch> object = Create(progId);
+    com::ComPtr<IDispatch> object = Create(progId);
     ASSERT_TRUE(object);
     EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
     object.Reset();
     EXPECT_EQ(server_.CanUnloadNow(), S_OK);
   }
-  ComPtr<IClassFactory> factory;
+  com::ComPtr<IClassFactory> factory;
   ASSERT_EQ(server_.GetClassObject(CLSID_Connect, IID_PPV_ARGS(&factory)), S_OK);
   EXPECT_EQ(server_.CanUnloadNow(), S_OK);  // a class object alone does not count
   factory->LockServer(TRUE);
@@ -131,9 +131,9 @@ TEST_F(ServerTest, DllCanUnloadNowFollowsLiveObjectsAndServerLocks) {
   factory->LockServer(FALSE);
   EXPECT_EQ(server_.CanUnloadNow(), S_OK);
 
-  ComPtr<IClassFactory> none;
+  com::ComPtr<IClassFactory> none;
   EXPECT_EQ(server_.GetClassObject(IID__Connect, IID_PPV_ARGS(&none)), CLASS_E_CLASSNOTAVAILABLE);
-  ComPtr<IUnknown> aggregated;
+  com::ComPtr<IUnknown> aggregated;
   EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory.Get()),
                                     IID_PPV_ARGS(&aggregated)),
             CLASS_E_NOAGGREGATION);
@@ -155,13 +155,13 @@ TEST_F(ServerTest, OnConnectionThroughTheStandInInEveryMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message()
                  << "mode " << c.mode << " stored "
-                 << (c.stored ? Bstr(std::wstring_view(c.stored)).Utf8() : "none"));
+                 << (c.stored ? com::Bstr(std::wstring_view(c.stored)).Utf8() : "none"));
     RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey.c_str());
     if (c.stored != nullptr) {
       StoreDisplayOnConnect(c.stored);
     }
     auto ide = Ide();
-    ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+    com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
     auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
     ASSERT_TRUE(addIn);
     CustomArray custom;
@@ -181,35 +181,35 @@ TEST_F(ServerTest, OnConnectionThroughTheStandInInEveryMode) {
 
 TEST_F(ServerTest, ConnectionNotificationsArriveThroughIDispatchToo) {
   auto ide = Ide();
-  ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
-  ComPtr<IDispatch> addIn = Create(L"Tessaly.Connect");
+  com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+  com::ComPtr<IDispatch> addIn = Create(L"Tessaly.Connect");
   CustomArray custom;
-  Variant customArg;
+  com::Variant customArg;
   V_VT(customArg.Get()) = VT_BYREF | VT_ARRAY | VT_VARIANT;
   V_ARRAYREF(customArg.Get()) = custom.Get();
 
-  host::win32::CallMethod(addIn.Get(), L"OnConnection",
-                          {*Variant::Dispatch(vbe.Get()).Get(), *Variant::Int32(2).Get(),
-                           *Variant::Dispatch(nullptr).Get(), *customArg.Get()});
+  com::CallMethod(addIn.Get(), L"OnConnection",
+                  {*com::Variant::Dispatch(vbe.Get()).Get(), *com::Variant::Int32(2).Get(),
+                   *com::Variant::Dispatch(nullptr).Get(), *customArg.Get()});
   EXPECT_TRUE(WindowShown(*ide));
   EXPECT_EQ(MenuItems(*ide), 0U);
-  EXPECT_TRUE(GetProperty(addIn.Get(), L"FormDisplayed").AsBool());
-  host::win32::CallMethod(addIn.Get(), L"Hide");
+  EXPECT_TRUE(com::GetProperty(addIn.Get(), L"FormDisplayed").AsBool());
+  com::CallMethod(addIn.Get(), L"Hide");
   EXPECT_FALSE(WindowShown(*ide));
-  host::win32::CallMethod(addIn.Get(), L"OnDisconnection",
-                          {*Variant::Int32(0).Get(), *customArg.Get()});
+  com::CallMethod(addIn.Get(), L"OnDisconnection",
+                  {*com::Variant::Int32(0).Get(), *customArg.Get()});
   EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kSettingsKey, L"DisplayOnConnect"), L"0");
 }
 
 TEST_F(ServerTest, ShowHandsTheIdesDocumentItsReferences) {
   auto ide = Ide();
-  ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
-  ComPtr<IDispatch> addIn = Create(L"Tessaly.Connect");
-  ComPtr<_IDTExtensibility2> connection;
+  com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+  com::ComPtr<IDispatch> addIn = Create(L"Tessaly.Connect");
+  com::ComPtr<_IDTExtensibility2> connection;
   ASSERT_EQ(addIn.As(&connection), S_OK);
   CustomArray custom;
   ASSERT_EQ(connection->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
-  host::win32::CallMethod(addIn.Get(), L"Show");
+  com::CallMethod(addIn.Get(), L"Show");
 
   const auto& windows = ide->ToolWindows()->ToolWindows();
   ASSERT_EQ(windows.size(), 1U);
@@ -218,16 +218,19 @@ TEST_F(ServerTest, ShowHandsTheIdesDocumentItsReferences) {
   EXPECT_TRUE(windows[0].window->IsVisible());
   // The document the IDE made from the ProgID is the add-in's: it was handed VBInstance, the
   // project collection and the add-in itself.
-  ComPtr<IDispatch> document = standin::DocumentDispatch(windows[0].document);
+  com::ComPtr<IDispatch> document = standin::DocumentDispatch(windows[0].document);
   ASSERT_TRUE(document);
-  EXPECT_TRUE(SameObject(GetProperty(document.Get(), L"VBInstance").AsDispatch().Get(), vbe.Get()));
-  EXPECT_TRUE(GetProperty(document.Get(), L"Prjs").AsDispatch());
-  EXPECT_TRUE(SameObject(GetProperty(document.Get(), L"Connect").AsDispatch().Get(), addIn.Get()));
-  EXPECT_TRUE(GetProperty(addIn.Get(), L"gWinWindow").AsDispatch());
-  EXPECT_TRUE(SameObject(GetProperty(addIn.Get(), L"VBInstance").AsDispatch().Get(), vbe.Get()));
+  EXPECT_TRUE(
+      SameObject(com::GetProperty(document.Get(), L"VBInstance").AsDispatch().Get(), vbe.Get()));
+  EXPECT_TRUE(com::GetProperty(document.Get(), L"Prjs").AsDispatch());
+  EXPECT_TRUE(
+      SameObject(com::GetProperty(document.Get(), L"Connect").AsDispatch().Get(), addIn.Get()));
+  EXPECT_TRUE(com::GetProperty(addIn.Get(), L"gWinWindow").AsDispatch());
+  EXPECT_TRUE(
+      SameObject(com::GetProperty(addIn.Get(), L"VBInstance").AsDispatch().Get(), vbe.Get()));
 
   // A second Show makes no second window.
-  host::win32::CallMethod(addIn.Get(), L"Show");
+  com::CallMethod(addIn.Get(), L"Show");
   EXPECT_EQ(ide->ToolWindows()->ToolWindows().size(), 1U);
   ASSERT_EQ(connection->OnDisconnection(1, custom.Get()), S_OK);
   EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kSettingsKey, L"DisplayOnConnect"), L"1");
@@ -235,22 +238,22 @@ TEST_F(ServerTest, ShowHandsTheIdesDocumentItsReferences) {
 
 TEST_F(ServerTest, AClickOnTheMenuItemShowsTheWindow) {
   auto ide = Ide();
-  ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+  com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
   auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
   CustomArray custom;
   ASSERT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
   ASSERT_EQ(MenuItems(*ide), 1U);
   EXPECT_FALSE(WindowShown(*ide));
-  ComPtr<IDispatch> addInDispatch;
+  com::ComPtr<IDispatch> addInDispatch;
   ASSERT_EQ(addIn.As(&addInDispatch), S_OK);
-  EXPECT_TRUE(GetProperty(addInDispatch.Get(), L"MenuHandler").AsDispatch());
+  EXPECT_TRUE(com::GetProperty(addInDispatch.Get(), L"MenuHandler").AsDispatch());
 
   const auto item = ide->Bars()->Find("Add-Ins")->ControlList()->All().at(0);
   const auto [handled, cancelDefault] = ide->EventSources()->ClickControl(item);
   EXPECT_TRUE(WindowShown(*ide));
   EXPECT_FALSE(handled);
   EXPECT_FALSE(cancelDefault);
-  host::win32::CallMethod(addInDispatch.Get(), L"Hide");
+  com::CallMethod(addInDispatch.Get(), L"Hide");
   EXPECT_FALSE(WindowShown(*ide));
   ide->EventSources()->ClickControl(item);
   EXPECT_TRUE(WindowShown(*ide));  // the same window again
@@ -259,16 +262,16 @@ TEST_F(ServerTest, AClickOnTheMenuItemShowsTheWindow) {
 
 TEST_F(ServerTest, FailuresReachVtableAndIDispatchCallersWithTheirDescription) {
   auto addIn = Create<_Connect>(L"Tessaly.Connect");
-  ComPtr<ISupportErrorInfo> support;
+  com::ComPtr<ISupportErrorInfo> support;
   ASSERT_EQ(addIn.As(&support), S_OK);
   EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID__Connect), S_OK);
 
   // Through the vtable: the HRESULT and the thread's error object, as VB reads them.
   EXPECT_TRUE(FAILED(addIn->putref_MenuHandler(addIn.Get())));
-  ComPtr<IErrorInfo> error;
+  com::ComPtr<IErrorInfo> error;
   ASSERT_EQ(GetErrorInfo(0, &error), S_OK);
-  Bstr description;
-  Bstr source;
+  com::Bstr description;
+  com::Bstr source;
   error->GetDescription(description.Out());
   error->GetSource(source.Out());
   EXPECT_EQ(description.Utf8(), "Type mismatch");
@@ -278,7 +281,7 @@ TEST_F(ServerTest, FailuresReachVtableAndIDispatchCallersWithTheirDescription) {
   DISPID id = 0;
   LPOLESTR name = const_cast<LPOLESTR>(L"MenuHandler");
   ASSERT_EQ(addIn->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-  VARIANT value = *Variant::Dispatch(nullptr).Get();
+  VARIANT value = *com::Variant::Dispatch(nullptr).Get();
   V_DISPATCH(&value) = addIn.Get();
   DISPID named = DISPID_PROPERTYPUT;
   DISPPARAMS params{&value, &named, 1, 1};
@@ -286,8 +289,8 @@ TEST_F(ServerTest, FailuresReachVtableAndIDispatchCallersWithTheirDescription) {
   EXPECT_EQ(addIn->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUTREF, &params,
                           nullptr, &info, nullptr),
             DISP_E_EXCEPTION);
-  const Bstr infoDescription = Bstr::Attach(info.bstrDescription);
-  const Bstr infoSource = Bstr::Attach(info.bstrSource);
+  const com::Bstr infoDescription = com::Bstr::Attach(info.bstrDescription);
+  const com::Bstr infoSource = com::Bstr::Attach(info.bstrSource);
   SysFreeString(info.bstrHelpFile);
   EXPECT_EQ(infoDescription.Utf8(), "Type mismatch");
   EXPECT_EQ(infoSource.Utf8(), "Tessaly.Connect");
@@ -307,7 +310,7 @@ TEST_F(ServerTest, FailuresReachVtableAndIDispatchCallersWithTheirDescription) {
 TEST_F(ServerTest, AnIdeErrorDuringTheConnectionShowsItsDescriptionInAMessageBox) {
   auto ide = Ide();
   ide->Failures().FailOn("Events.CommandBarEvents", "Events are not available now");
-  ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+  com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
   auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
   CustomArray custom;
   host::win32::testing::MessageBoxWatcher watcher;
@@ -321,7 +324,7 @@ TEST_F(ServerTest, AnIdeErrorDuringTheConnectionShowsItsDescriptionInAMessageBox
 }
 
 TEST_F(ServerTest, AVBScriptClientUsesTheAddInLateBound) {
-  std::wstring script = host::win32::Widen(TESSALY_TEST_SOURCE_DIR "/connect_client.vbs");
+  std::wstring script = com::Widen(TESSALY_TEST_SOURCE_DIR "/connect_client.vbs");
   for (wchar_t& c : script) {
     c = c == L'/' ? L'\\' : c;
   }

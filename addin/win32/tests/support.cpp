@@ -5,13 +5,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/win32/unicode.h"
+#include "com/unicode.h"
 
 namespace tessaly::addin::win32::testing {
 
 std::wstring DllPath() {
   // The build gives the DLL's path on the build machine; Wine maps it below drive Z:.
-  std::wstring path = host::win32::Widen(TESSALY_DLL_PATH);
+  std::wstring path = com::Widen(TESSALY_DLL_PATH);
   for (wchar_t& c : path) {
     if (c == L'/') {
       c = L'\\';
@@ -67,7 +67,7 @@ ProcessResult RunProcess(const std::wstring& commandLine) {
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);
-    throw std::runtime_error("cannot start " + host::win32::Narrow(commandLine));
+    throw std::runtime_error("cannot start " + com::Narrow(commandLine));
   }
   ProcessResult result;
   char buffer[4096];
@@ -121,7 +121,7 @@ void SnapshotInto(HKEY key, const std::wstring& path, std::map<std::wstring, std
       continue;
     }
     const std::wstring child(subkey.data(), length);
-    host::win32::UniqueHkey childKey;
+    com::UniqueHkey childKey;
     if (RegOpenKeyExW(key, child.c_str(), 0, KEY_READ, childKey.Out()) == ERROR_SUCCESS) {
       std::wstring childPath = path;
       childPath += L"\\";
@@ -135,7 +135,7 @@ void SnapshotInto(HKEY key, const std::wstring& path, std::map<std::wstring, std
 
 std::map<std::wstring, std::wstring> Snapshot(HKEY root, const std::wstring& path) {
   std::map<std::wstring, std::wstring> out;
-  host::win32::UniqueHkey key;
+  com::UniqueHkey key;
   if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.Out()) == ERROR_SUCCESS) {
     SnapshotInto(key.Get(), path, out);
   }
@@ -143,7 +143,7 @@ std::map<std::wstring, std::wstring> Snapshot(HKEY root, const std::wstring& pat
 }
 
 bool KeyExists(HKEY root, const std::wstring& path) {
-  host::win32::UniqueHkey key;
+  com::UniqueHkey key;
   return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.Out()) == ERROR_SUCCESS;
 }
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "host/win32/com.h"
+#include "com/com.h"
 
 namespace tessaly::addin::win32::testing {
 

@@ -21,7 +21,7 @@ TEST(CodeStore, KeepsEveryModuleIntactAcrossBlocksAndAfterTheStoreEnds) {
   // Sizes that fill blocks unevenly, one larger than a block, and an empty module.
   const std::vector<std::size_t> sizes = {10,      3 << 20, 5 << 20,  7 << 20, 1,
                                           4 << 20, 0,       40 << 20, 123,     6 << 20};
-  std::vector<memory::ModuleText> kept;
+  std::vector<code::ModuleText> kept;
   {
     CodeStore store;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -31,7 +31,7 @@ TEST(CodeStore, KeepsEveryModuleIntactAcrossBlocksAndAfterTheStoreEnds) {
     }
   }
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    const memory::ModuleText& text = kept[i];
+    const code::ModuleText& text = kept[i];
     ASSERT_EQ(text.CountOfLines(), 2) << i;
     EXPECT_EQ(text.Line(1), TextOf(sizes[i], static_cast<int>(i))) << i;
     EXPECT_EQ(text.Line(2), "End Sub") << i;

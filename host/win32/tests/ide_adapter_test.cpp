@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "com/dispatch.h"
 #include "host/error.h"
 #include "host/memory/builder.h"
 #include "host/memory/recording_platform.h"
-#include "host/win32/dispatch.h"
 #include "host/win32/ide.h"
 #include "search/result_tree.h"
 #include "search/search_projects.h"
@@ -42,7 +42,7 @@ class IdeAdapterTest : public ::testing::Test {
  protected:
   IdeAdapterTest() : memory_(TwoProjects()), vbe_(WrapVbe(standin::MakeVbe(memory_))) {}
 
-  ComApartment apartment_;
+  com::ComApartment apartment_;
   std::shared_ptr<MemoryVbe> memory_;
   std::shared_ptr<host::VBE> vbe_;
 };
@@ -124,7 +124,7 @@ TEST_F(IdeAdapterTest, ErrorsCarryTheIdesDescription) {
   } cases[] = {
       {[&] { vbe_->VBProjects()->Item("Nope"); }, "Subscript out of range"},
       {[&] { module->Find("a", range, false, true, true); }, "Out of memory in the code window"},
-      {[&] { GetProperty(standin::MakeVbe(memory_).Get(), L"NoSuchMember"); },
+      {[&] { com::GetProperty(standin::MakeVbe(memory_).Get(), L"NoSuchMember"); },
        "Object doesn't support this property or method"},
       {[&] { vbe_->Events()->CommandBarEvents(nullptr); }, "Object required"},
   };

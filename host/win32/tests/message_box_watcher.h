@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/win32/win.h"
+#include "com/win.h"
 
 namespace tessaly::host::win32::testing {
 

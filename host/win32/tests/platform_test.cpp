@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "com/unicode.h"
+#include "com/win.h"
 #include "host/win32/tests/message_box_watcher.h"
-#include "host/win32/unicode.h"
-#include "host/win32/win.h"
 
 namespace tessaly::host::win32 {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "com/com.h"
+#include "com/unicode.h"
+#include "com/win.h"
 #include "host/error.h"
-#include "host/win32/com.h"
-#include "host/win32/unicode.h"
-#include "host/win32/win.h"
 
 namespace tessaly::host::win32 {
 namespace {
@@ -21,7 +21,7 @@ const std::wstring kAppPath = kRoot + L"\\Tessaly Store Tests";
 // Writes a value the way VB's SaveSetting does: a REG_SZ value named by the key in the section.
 void SaveSettingAsVb(const std::wstring& section, const std::wstring& key,
                      const std::wstring& value) {
-  UniqueHkey sectionKey;
+  com::UniqueHkey sectionKey;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (kAppPath + L"\\" + section).c_str(), 0, nullptr, 0,
                             KEY_WRITE, nullptr, sectionKey.Out(), nullptr),
             ERROR_SUCCESS);
@@ -43,7 +43,7 @@ std::wstring GetSettingAsVb(const std::wstring& section, const std::wstring& key
 // The value names of a section as VB's GetAllSettings enumerates them.
 std::vector<std::wstring> ValueNamesAsVb(const std::wstring& section) {
   std::vector<std::wstring> names;
-  UniqueHkey key;
+  com::UniqueHkey key;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, (kAppPath + L"\\" + section).c_str(), 0, KEY_READ,
                     key.Out()) != ERROR_SUCCESS) {
     return names;
@@ -121,8 +121,8 @@ TEST_F(RegistrySettingsStoreTest, KeysThatVbWroteComeInTheirOrderAndBeforeLaterO
       expected.push_back(name);
     }
   }
-  EXPECT_EQ(Widen(pairs[0].first), expected[0]);
-  EXPECT_EQ(Widen(pairs[1].first), expected[1]);
+  EXPECT_EQ(com::Widen(pairs[0].first), expected[0]);
+  EXPECT_EQ(com::Widen(pairs[1].first), expected[1]);
 }
 
 TEST_F(RegistrySettingsStoreTest, DeleteSectionRemovesTheKeysAndTheirOrder) {

@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "com/dispatch.h"
 #include "host/error.h"
 #include "host/memory/builder.h"
-#include "host/win32/dispatch.h"
 
 namespace tessaly::standin {
 namespace {
 
+using com::CallMethod;
+using com::GetProperty;
+using com::Variant;
 using host::HostError;
-using host::win32::CallMethod;
-using host::win32::GetProperty;
-using host::win32::Variant;
 
 class StandInTest : public ::testing::Test {
  protected:
@@ -27,44 +27,49 @@ class StandInTest : public ::testing::Test {
                     .Build()),
         vbe_(MakeVbe(memory_)) {}
 
-  host::win32::ComApartment apartment_;
+  com::ComApartment apartment_;
   std::shared_ptr<host::memory::MemoryVbe> memory_;
-  ComPtr<IDispatch> vbe_;
+  com::ComPtr<IDispatch> vbe_;
 };
 
 TEST_F(StandInTest, CollectionsAnswerByPositionByNameAndByCount) {
-  const auto projects = GetProperty(vbe_.Get(), L"vbprojects").AsDispatch();  // any letter case
-  EXPECT_EQ(GetProperty(projects.Get(), L"Count").AsInt32(), 2);
-  const auto second = GetProperty(projects.Get(), L"Item", {*Variant::Int32(2).Get()});
-  EXPECT_EQ(GetProperty(second.AsDispatch().Get(), L"Name").AsString(), "Second");
-  const auto first = GetProperty(projects.Get(), L"Item", {*Variant::String("First").Get()});
-  EXPECT_EQ(GetProperty(first.AsDispatch().Get(), L"Name").AsString(), "First");
-  EXPECT_THROW(GetProperty(projects.Get(), L"Item", {*Variant::Int32(3).Get()}), HostError);
-  EXPECT_EQ(host::win32::EnumerateCollection(projects.Get()).size(), 2U);
+  const auto projects =
+      com::GetProperty(vbe_.Get(), L"vbprojects").AsDispatch();  // any letter case
+  EXPECT_EQ(com::GetProperty(projects.Get(), L"Count").AsInt32(), 2);
+  const auto second = com::GetProperty(projects.Get(), L"Item", {*com::Variant::Int32(2).Get()});
+  EXPECT_EQ(com::GetProperty(second.AsDispatch().Get(), L"Name").AsString(), "Second");
+  const auto first =
+      com::GetProperty(projects.Get(), L"Item", {*com::Variant::String("First").Get()});
+  EXPECT_EQ(com::GetProperty(first.AsDispatch().Get(), L"Name").AsString(), "First");
+  EXPECT_THROW(com::GetProperty(projects.Get(), L"Item", {*com::Variant::Int32(3).Get()}),
+               HostError);
+  EXPECT_EQ(com::EnumerateCollection(projects.Get()).size(), 2U);
 }
 
 TEST_F(StandInTest, FindTakesItsFlagsAsOptionalArguments) {
-  const auto module =
-      GetProperty(GetProperty(GetProperty(GetProperty(vbe_.Get(), L"VBProjects").AsDispatch().Get(),
-                                          L"Item", {*Variant::Int32(1).Get()})
-                                  .AsDispatch()
-                                  .Get(),
-                              L"VBComponents")
-                      .AsDispatch()
-                      .Get(),
-                  L"Item", {*Variant::String("Module1").Get()});
-  const auto code = GetProperty(module.AsDispatch().Get(), L"CodeModule").AsDispatch();
+  const auto module = com::GetProperty(
+      com::GetProperty(
+          com::GetProperty(com::GetProperty(vbe_.Get(), L"VBProjects").AsDispatch().Get(), L"Item",
+                           {*com::Variant::Int32(1).Get()})
+              .AsDispatch()
+              .Get(),
+          L"VBComponents")
+          .AsDispatch()
+          .Get(),
+      L"Item", {*com::Variant::String("Module1").Get()});
+  const auto code = com::GetProperty(module.AsDispatch().Get(), L"CodeModule").AsDispatch();
   LONG line = 1;
   LONG column = 1;
   LONG endLine = -1;
   LONG endColumn = -1;
-  const Variant a = Variant::RefInt32(&line);
-  const Variant b = Variant::RefInt32(&column);
-  const Variant c = Variant::RefInt32(&endLine);
-  const Variant d = Variant::RefInt32(&endColumn);
+  const com::Variant a = com::Variant::RefInt32(&line);
+  const com::Variant b = com::Variant::RefInt32(&column);
+  const com::Variant c = com::Variant::RefInt32(&endLine);
+  const com::Variant d = com::Variant::RefInt32(&endColumn);
   // Only the five required arguments: no whole word, no case, no pattern.
-  EXPECT_TRUE(CallMethod(code.Get(), L"Find",
-                         {*Variant::String("TOTAL").Get(), *a.Get(), *b.Get(), *c.Get(), *d.Get()})
+  EXPECT_TRUE(com::CallMethod(
+                  code.Get(), L"Find",
+                  {*com::Variant::String("TOTAL").Get(), *a.Get(), *b.Get(), *c.Get(), *d.Get()})
                   .AsBool());
   EXPECT_EQ(line, 1);
   EXPECT_EQ(column, 5);
@@ -78,13 +83,13 @@ TEST_F(StandInTest, FailuresAreAutomationExceptionsWithTheIdesDescription) {
   LPOLESTR names[] = {name};
   ASSERT_EQ(vbe_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
   DISPPARAMS none{};
-  Variant result;
+  com::Variant result;
   EXCEPINFO info{};
   EXPECT_EQ(vbe_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
                          result.Out(), &info, nullptr),
             DISP_E_EXCEPTION);
-  const auto description = host::win32::Bstr::Attach(info.bstrDescription);
-  const auto source = host::win32::Bstr::Attach(info.bstrSource);
+  const auto description = com::Bstr::Attach(info.bstrDescription);
+  const auto source = com::Bstr::Attach(info.bstrSource);
   EXPECT_EQ(description.Utf8(), "Windows are not available");
   EXPECT_EQ(source.Utf8(), "VBIDE");
 
@@ -93,7 +98,7 @@ TEST_F(StandInTest, FailuresAreAutomationExceptionsWithTheIdesDescription) {
   EXPECT_EQ(vbe_->GetIDsOfNames(IID_NULL, unknownNames, 1, LOCALE_USER_DEFAULT, &id),
             DISP_E_UNKNOWNNAME);
   try {
-    host::win32::PutProperty(vbe_.Get(), L"VBProjects", *Variant::Int32(1).Get());
+    com::PutProperty(vbe_.Get(), L"VBProjects", *com::Variant::Int32(1).Get());
     FAIL() << "a read-only property took a value";
   } catch (const HostError& error) {
     EXPECT_EQ(error.Description(), "Can't assign to read-only property");

@@ -1,0 +1,140 @@
+#include "code/line_search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "code/characters.h"
+#include "code/utf8.h"
+#include "host/error.h"
+
+namespace tessaly::code {
+
+using host::HostError;
+
+namespace {
+
+Pattern CompileTarget(const std::string& target, FindOptions options) {
+  if (options.matchCase && options.patternSearch) {
+    throw HostError(host::kInvalidArgument);
+  }
+  return options.patternSearch ? Pattern::Compile(target)
+                               : Pattern::Literal(target, options.matchCase);
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view text) {
+  std::string folded;
+  folded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const DecodedChar c = DecodeChar(text, i);
+    const char32_t lower = FoldCase(c.code);
+    if (lower == c.code) {
+      folded.append(text.substr(i, c.next - i));  // also keeps malformed bytes as they are
+    } else {
+      AppendUtf8(folded, lower);
+    }
+    i = c.next;
+  }
+  return folded;
+}
+
+LineSearcher::LineSearcher(std::string target, FindOptions options)
+    : target_(std::move(target)), options_(options), pattern_(CompileTarget(target_, options_)) {
+  // A case-sensitive literal is found byte for byte (SearchExact), so all of it is required.
+  // Otherwise only ASCII characters are: they match ASCII bytes only, in place.
+  run_ = (options_.matchCase && !options_.wholeWord) ? target_ : pattern_.LongestPlainRun();
+  // No character outside ASCII folds to one inside it, so an ASCII character of the target
+  // shows in every matching line as itself or, with case ignored, as its other case.
+  int best = 0;
+  for (const char32_t c : pattern_.RequiredCharacters()) {
+    if (c >= 0x80 || (best != 0 && CommonnessInCode(c) >= best)) {
+      continue;
+    }
+    best = CommonnessInCode(c);
+    required_[0] = static_cast<char>(c);
+    requiredCount_ = 1;
+    if (!pattern_.MatchCase() && c >= 'a' && c <= 'z') {
+      required_[1] = static_cast<char>(c - 0x20);
+      requiredCount_ = 2;
+    }
+  }
+}
+
+bool LineSearcher::MayMatch(std::string_view line, std::size_t from, std::size_t limit) const {
+  const char* begin = line.data() + from;
+  const std::size_t size = limit - from;
+  for (int i = 0; i < requiredCount_; ++i) {
+    if (std::memchr(begin, required_[i], size) != nullptr) {
+      return true;
+    }
+  }
+  return requiredCount_ == 0;
+}
+
+std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t from,
+                                              std::size_t limit) const {
+  return Search(line, from, limit, IsAscii(line));
+}
+
+std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t from,
+                                              std::size_t limit, bool ascii) const {
+  if (target_.empty()) {
+    return std::nullopt;
+  }
+  limit = std::min(limit, line.size());
+  if (from > limit) {
+    return std::nullopt;
+  }
+  // Lines that cannot match are passed over before any decoding or matching; an ASCII line
+  // searched for one run of text gets the same look inside the matcher.
+  if (!(ascii && pattern_.ScansAsciiLinesFast()) && !MayMatch(line, from, limit)) {
+    return std::nullopt;
+  }
+  if (options_.matchCase && !options_.wholeWord) {
+    return SearchExact(line, from, limit);
+  }
+  if (ascii) {
+    const auto span = pattern_.Find(LineChars::Ascii(line), from, limit, options_.wholeWord);
+    if (!span) {
+      return std::nullopt;
+    }
+    return LineMatch{span->begin, span->end};
+  }
+  codes_.clear();
+  offsets_.clear();
+  for (std::size_t i = 0; i < line.size();) {
+    const DecodedChar c = DecodeChar(line, i);
+    codes_.push_back(c.code);
+    offsets_.push_back(static_cast<std::uint32_t>(i));
+    i = c.next;
+  }
+  offsets_.push_back(static_cast<std::uint32_t>(line.size()));
+  // The first character starting at or after `from`, and the characters that end by `limit`.
+  const auto fromChar = static_cast<std::size_t>(
+      std::lower_bound(offsets_.begin(), offsets_.end(), from) - offsets_.begin());
+  const auto limitChar = static_cast<std::size_t>(
+      std::upper_bound(offsets_.begin(), offsets_.end(), limit) - offsets_.begin() - 1);
+  const auto span = pattern_.Find(LineChars::Decoded(codes_.data(), codes_.size()), fromChar,
+                                  limitChar, options_.wholeWord);
+  if (!span) {
+    return std::nullopt;
+  }
+  return LineMatch{offsets_[span->begin], offsets_[span->end]};
+}
+
+std::optional<LineMatch> LineSearcher::SearchExact(std::string_view line, std::size_t from,
+                                                   std::size_t limit) const {
+  const std::size_t n = target_.size();
+  const std::string_view window = line.substr(0, limit);
+  for (std::size_t at = window.find(target_, from); at != std::string_view::npos;
+       at = window.find(target_, at + 1)) {
+    // A match must not begin in the middle of a character.
+    if ((static_cast<unsigned char>(line[at]) & 0xC0) != 0x80) {
+      return LineMatch{at, at + n};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tessaly::code

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "code/pattern.h"
+
+namespace tessaly::code {
+
+struct FindOptions {
+  bool wholeWord = false;
+  bool matchCase = false;
+  bool patternSearch = false;
+
+  friend bool operator==(const FindOptions&, const FindOptions&) = default;
+};
+
+// A match inside one line, as byte offsets [begin, end) into the line's UTF-8 text.
+struct LineMatch {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// A search target prepared once for one search and then run line by line. Matches never cross
+// a line. The target is a literal text, or with patternSearch a Like pattern (see Pattern);
+// without matchCase letter case is ignored the same way for both (see FoldCase). Whole word
+// requires the match to have no word character right before and after it; with a pattern it
+// applies to the match the pattern makes. Throws HostError for options the IDE refuses (match
+// case together with pattern search) and for a malformed pattern, before any line is searched.
+class LineSearcher {
+ public:
+  LineSearcher(std::string target, FindOptions options);
+
+  // The leftmost match that begins at or after byte `from` and ends at or before byte `limit`.
+  std::optional<LineMatch> Search(std::string_view line, std::size_t from, std::size_t limit) const;
+  // The same for a line known to be ASCII or not, which saves looking at every byte.
+  std::optional<LineMatch> Search(std::string_view line, std::size_t from, std::size_t limit,
+                                  bool ascii) const;
+
+  // Text that every line holding a match contains (empty when there is none), for passing over
+  // the lines of a whole module at once (ModuleText::LinesContaining); ASCII letters in either
+  // case unless RunMatchesCase().
+  const std::string& RequiredRun() const { return run_; }
+  bool RunMatchesCase() const { return pattern_.MatchCase(); }
+
+  const std::string& Target() const { return target_; }
+  const FindOptions& Options() const { return options_; }
+
+ private:
+  std::optional<LineMatch> SearchExact(std::string_view line, std::size_t from,
+                                       std::size_t limit) const;
+
+  // Whether a line can hold a match in [from, limit): it must contain the rarest ASCII
+  // character that every match holds, in either case when case is ignored.
+  bool MayMatch(std::string_view line, std::size_t from, std::size_t limit) const;
+
+  std::string target_;
+  FindOptions options_;
+  Pattern pattern_;
+  std::string run_;
+  char required_[2] = {0, 0};
+  int requiredCount_ = 0;  // 0: no such character, 1 or 2 bytes to look for
+  // Scratch space for the characters of a non-ASCII line and their byte offsets, reused from
+  // line to line.
+  mutable std::vector<char32_t> codes_;
+  mutable std::vector<std::uint32_t> offsets_;
+};
+
+// Letter case folded the way the search ignores it (see FoldCase in characters.h), character by
+// character; the length in bytes never changes.
+std::string FoldCase(std::string_view text);
+
+}  // namespace tessaly::code

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "code/module_text.h"
+#include "code/proc_kind.h"
+
+namespace tessaly::code {
+
+// A procedure as ProcOfLine reports it: its name and kind for lines first..last (1-based).
+struct ProcedureSpan {
+  std::string name;
+  ProcKind kind = ProcKind::Proc;
+  std::int32_t firstLine = 0;
+  std::int32_t lastLine = 0;
+};
+
+// The procedures of a module's code as ProcOfLine reports them. A procedure is a Sub, a Function
+// or a Property Get, Let or Set (with Public, Private, Friend or Static before it; headers may be
+// continued with " _") up to its End Sub, End Function or End Property; a Declare statement is
+// no procedure. The first procedure starts after the declarations section, that is after its
+// last line that is neither blank nor a comment, so blank and comment lines right above a header
+// belong to that procedure. Every later one starts right after the End line of the one before,
+// and the last one reaches to the end of the module. Lines before the first procedure belong to
+// none. The spans come sorted and never overlap.
+std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text);
+
+}  // namespace tessaly::code

@@ -1,0 +1,115 @@
+#include "code/run_finder.h"
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tessaly::code {
+
+namespace {
+
+// A condition as 1 or 0, for combining conditions without branches.
+unsigned char Bit(bool condition) {
+  return condition ? 1 : 0;
+}
+
+bool IsSmallLetter(unsigned char c) {
+  return c >= 'a' && c <= 'z';
+}
+
+}  // namespace
+
+RunFinder::RunFinder(std::string_view run, bool ignoreAsciiCase) : run_(run) {
+  for (std::size_t c = 0; c < kBytes; ++c) {
+    const bool capital = c >= 'A' && c <= 'Z';
+    fold_[c] = static_cast<unsigned char>(ignoreAsciiCase && capital ? c + ('a' - 'A') : c);
+  }
+  for (char& c : run_) {
+    c = static_cast<char>(fold_[static_cast<unsigned char>(c)]);
+  }
+  first_ = static_cast<unsigned char>(run_.front());
+  last_ = static_cast<unsigned char>(run_.back());
+  // A small letter and its capital differ in the bit 0x20 only: with that bit set on the text's
+  // byte, both compare equal to the small letter.
+  firstCase_ = ignoreAsciiCase && IsSmallLetter(first_) ? 0x20 : 0;
+  lastCase_ = ignoreAsciiCase && IsSmallLetter(last_) ? 0x20 : 0;
+}
+
+std::size_t RunFinder::Find(std::string_view text, std::size_t from) const {
+  const std::size_t m = run_.size();
+  if (text.size() < m) {
+    return std::string_view::npos;
+  }
+  const std::size_t starts = text.size() - m + 1;  // the positions where the run fits
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  // Locals, not members, in the loop: the text's bytes could alias the members, which would
+  // keep the compiler from vectorising it.
+  const unsigned char first = first_;
+  const unsigned char last = last_;
+  const unsigned char firstCase = firstCase_;
+  const unsigned char lastCase = lastCase_;
+  std::size_t at = from;
+#if defined(__SSE2__)
+  // Sixteen positions at a time: a bit mask of those where the first and the last byte are
+  // right, walked bit by bit.
+  const __m128i firstBytes = _mm_set1_epi8(static_cast<char>(first));
+  const __m128i lastBytes = _mm_set1_epi8(static_cast<char>(last));
+  const __m128i firstCases = _mm_set1_epi8(static_cast<char>(firstCase));
+  const __m128i lastCases = _mm_set1_epi8(static_cast<char>(lastCase));
+  const auto load = [&](std::size_t offset) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
+  };
+  for (; at + 16 <= starts; at += 16) {
+    const __m128i firstHere = _mm_cmpeq_epi8(_mm_or_si128(load(at), firstCases), firstBytes);
+    const __m128i lastHere = _mm_cmpeq_epi8(_mm_or_si128(load(at + m - 1), lastCases), lastBytes);
+    auto pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstHere, lastHere)));
+    while (pairs != 0) {
+      const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(pairs));
+      if (MatchesAt(text, candidate)) {
+        return candidate;
+      }
+      pairs &= pairs - 1;  // the lowest bit set, done
+    }
+  }
+#endif
+  for (; at + kBlock <= starts; at += kBlock) {
+    unsigned char pairs = 0;
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      // & rather than &&: both sides are cheap, and no branch keeps the loop vectorisable.
+      pairs |= Bit((bytes[at + j] | firstCase) == first) &
+               Bit((bytes[at + j + m - 1] | lastCase) == last);
+    }
+    if (pairs != 0) {
+      for (std::size_t j = 0; j < kBlock; ++j) {
+        if (PairAt(bytes, at + j) && MatchesAt(text, at + j)) {
+          return at + j;
+        }
+      }
+    }
+  }
+  for (; at < starts; ++at) {
+    if (MatchesAt(text, at)) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool RunFinder::PairAt(const unsigned char* bytes, std::size_t at) const {
+  const auto first = static_cast<unsigned char>(bytes[at] | firstCase_);
+  const auto last = static_cast<unsigned char>(bytes[at + run_.size() - 1] | lastCase_);
+  return first == first_ && last == last_;
+}
+
+bool RunFinder::MatchesAt(std::string_view text, std::size_t at) const {
+  for (std::size_t i = 0; i < run_.size(); ++i) {
+    if (fold_[static_cast<unsigned char>(text[at + i])] != static_cast<unsigned char>(run_[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tessaly::code

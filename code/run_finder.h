@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tessaly::code {
+
+// Finds a run of bytes in a text, with ASCII letter case ignored when asked. Positions are looked
+// at a block at a time for the run's first and last byte at the right distance, with vector
+// instructions; only the positions where both are right are checked in full.
+class RunFinder {
+ public:
+  // The run must not be empty.
+  RunFinder(std::string_view run, bool ignoreAsciiCase);
+
+  // The offset of the first occurrence that begins at or after `from`, or npos.
+  std::size_t Find(std::string_view text, std::size_t from) const;
+
+ private:
+  static constexpr std::size_t kBytes = 256;
+  static constexpr std::size_t kBlock = 64;
+
+  // Whether the run's first and last byte stand where they would if the run began at `at`.
+  bool PairAt(const unsigned char* bytes, std::size_t at) const;
+  bool MatchesAt(std::string_view text, std::size_t at) const;
+
+  std::string run_;  // folded
+  std::array<unsigned char, kBytes> fold_{};
+  unsigned char first_ = 0;
+  unsigned char last_ = 0;
+  unsigned char firstCase_ = 0;
+  unsigned char lastCase_ = 0;
+};
+
+}  // namespace tessaly::code
