@@ -198,6 +198,8 @@ class DirReader {
 
 }  // namespace
 
-DirStream ParseDirStream(std::string_view stream) { return DirReader(stream).Read(); }
+DirStream ParseDirStream(std::string_view stream) {
+  return DirReader(stream).Read();
+}
 
 }  // namespace tessaly::office

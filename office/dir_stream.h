@@ -21,9 +21,9 @@ struct DirModule {
 
 // What the search needs of a decompressed dir stream (MS-OVBA 2.3.4.2).
 struct DirStream {
-  std::uint32_t sysKind = 0;     // PROJECTSYSKIND: 0 16-bit Windows, 1 32-bit, 2 Macintosh, 3 64-bit
-  std::uint16_t codePage = 1252; // PROJECTCODEPAGE
-  std::string name;              // PROJECTNAME, in that code page
+  std::uint32_t sysKind = 0;  // PROJECTSYSKIND: 0 16-bit Windows, 1 32-bit, 2 Macintosh, 3 64-bit
+  std::uint16_t codePage = 1252;      // PROJECTCODEPAGE
+  std::string name;                   // PROJECTNAME, in that code page
   std::uint16_t declaredModules = 0;  // PROJECTMODULES' count
   std::vector<DirModule> modules;     // those read whole, in the stream's order
   // Set when the stream is malformed after some point: what is wrong and where. The modules

@@ -27,7 +27,9 @@ constexpr const char* kVbaProjectRelationship =
 // The most a zip member may declare and still be read: far more than any VBA project holds.
 constexpr std::uint64_t kMostPackageMember = std::uint64_t{1} << 30;
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
@@ -81,9 +83,8 @@ std::string ReadWhole(GsfInput* input, std::uint64_t most, const std::string& wh
                       "container can hold");
   }
   std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (size > 0 &&
-      gsf_input_read(input, static_cast<std::size_t>(size),
-                     reinterpret_cast<guint8*>(bytes.data())) == nullptr) {
+  if (size > 0 && gsf_input_read(input, static_cast<std::size_t>(size),
+                                 reinterpret_cast<guint8*>(bytes.data())) == nullptr) {
     throw FormatError(what + " is cut off or damaged");
   }
   return bytes;
@@ -148,7 +149,8 @@ std::string Head(GsfInfile* root, const std::string& name, std::size_t most) {
     return {};
   }
   const gsf_off_t size = gsf_input_size(stream.Get());
-  std::string bytes(static_cast<std::size_t>(std::min<gsf_off_t>(size, static_cast<gsf_off_t>(most))), '\0');
+  std::string bytes(
+      static_cast<std::size_t>(std::min<gsf_off_t>(size, static_cast<gsf_off_t>(most))), '\0');
   if (!bytes.empty() && gsf_input_read(stream.Get(), bytes.size(),
                                        reinterpret_cast<guint8*>(bytes.data())) == nullptr) {
     return {};
@@ -238,13 +240,12 @@ OfficeDocument ReadPackage(std::string_view bytes) {
   GsfErrorHolder zipError;
   GsfObject<GsfInfile> zip(gsf_infile_zip_new(input.Get(), zipError.Out()));
   if (!zip) {
-    throw DocumentError("it is a damaged zip package (" +
-                        zipError.Message("it cannot be opened") + ")");
+    throw DocumentError("it is a damaged zip package (" + zipError.Message("it cannot be opened") +
+                        ")");
   }
   GsfErrorHolder mainError;
-  GsfObject<GsfInput> main(
-      gsf_open_pkg_open_rel_by_type(GSF_INPUT(zip.Get()), kOfficeDocumentRelationship,
-                                    mainError.Out()));
+  GsfObject<GsfInput> main(gsf_open_pkg_open_rel_by_type(
+      GSF_INPUT(zip.Get()), kOfficeDocumentRelationship, mainError.Out()));
   if (!main) {
     throw DocumentError("a zip package without the main part of an Office document (" +
                         mainError.Message("no officeDocument relationship") + ")");
@@ -275,6 +276,17 @@ OfficeDocument ReadPackage(std::string_view bytes) {
 }
 
 }  // namespace
+
+void QuietContainerMessages() {
+  for (const char* domain :
+       {"libgsf", "libgsf:msole", "libgsf:zip", "libgsf:open_pkg", "XML", "GLib"}) {
+    g_log_set_handler(
+        domain,
+        static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
+                                    G_LOG_LEVEL_MESSAGE),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+  }
+}
 
 bool IsOfficeContainer(std::string_view bytes) {
   return bytes.substr(0, kZipSignature.size()) == kZipSignature ||

@@ -39,4 +39,9 @@ bool IsOfficeContainer(std::string_view bytes);
 // DocumentError; problems inside the project are in its `problems`.
 OfficeDocument ReadOfficeDocument(std::string_view bytes);
 
+// libgsf reports what it finds wrong in a damaged container as critical messages on standard
+// error, besides failing the call that the reader turns into a DocumentError; a program calls
+// this once at its start so that only the reader's own error is shown.
+void QuietContainerMessages();
+
 }  // namespace tessaly::office

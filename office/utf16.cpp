@@ -28,8 +28,12 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-bool IsHighSurrogate(std::uint16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
-bool IsLowSurrogate(std::uint16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+bool IsHighSurrogate(std::uint16_t unit) {
+  return unit >= 0xD800 && unit < 0xDC00;
+}
+bool IsLowSurrogate(std::uint16_t unit) {
+  return unit >= 0xDC00 && unit < 0xE000;
+}
 
 // The code point of UTF-8 at `at`, moving `at` past it; U+FFFD for a malformed sequence, which
 // is passed over one byte at a time.

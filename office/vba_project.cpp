@@ -59,10 +59,9 @@ VbaProject ReadVbaProject(ProjectStorage& storage) {
   if (parsed.problem) {
     project.problems.push_back({"", *parsed.problem + "; the modules after it are not read"});
   } else if (parsed.declaredModules != parsed.modules.size()) {
-    project.problems.push_back({"", "the dir stream declares " +
-                                        std::to_string(parsed.declaredModules) +
-                                        " modules but describes " +
-                                        std::to_string(parsed.modules.size())});
+    project.problems.push_back(
+        {"", "the dir stream declares " + std::to_string(parsed.declaredModules) +
+                 " modules but describes " + std::to_string(parsed.modules.size())});
   }
 
   ProjectStream projectStream;
@@ -71,8 +70,9 @@ VbaProject ReadVbaProject(ProjectStorage& storage) {
       projectStream = ParseProjectStream(*text);
     } else {
       project.problems.push_back(
-          {"", "the PROJECT stream is missing; modules that are not standard modules are taken "
-               "for class modules"});
+          {"",
+           "the PROJECT stream is missing; modules that are not standard modules are taken "
+           "for class modules"});
     }
   } catch (const FormatError& e) {
     project.problems.push_back({"", std::string("the PROJECT stream cannot be read: ") + e.what()});
@@ -84,8 +84,8 @@ VbaProject ReadVbaProject(ProjectStorage& storage) {
       continue;
     }
     const ModuleKind kind = KindOf(module, projectStream);
-    project.modules.push_back(VbaModule{std::move(module.streamName), std::move(module.name), kind,
-                                        std::move(*source)});
+    project.modules.push_back(
+        VbaModule{std::move(module.streamName), std::move(module.name), kind, std::move(*source)});
   }
   return project;
 }

@@ -40,7 +40,8 @@ void WriteEntries(GsfOutfile* root, const std::vector<Entry>& entries) {
     std::string sofar;
     while (start < path.size()) {
       const std::size_t slash = path.find('/', start);
-      const std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
+      const std::string part =
+          path.substr(start, slash == std::string::npos ? slash : slash - start);
       sofar += (sofar.empty() ? "" : "/") + part;
       GsfOutfile* found = nullptr;
       for (auto& [name, folder] : folders) {
@@ -92,9 +93,8 @@ std::string WriteContainer(Format format, const std::vector<Entry>& entries) {
   root.Reset();
   const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.Get()));
   const gsf_off_t size = gsf_output_size(sink.Get());
-  std::string out(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
-  gsf_output_close(sink.Get());
-  return out;
+  // Closing the container closed its sink too.
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 std::vector<Entry> ProjectEntries(const ProjectStreams& streams, const std::string& storage) {
@@ -120,8 +120,7 @@ PackageLayout LayoutOf(ContainerKind kind) {
     case ContainerKind::Xlsb:
       return {"xl", "workbook.bin", "application/vnd.ms-excel.sheet.binary.macroEnabled.main"};
     case ContainerKind::Docm:
-      return {"word", "document.xml",
-              "application/vnd.ms-word.document.macroEnabled.main+xml"};
+      return {"word", "document.xml", "application/vnd.ms-word.document.macroEnabled.main+xml"};
     case ContainerKind::Pptm:
       return {"ppt", "presentation.xml",
               "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml"};
@@ -211,7 +210,9 @@ std::string Document(ContainerKind kind, const ProjectStreams& streams) {
   }
 }
 
-std::string PackageWithoutMacros(ContainerKind kind) { return Package(kind, nullptr); }
+std::string PackageWithoutMacros(ContainerKind kind) {
+  return Package(kind, nullptr);
+}
 
 std::string BinaryWithoutMacros(ContainerKind kind) {
   return WriteContainer(Format::CompoundFile, BinaryEntries(kind, nullptr));
@@ -237,9 +238,8 @@ std::string EncryptedWordDocument() {
 }
 
 std::string PowerPointPresentation() {
-  return WriteContainer(Format::CompoundFile,
-                        {{"PowerPoint Document", std::string(32, '\0')},
-                         {"Current User", std::string(16, '\0')}});
+  return WriteContainer(Format::CompoundFile, {{"PowerPoint Document", std::string(32, '\0')},
+                                               {"Current User", std::string(16, '\0')}});
 }
 
 }  // namespace tessaly::office::testing

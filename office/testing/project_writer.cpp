@@ -46,8 +46,8 @@ std::string CompressChunk(std::string_view chunk) {
       }
       if (bestLength >= 3) {
         flags = static_cast<unsigned char>(flags | (1U << bit));
-        AppendU16(out, static_cast<std::uint16_t>(((bestOffset - 1) << (16 - bits)) |
-                                                  (bestLength - 3)));
+        AppendU16(out,
+                  static_cast<std::uint16_t>(((bestOffset - 1) << (16 - bits)) | (bestLength - 3)));
         at += bestLength;
       } else {
         out += chunk[at++];
@@ -106,8 +106,8 @@ std::string Compress(std::string_view data, bool rawChunks) {
 
 std::string DirStream(const ProjectSpec& project) {
   std::string out;
-  AppendRecord(out, 0x0001, U32(1));  // PROJECTSYSKIND: 32-bit Windows
-  AppendRecord(out, 0x004A, U32(0x6B));  // PROJECTCOMPATVERSION
+  AppendRecord(out, 0x0001, U32(1));      // PROJECTSYSKIND: 32-bit Windows
+  AppendRecord(out, 0x004A, U32(0x6B));   // PROJECTCOMPATVERSION
   AppendRecord(out, 0x0002, U32(0x409));  // PROJECTLCID
   AppendRecord(out, 0x0014, U32(0x409));  // PROJECTLCIDINVOKE
   AppendRecord(out, 0x0003, U16(project.codePage));
@@ -130,8 +130,8 @@ std::string DirStream(const ProjectSpec& project) {
   const std::string libid = "*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#stdole2.tlb#OLE";
   AppendRecord(out, 0x0016, "stdole");
   AppendRecord(out, 0x003E, Utf8ToUtf16Le("stdole"));
-  AppendRecord(out, 0x000D, U32(static_cast<std::uint32_t>(libid.size())) + libid + U32(0) +
-                                U16(0));
+  AppendRecord(out, 0x000D,
+               U32(static_cast<std::uint32_t>(libid.size())) + libid + U32(0) + U16(0));
   AppendRecord(out, 0x000F, U16(static_cast<std::uint16_t>(project.modules.size())));
   AppendRecord(out, 0x0013, U16(0xFFFF));  // PROJECTCOOKIE
   for (const ModuleSpec& module : project.modules) {
@@ -144,7 +144,7 @@ std::string DirStream(const ProjectSpec& project) {
     const std::string stream = ModuleStream(module);
     const std::size_t offset = module.withoutSource ? stream.size() : CompiledForm(module).size();
     AppendRecord(out, 0x0031, U32(static_cast<std::uint32_t>(offset)));
-    AppendRecord(out, 0x001E, U32(0));  // MODULEHELPCONTEXT
+    AppendRecord(out, 0x001E, U32(0));       // MODULEHELPCONTEXT
     AppendRecord(out, 0x002C, U16(0xFFFF));  // MODULECOOKIE
     AppendRecord(out, module.kind == ModuleKind::Standard ? 0x0021 : 0x0022, "");
     AppendRecord(out, 0x002B, "");
@@ -174,9 +174,13 @@ std::string ProjectStreamText(const ProjectSpec& project) {
         break;
     }
   }
-  out += "Name=\"" + project.name + "\"\r\nHelpContextID=\"0\"\r\nVersionCompatible32=\"393222000\"\r\n";
-  out += "CMG=\"0A08A4B4A8B4A8B4A8B4A8\"\r\nDPB=\"1012B0B0B0B0B0\"\r\nGC=\"1C1EBEBFBFBFBF40\"\r\n\r\n";
-  out += "[Host Extender Info]\r\n&H00000001={3832D640-CF90-11CF-8E43-00A0C911005A};VBE;&H00000000\r\n\r\n";
+  out += "Name=\"" + project.name +
+         "\"\r\nHelpContextID=\"0\"\r\nVersionCompatible32=\"393222000\"\r\n";
+  out +=
+      "CMG=\"0A08A4B4A8B4A8B4A8B4A8\"\r\nDPB=\"1012B0B0B0B0B0\"\r\nGC=\"1C1EBEBFBFBFBF40\"\r\n\r\n";
+  out +=
+      "[Host Extender "
+      "Info]\r\n&H00000001={3832D640-CF90-11CF-8E43-00A0C911005A};VBE;&H00000000\r\n\r\n";
   out += "[Workspace]\r\n";
   for (const ModuleSpec& module : project.modules) {
     out += module.name + "=0, 0, 0, 0, C\r\n";

@@ -14,8 +14,8 @@
 namespace tessaly::office::testing {
 
 struct ModuleSpec {
-  std::string name;        // MODULENAME, in the project's code page
-  std::string source;      // the source text as stored, in the project's code page
+  std::string name;    // MODULENAME, in the project's code page
+  std::string source;  // the source text as stored, in the project's code page
   ModuleKind kind = ModuleKind::Standard;
   std::string streamName;  // UTF-8; the name when empty
   // The name the PROJECT stream gives it (the name when empty), to give it other letter case.

@@ -12,9 +12,9 @@ testing::ProjectSpec TwoModules() {
   testing::ProjectSpec spec;
   spec.name = "Ledger";
   spec.codePage = 1251;
-  spec.modules = {testing::Module("Module1", "Attribute VB_Name = \"Module1\"\r\n", ModuleKind::Standard),
-                  testing::Module("Sheet1", "Attribute VB_Name = \"Sheet1\"\r\n",
-                                  ModuleKind::Document)};
+  spec.modules = {
+      testing::Module("Module1", "Attribute VB_Name = \"Module1\"\r\n", ModuleKind::Standard),
+      testing::Module("Sheet1", "Attribute VB_Name = \"Sheet1\"\r\n", ModuleKind::Document)};
   return spec;
 }
 
@@ -78,9 +78,8 @@ TEST(DirStream, KeepsTheModulesBeforeAMalformedRecordAndSaysWhere) {
       {"the second module's offset runs past the end",
        WithRecord(good, 0x0031, 0xFFFFFFF0, secondModule), 1},
       {"cut off inside the second module", good.substr(0, secondModule + 20), 1},
-      {"a module record outside a module", good.substr(0, good.find("Module1") - 6) +
-                                               std::string("\x2B\x00\x00\x00\x00\x00", 6),
-       0},
+      {"a module record outside a module",
+       good.substr(0, good.find("Module1") - 6) + std::string("\x2B\x00\x00\x00\x00\x00", 6), 0},
   };
   for (const Row& row : rows) {
     const DirStream dir = ParseDirStream(row.stream);

@@ -12,13 +12,15 @@ using testing::ContainerKind;
 testing::ProjectSpec Workbook(std::uint16_t codePage) {
   std::string big = "Attribute VB_Name = \"modBig\"\r\n";
   for (int i = 0; big.size() < 11000; ++i) {
-    big += "Sub S" + std::to_string(i) + "()\r\n  x = " + std::to_string(i * 31) + "\r\nEnd Sub\r\n";
+    big +=
+        "Sub S" + std::to_string(i) + "()\r\n  x = " + std::to_string(i * 31) + "\r\nEnd Sub\r\n";
   }
   testing::ProjectSpec spec;
   spec.name = "Book";
   spec.codePage = codePage;
   spec.modules = {
-      testing::Module("ThisWorkbook", "Attribute VB_Name = \"ThisWorkbook\"\r\n", ModuleKind::Document),
+      testing::Module("ThisWorkbook", "Attribute VB_Name = \"ThisWorkbook\"\r\n",
+                      ModuleKind::Document),
       // MODULENAME and the PROJECT stream say "modbig"; the stream is "modBig".
       testing::Module("modbig", big, ModuleKind::Standard),
       testing::Module("CStatement", "Attribute VB_Name = \"CStatement\"\r\n", ModuleKind::Class),
@@ -83,8 +85,8 @@ TEST(OfficeDocument, ADocumentWithoutMacrosHasNoProject) {
 }
 
 TEST(OfficeDocument, RefusesWhatItCannotReadWithAClearReason) {
-  const std::string xlsm = testing::Document(ContainerKind::Xlsm,
-                                             testing::WriteProjectStreams(Workbook(1252)));
+  const std::string xlsm =
+      testing::Document(ContainerKind::Xlsm, testing::WriteProjectStreams(Workbook(1252)));
   const std::string bin = testing::VbaProjectBin(testing::WriteProjectStreams(Workbook(1252)));
   struct Row {
     const char* what;
@@ -97,8 +99,8 @@ TEST(OfficeDocument, RefusesWhatItCannotReadWithAClearReason) {
       {"PowerPoint 97-2003", testing::PowerPointPresentation(), "PowerPoint 97-2003"},
       {"truncated zip", xlsm.substr(0, xlsm.size() / 2), "damaged zip"},
       {"truncated compound file", bin.substr(0, 1000), "compound file"},
-      {"vbaProject.bin damaged", testing::PackageWithVbaPart(ContainerKind::Xlsm, bin.substr(0, 700)),
-       "vbaProject.bin"},
+      {"vbaProject.bin damaged",
+       testing::PackageWithVbaPart(ContainerKind::Xlsm, bin.substr(0, 700)), "vbaProject.bin"},
       {"vbaProject.bin not a compound file",
        testing::PackageWithVbaPart(ContainerKind::Docm, "just text"), "vbaProject.bin"},
       {"text", "Attribute VB_Name = \"Module1\"", "neither"},
@@ -121,7 +123,8 @@ TEST(OfficeDocument, AMalformedProjectInsideAGoodContainerIsReadAsFarAsItGoes) {
       bytes.resize(bytes.size() - 3);  // its last chunk runs past the stream
     }
   }
-  const OfficeDocument document = ReadOfficeDocument(testing::Document(ContainerKind::Xls, streams));
+  const OfficeDocument document =
+      ReadOfficeDocument(testing::Document(ContainerKind::Xls, streams));
   ASSERT_TRUE(document.project.has_value());
   EXPECT_EQ(document.project->modules.size(), 3U);
   ASSERT_EQ(document.project->problems.size(), 1U);

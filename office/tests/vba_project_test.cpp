@@ -32,8 +32,10 @@ class MapStorage : public ProjectStorage {
 testing::ProjectSpec EveryKind() {
   testing::ProjectSpec spec;
   spec.modules = {
-      testing::Module("ThisWorkbook", "Attribute VB_Name = \"ThisWorkbook\"\r\n", ModuleKind::Document),
-      testing::Module("modKit", "Attribute VB_Name = \"modKit\"\r\nSub A()\r\nEnd Sub\r\n", ModuleKind::Standard),
+      testing::Module("ThisWorkbook", "Attribute VB_Name = \"ThisWorkbook\"\r\n",
+                      ModuleKind::Document),
+      testing::Module("modKit", "Attribute VB_Name = \"modKit\"\r\nSub A()\r\nEnd Sub\r\n",
+                      ModuleKind::Standard),
       testing::Module("CStatement", "Attribute VB_Name = \"CStatement\"\r\n", ModuleKind::Class),
       testing::Module("ufPeriod", "Attribute VB_Name = \"ufPeriod\"\r\n", ModuleKind::Form),
   };
