@@ -11,6 +11,7 @@
 #include <string>
 
 #include "office/bytes.h"
+#include "office/container.h"
 #include "office/format_error.h"
 #include "office/gsf_object.h"
 
@@ -18,8 +19,6 @@ namespace tessaly::office {
 
 namespace {
 
-constexpr std::string_view kZipSignature = "PK\x03\x04";
-constexpr std::string_view kCompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr const char* kOfficeDocumentRelationship =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 constexpr const char* kVbaProjectRelationship =
@@ -288,17 +287,14 @@ void QuietContainerMessages() {
   }
 }
 
-bool IsOfficeContainer(std::string_view bytes) {
-  return bytes.substr(0, kZipSignature.size()) == kZipSignature ||
-         bytes.substr(0, kCompoundFileSignature.size()) == kCompoundFileSignature;
-}
-
 OfficeDocument ReadOfficeDocument(std::string_view bytes) {
-  if (bytes.substr(0, kZipSignature.size()) == kZipSignature) {
-    return ReadPackage(bytes);
-  }
-  if (bytes.substr(0, kCompoundFileSignature.size()) == kCompoundFileSignature) {
-    return ReadCompoundDocument(bytes);
+  switch (ContainerOf(bytes)) {
+    case Container::Zip:
+      return ReadPackage(bytes);
+    case Container::CompoundFile:
+      return ReadCompoundDocument(bytes);
+    case Container::None:
+      break;
   }
   throw DocumentError("it is neither a zip package nor a compound file");
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "office/container.h"
 #include "office/vba_project.h"
 
 namespace tessaly::office {
@@ -24,10 +25,6 @@ class DocumentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Whether the bytes begin as a zip package or a compound file does: the containers of Office
-// documents, recognised by content whatever the file's extension.
-bool IsOfficeContainer(std::string_view bytes);
-
 // Reads the VBA project of an Office document held in memory:
 // - an Office Open XML package (.xlsm, .xlsb, .docm, .dotm, .pptm, ...): the relationship of
 //   type vbaProject from the main part leads to vbaProject.bin, which is read into memory and
@@ -36,7 +33,8 @@ bool IsOfficeContainer(std::string_view bytes);
 //   on its own. A PowerPoint 97-2003 presentation keeps its project inside a record of its main
 //   stream, which is not read: DocumentError says so.
 // A stream is never read into more memory than its container declares for it. Throws
-// DocumentError; problems inside the project are in its `problems`.
+// DocumentError; problems inside the project are in its `problems`. The Windows build reads
+// no containers (it has no libgsf): there this always throws DocumentError.
 OfficeDocument ReadOfficeDocument(std::string_view bytes);
 
 // libgsf reports what it finds wrong in a damaged container as critical messages on standard

@@ -13,6 +13,7 @@
 #include "host/files/project_file.h"
 #include "host/files/text.h"
 #include "host/memory/builder.h"
+#include "office/container.h"
 
 namespace tessaly::host::files {
 
@@ -78,6 +79,28 @@ bool ReadBytes(const fs::path& file, std::string& bytes, std::string& error) {
   return true;
 }
 
+// Whether the file begins as an Office document does; false when it cannot be read, which the
+// reading as a project or group then reports.
+bool IsOfficeDocument(const fs::path& file) {
+  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    return false;
+  }
+  char head[office::kContainerSignatureBytes];
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    const ssize_t n = ::read(fd.Get(), head + got, sizeof head - got);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return office::IsOfficeContainer(std::string_view(head, got));
+}
+
 }  // namespace
 
 std::string LoadWarning::Text() const {
@@ -88,7 +111,10 @@ std::string LoadWarning::Text() const {
 }
 
 ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
-    : vbe_(vbe), decoder_(options.encoding), utf8_("UTF-8") {}
+    : vbe_(vbe),
+      decoder_(options.encoding),
+      utf8_("UTF-8"),
+      documents_(vbe, warnings_, options.keepDocumentSources) {}
 
 void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string message) {
   warnings_.push_back(LoadWarning{file, line, std::move(message)});
@@ -139,6 +165,14 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
 }
 
 void ProjectLoader::Load(const fs::path& file) {
+  if (IsOfficeDocument(file)) {
+    std::string error;
+    if (!ReadBytesOf(file, error)) {
+      throw LoadError("cannot read " + file.string() + ": " + error);
+    }
+    documents_.Load(file, bytes_);
+    return;
+  }
   const std::string extension = AsciiLower(file.extension().string());
   if (extension == ".vbp") {
     LoadProject(file, "", 0);

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "host/files/code_store.h"
+#include "host/files/document_loader.h"
 #include "host/files/encoding.h"
+#include "host/files/load_warning.h"
 #include "host/files/module_file.h"
 #include "host/files/paths.h"
 #include "host/files/project_file.h"
@@ -18,25 +20,9 @@
 
 namespace tessaly::host::files {
 
-// Something wrong with a file that the loading went past: a missing or unreadable file, a file
-// that is not what its extension says, a duplicate name, text the code page does not define.
-struct LoadWarning {
-  std::string file;       // the project or group file that names the path, or the file itself
-  std::int32_t line = 0;  // its line, 0 when the warning is about the whole file
-  std::string message;    // names the path as written where there is one
-
-  // "file:line: message", or "file: message" without a line.
-  std::string Text() const;
-};
-
-// A file given to Load that cannot be read at all or is neither a project nor a group.
-class LoadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 struct LoadOptions {
   std::string encoding = "Windows-1252";  // the ANSI code page of the files (TextDecoder)
+  bool keepDocumentSources = false;       // keep each document module's source as stored
 };
 
 class ProjectLoader {
@@ -46,8 +32,13 @@ class ProjectLoader {
 
   // Adds the project of a .vbp, or every project of a .vbg, to the IDE's project collection. A
   // referenced file that is missing, unreadable or not of its kind becomes a warning and the rest
-  // still loads. Throws LoadError when the file itself cannot be read or is neither.
+  // still loads. An Office document (a zip package or a compound file, told by its first bytes
+  // whatever its extension) adds its VBA project (DocumentLoader). Throws LoadError when the file
+  // itself cannot be read or is none of these.
   void Load(const std::filesystem::path& file);
+
+  // The Office documents whose projects were loaded, in order.
+  const std::vector<LoadedDocument>& Documents() const { return documents_.Documents(); }
 
   const std::vector<LoadWarning>& Warnings() const { return warnings_; }
   // The bytes of every file read so far.
@@ -84,6 +75,7 @@ class ProjectLoader {
   CodeStore store_;  // the code of every module loaded
   std::vector<LoadWarning> warnings_;
   std::uintmax_t bytesRead_ = 0;
+  DocumentLoader documents_;
 };
 
 }  // namespace tessaly::host::files

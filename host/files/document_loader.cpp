@@ -1,0 +1,130 @@
+#include "host/files/document_loader.h"
+
+#include <stdexcept>
+
+#include "host/files/module_file.h"
+#include "host/memory/builder.h"
+#include "office/document_reader.h"
+
+namespace tessaly::host::files {
+
+namespace {
+
+std::string CodePageName(std::uint16_t codePage) {
+  switch (codePage) {
+    case 1252:
+      return "Windows-1252";
+    case 65001:
+      return "UTF-8";
+    default:
+      return "CP" + std::to_string(codePage);
+  }
+}
+
+std::int32_t ComponentTypeOf(office::ModuleKind kind, office::OfficeApplication application) {
+  switch (kind) {
+    case office::ModuleKind::Standard:
+      return kStdModule;
+    case office::ModuleKind::Class:
+      return kClassModule;
+    case office::ModuleKind::Form:
+      return kMSForm;
+    case office::ModuleKind::Document:
+      break;
+  }
+  switch (application) {
+    case office::OfficeApplication::Excel:
+      return kExcelDocumentModule;
+    case office::OfficeApplication::Word:
+      return kWordDocumentModule;
+    case office::OfficeApplication::PowerPoint:
+      return kPowerPointDocumentModule;
+    case office::OfficeApplication::Other:
+      break;
+  }
+  return kOtherDocumentModule;
+}
+
+}  // namespace
+
+DocumentLoader::DocumentLoader(memory::MemoryVbe& vbe, std::vector<LoadWarning>& warnings,
+                               bool keepSources)
+    : vbe_(vbe), warnings_(warnings), keepSources_(keepSources) {}
+
+void DocumentLoader::Warn(const std::filesystem::path& file, std::string message) {
+  warnings_.push_back(LoadWarning{file.string(), 0, std::move(message)});
+}
+
+TextDecoder& DocumentLoader::DecoderFor(std::uint16_t codePage, const std::filesystem::path& file) {
+  auto found = decoders_.find(codePage);
+  if (found != decoders_.end()) {
+    return found->second;
+  }
+  try {
+    return decoders_.emplace(codePage, TextDecoder(CodePageName(codePage))).first->second;
+  } catch (const std::invalid_argument&) {
+    Warn(file, "its code page " + std::to_string(codePage) +
+                   " is not known here; its text is read as Windows-1252");
+    return decoders_.emplace(codePage, TextDecoder("Windows-1252")).first->second;
+  }
+}
+
+void DocumentLoader::Load(const std::filesystem::path& file, std::string_view bytes) {
+  office::OfficeDocument document;
+  try {
+    document = office::ReadOfficeDocument(bytes);
+  } catch (const office::DocumentError& e) {
+    throw LoadError(file.string() + ": " + e.what());
+  }
+  if (!document.project) {
+    Warn(file, "the document has no macros (no VBA project)");
+    return;
+  }
+  const office::VbaProject& vba = *document.project;
+  TextDecoder& decoder = DecoderFor(vba.codePage, file);
+  std::size_t replaced = 0;
+  for (const office::VbaProblem& problem : vba.problems) {
+    Warn(file, problem.module.empty()
+                   ? problem.message
+                   : "module '" + problem.module + "' skipped: " + problem.message);
+  }
+  const std::string baseName =
+      vba.name.empty() ? std::string("VBAProject") : decoder.Decode(vba.name, &replaced);
+  const std::string projectName = baseName + " (" + file.filename().string() + ")";
+  if (vbe_.Projects()->Find(projectName)) {
+    Warn(file, "skipped: a project named " + projectName + " is loaded already");
+    return;
+  }
+  auto project = memory::MakeProject(vbe_, projectName, kHostProject);
+  LoadedDocument loaded{file, projectName, {}};
+  for (const office::VbaModule& module : vba.modules) {
+    decoder.Decode(module.source, text_, &replaced);
+    ModuleFile read;
+    std::string_view code;
+    try {
+      code = ReadModuleCode(text_, ComponentKind::Module, read, scratch_);
+    } catch (const FormatError&) {
+      // No Attribute VB_Name: the module is named by its dir record, and all of it is code.
+      read.name = decoder.Decode(module.dirName, &replaced);
+      code = text_;
+    }
+    if (project->Components()->Find(read.name)) {
+      Warn(file, "module '" + module.streamName + "' skipped: a component named " + read.name +
+                     " is in the project already");
+      continue;
+    }
+    memory::AddComponent(vbe_, *project, read.name,
+                         ComponentTypeOf(module.kind, document.application), store_.Keep(code), {});
+    if (keepSources_) {
+      loaded.modules.push_back(StoredModule{read.name, module.kind, module.source});
+    }
+  }
+  if (replaced > 0) {
+    Warn(file, std::to_string(replaced) + " byte(s) are not text in " + decoder.Name() +
+                   " and were read as U+FFFD");
+  }
+  vbe_.Projects()->Add(project);
+  documents_.push_back(std::move(loaded));
+}
+
+}  // namespace tessaly::host::files
