@@ -10,6 +10,7 @@
 #include "host/memory/settings_store.h"
 #include "host/platform.h"
 #include "search/tree_outline.h"
+#include "tools/find/document_export.h"
 #include "tools/find/tree_output.h"
 
 namespace tessaly::tools {
@@ -40,8 +41,11 @@ class ConsolePlatform : public host::Platform {
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err) {
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
   bool failed = false;
+  const bool exporting = !arguments.exportDir.empty();
   try {
-    host::files::ProjectLoader loader(*vbe, host::files::LoadOptions{arguments.encoding});
+    host::files::LoadOptions options{arguments.encoding};
+    options.keepDocumentSources = exporting;
+    host::files::ProjectLoader loader(*vbe, options);
     for (const std::string& file : arguments.files) {
       try {
         loader.Load(file);
@@ -52,6 +56,10 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     }
     for (const auto& warning : loader.Warnings()) {
       err << kPrefix << "warning: " << warning.Text() << '\n';
+    }
+    if (exporting) {
+      const bool written = ExportDocuments(loader.Documents(), arguments.exportDir, err);
+      return written && !failed ? kFound : kError;
     }
   } catch (const std::invalid_argument& e) {
     err << kPrefix << e.what() << '\n';
