@@ -1,6 +1,7 @@
 #include "office/testing/project_writer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "office/bytes.h"
 #include "office/utf16.h"
@@ -10,7 +11,6 @@ namespace tessaly::office::testing {
 namespace {
 
 constexpr std::size_t kChunkBytes = 4096;
-constexpr std::size_t kMostLookBack = 1024;  // enough to compress VB code, quick to search
 
 unsigned OffsetBits(std::size_t written) {
   unsigned bits = 4;
@@ -20,8 +20,27 @@ unsigned OffsetBits(std::size_t written) {
   return bits;
 }
 
-// The token sequences of one chunk.
+// The token sequences of one chunk. Matches are looked for through chains of the earlier
+// positions that begin with the same three bytes, the most recent first.
 std::string CompressChunk(std::string_view chunk) {
+  constexpr std::size_t kHashSize = 1 << 12;
+  constexpr int kMostCandidates = 32;
+  std::vector<int> head(kHashSize, -1);
+  std::vector<int> previous(chunk.size(), -1);
+  const auto hashAt = [&](std::size_t at) {
+    return (static_cast<unsigned char>(chunk[at]) * 31U * 31U +
+            static_cast<unsigned char>(chunk[at + 1]) * 31U +
+            static_cast<unsigned char>(chunk[at + 2])) %
+           kHashSize;
+  };
+  std::size_t hashed = 0;  // positions before this one are in the chains
+  const auto hashUpTo = [&](std::size_t end) {
+    for (; hashed < end && hashed + 3 <= chunk.size(); ++hashed) {
+      const std::size_t h = hashAt(hashed);
+      previous[hashed] = head[h];
+      head[h] = static_cast<int>(hashed);
+    }
+  };
   std::string out;
   std::size_t at = 0;
   while (at < chunk.size()) {
@@ -29,25 +48,30 @@ std::string CompressChunk(std::string_view chunk) {
     out += '\0';
     unsigned char flags = 0;
     for (int bit = 0; bit < 8 && at < chunk.size(); ++bit) {
+      hashUpTo(at);
       const unsigned bits = OffsetBits(at);
       const std::size_t longest = std::min<std::size_t>((0xFFFFU >> bits) + 3, chunk.size() - at);
       std::size_t bestLength = 0;
       std::size_t bestOffset = 0;
-      const std::size_t from = at > kMostLookBack ? at - kMostLookBack : 0;
-      for (std::size_t candidate = from; candidate < at; ++candidate) {
-        std::size_t length = 0;
-        while (length < longest && chunk[candidate + length] == chunk[at + length]) {
-          ++length;
-        }
-        if (length >= bestLength) {
-          bestLength = length;
-          bestOffset = at - candidate;
+      if (at + 3 <= chunk.size()) {
+        int candidate = head[hashAt(at)];
+        for (int n = 0; candidate >= 0 && n < kMostCandidates;
+             ++n, candidate = previous[static_cast<std::size_t>(candidate)]) {
+          const auto from = static_cast<std::size_t>(candidate);
+          std::size_t length = 0;
+          while (length < longest && chunk[from + length] == chunk[at + length]) {
+            ++length;
+          }
+          if (length > bestLength) {
+            bestLength = length;
+            bestOffset = at - from;
+          }
         }
       }
       if (bestLength >= 3) {
         flags = static_cast<unsigned char>(flags | (1U << bit));
-        AppendU16(out,
-                  static_cast<std::uint16_t>(((bestOffset - 1) << (16 - bits)) | (bestLength - 3)));
+        AppendU16(out, static_cast<std::uint16_t>(((bestOffset - 1) << (16 - bits)) |
+                                                  (bestLength - 3)));
         at += bestLength;
       } else {
         out += chunk[at++];

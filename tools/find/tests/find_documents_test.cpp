@@ -92,6 +92,19 @@ TEST(TessalyFindDocuments, SearchesADocumentBesideAProjectWithTheSameTree) {
       << outline.out;
 }
 
+TEST(TessalyFindDocuments, TheSampleWorkbookHoldsTheSampleModules) {
+  const Outcome run = Find({"-w", "Balance", kExamples + "/Ledger.xlsm"});
+  EXPECT_EQ(run.status, kFound);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("9 hits found.\nLedgerBook (Ledger.xlsm)\n  Microsoft Excel Objects\n"
+                          "    ThisWorkbook\n      3:21: ' Shows the opening balance when the "
+                          "workbook opens.\n",
+                          0),
+            0U)
+      << run.out;
+  EXPECT_NE(run.out.find("  Class Modules\n    CAccount\n"), std::string::npos);
+}
+
 TEST(TessalyFindDocuments, ADocumentThatCannotBeReadIsAnErrorAndTheRestIsSearched) {
   host::files::TempDir dir;
   const auto locked = dir.Write("Locked.xlsm", writer::EncryptedPackage());
