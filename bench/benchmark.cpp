@@ -233,9 +233,10 @@ int main(int argc, char** argv) {
   // Office documents against the same modules as files, end to end.
   const tessaly::bench::OfficeProfile office =
       tessaly::bench::MakeOfficeProfile(dir / "office", documents);
-  std::printf("Office documents (%d: .xlsm, .xls, .docm in turn, 4 modules each) against the same\n"
-              "modules as .bas/.cls files with a .vbp each, best of %d, loading included:\n",
-              documents, repeat);
+  std::printf(
+      "Office documents (%d: .xlsm, .xls, .docm in turn, 4 modules each) against the same\n"
+      "modules as .bas/.cls files with a .vbp each, best of %d, loading included:\n",
+      documents, repeat);
   std::printf("%-12s %14s %12s %10s\n", "search", "documents ms", "files ms", "ratio");
   for (const Search& search : {kSearches[0], kSearches[2]}) {
     std::vector<std::string> onDocuments = {find};

@@ -1,6 +1,7 @@
 #include "office/compression.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "office/bytes.h"
 #include "office/format_error.h"
@@ -26,18 +27,18 @@ unsigned OffsetBits(std::size_t written) {
   return bits;
 }
 
-// Decompresses the token sequences of one compressed chunk, data[at, end), onto out.
-void DecompressChunk(std::string_view data, std::size_t at, std::size_t end, std::string& out) {
-  const std::size_t chunkStart = out.size();
+// Decompresses the token sequences of one compressed chunk, data[at, end), to out, which has
+// room for 4096 bytes; returns the count of bytes written.
+std::size_t DecompressChunk(std::string_view data, std::size_t at, std::size_t end, char* out) {
+  std::size_t written = 0;
   while (at < end) {
     const auto flags = static_cast<unsigned char>(data[at++]);
     for (int bit = 0; bit < 8 && at < end; ++bit) {
-      const std::size_t written = out.size() - chunkStart;
       if ((flags & (1U << bit)) == 0) {
         if (written == kChunkBytes) {
           Fail(at, "the chunk decompresses to more than 4096 bytes");
         }
-        out += data[at++];
+        out[written++] = data[at++];
         continue;
       }
       if (end - at < 2) {
@@ -58,13 +59,20 @@ void DecompressChunk(std::string_view data, std::size_t at, std::size_t end, std
         Fail(at, "the chunk decompresses to more than 4096 bytes");
       }
       at += 2;
-      // Byte by byte: a copy may overlap the bytes it writes.
-      std::size_t from = out.size() - offset;
-      for (std::size_t i = 0; i < length; ++i) {
-        out += out[from++];
+      char* const to = out + written;
+      const char* const from = to - offset;
+      if (offset >= length) {
+        std::memcpy(to, from, length);
+      } else {
+        // The copy overlaps the bytes it writes: byte by byte, as the format means it.
+        for (std::size_t i = 0; i < length; ++i) {
+          to[i] = from[i];
+        }
       }
+      written += length;
     }
   }
+  return written;
 }
 
 }  // namespace
@@ -97,7 +105,9 @@ void DecompressInto(std::string_view container, std::string& out) {
       }
       out.append(container.substr(at + 2, kChunkBytes));
     } else {
-      DecompressChunk(container, at + 2, end, out);
+      const std::size_t start = out.size();
+      out.resize(start + kChunkBytes);
+      out.resize(start + DecompressChunk(container, at + 2, end, out.data() + start));
     }
     at = end;
   }

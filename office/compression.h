@@ -14,7 +14,8 @@ namespace tessaly::office {
 // than 4096 bytes for every 3 bytes of input.
 std::string Decompress(std::string_view container);
 
-// The same, appending to out (whose buffer is reused).
+// The same, appending to out (whose buffer is reused). When it throws, what it appended is
+// unspecified.
 void DecompressInto(std::string_view container, std::string& out);
 
 }  // namespace tessaly::office

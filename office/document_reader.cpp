@@ -4,8 +4,12 @@
 #include <gsf/gsf-infile-zip.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-proxy.h>
 #include <gsf/gsf-input.h>
+#include <gsf/gsf-msole-utils.h>
 #include <gsf/gsf-open-pkg-utils.h>
+#include <gsf/gsf-shared-memory.h>
+#include <gsf/gsf-timestamp.h>
 
 #include <cstdint>
 #include <string>
@@ -61,6 +65,19 @@ GsfObject<GsfInput> Child(GsfInfile* storage, const std::string& name) {
     }
   }
   return {};
+}
+
+// Whether the storage has a child of that name (as Child finds it), without opening it: a
+// compound file's reader reads a small stream whole when it is opened.
+bool HasChild(GsfInfile* storage, std::string_view name) {
+  const int count = gsf_infile_num_children(storage);
+  for (int i = 0; i < count; ++i) {
+    const char* childName = gsf_infile_name_by_index(storage, i);
+    if (childName != nullptr && EqualsIgnoringAsciiCase(childName, name)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The child as a storage, or none when it is absent or a stream.
@@ -182,19 +199,19 @@ bool BinaryDocumentIsEncrypted(GsfInfile* root, OfficeApplication application) {
 OfficeDocument ReadCompoundDocument(std::string_view bytes) {
   GsfObject<GsfInput> input;
   GsfObject<GsfInfile> root = OpenCompoundFile(bytes, input, "it");
-  if (Child(root.Get(), "EncryptedPackage")) {
+  if (HasChild(root.Get(), "EncryptedPackage")) {
     throw DocumentError(
         "it is encrypted with a password; save it without one to search its macros");
   }
   OfficeDocument document;
   std::string projectStorage;
-  if (Child(root.Get(), "Workbook") || Child(root.Get(), "Book")) {
+  if (HasChild(root.Get(), "Workbook") || HasChild(root.Get(), "Book")) {
     document.application = OfficeApplication::Excel;
     projectStorage = "_VBA_PROJECT_CUR";
-  } else if (Child(root.Get(), "WordDocument")) {
+  } else if (HasChild(root.Get(), "WordDocument")) {
     document.application = OfficeApplication::Word;
     projectStorage = "Macros";
-  } else if (Child(root.Get(), "PowerPoint Document")) {
+  } else if (HasChild(root.Get(), "PowerPoint Document")) {
     throw DocumentError(
         "a PowerPoint 97-2003 presentation: its macros are kept inside its main stream and are "
         "not read; save it as .pptm to search them");
@@ -275,6 +292,18 @@ OfficeDocument ReadPackage(std::string_view bytes) {
 }
 
 }  // namespace
+
+void RegisterContainerTypes() {
+  // Every type the reading goes through, the boxed ones (sorting keys of compound-file names,
+  // timestamps of zip members) registered by being asked for.
+  gsf_msole_sorting_key_get_type();
+  gsf_timestamp_get_type();
+  for (const GType type : {gsf_input_get_type(), gsf_infile_get_type(), gsf_input_memory_get_type(),
+                           gsf_shared_memory_get_type(), gsf_input_proxy_get_type(),
+                           gsf_infile_zip_get_type(), gsf_infile_msole_get_type()}) {
+    g_type_class_unref(g_type_class_ref(type));
+  }
+}
 
 void QuietContainerMessages() {
   for (const char* domain :

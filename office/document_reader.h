@@ -42,4 +42,9 @@ OfficeDocument ReadOfficeDocument(std::string_view bytes);
 // this once at its start so that only the reader's own error is shown.
 void QuietContainerMessages();
 
+// Registers libgsf's types of the containers, which libgsf does on first use in a way that is
+// not safe when two threads are first at once: call it before reading documents on more than
+// one thread. Calling it again does nothing more.
+void RegisterContainerTypes();
+
 }  // namespace tessaly::office

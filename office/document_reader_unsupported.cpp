@@ -10,4 +10,6 @@ OfficeDocument ReadOfficeDocument(std::string_view /*bytes*/) {
 
 void QuietContainerMessages() {}
 
+void RegisterContainerTypes() {}
+
 }  // namespace tessaly::office

@@ -2,9 +2,10 @@
 
 #include <stdexcept>
 
+#include "code/utf8.h"
+#include "host/files/file_bytes.h"
 #include "host/files/module_file.h"
 #include "host/memory/builder.h"
-#include "office/document_reader.h"
 
 namespace tessaly::host::files {
 
@@ -69,13 +70,28 @@ TextDecoder& DocumentLoader::DecoderFor(std::uint16_t codePage, const std::files
   }
 }
 
-void DocumentLoader::Load(const std::filesystem::path& file, std::string_view bytes) {
-  office::OfficeDocument document;
-  try {
-    document = office::ReadOfficeDocument(bytes);
-  } catch (const office::DocumentError& e) {
-    throw LoadError(file.string() + ": " + e.what());
+ReadDocument ReadDocumentFile(const std::filesystem::path& file) {
+  ReadDocument read;
+  std::string bytes;
+  std::string error;
+  if (!ReadFileBytes(file, bytes, error)) {
+    read.error = "cannot read " + file.string() + ": " + error;
+    return read;
   }
+  read.bytes = bytes.size();
+  try {
+    read.document = office::ReadOfficeDocument(bytes);
+  } catch (const office::DocumentError& e) {
+    read.error = file.string() + ": " + e.what();
+  }
+  return read;
+}
+
+void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& read) {
+  if (!read.document) {
+    throw LoadError(read.error);
+  }
+  const office::OfficeDocument& document = *read.document;
   if (!document.project) {
     Warn(file, "the document has no macros (no VBA project)");
     return;
@@ -98,15 +114,20 @@ void DocumentLoader::Load(const std::filesystem::path& file, std::string_view by
   auto project = memory::MakeProject(vbe_, projectName, kHostProject);
   LoadedDocument loaded{file, projectName, {}};
   for (const office::VbaModule& module : vba.modules) {
-    decoder.Decode(module.source, text_, &replaced);
+    // ASCII text in a code page that keeps it is its own UTF-8: read as it is.
+    std::string_view text = module.source;
+    if (!decoder.KeepsAscii() || !code::IsAscii(text)) {
+      decoder.Decode(module.source, text_, &replaced);
+      text = text_;
+    }
     ModuleFile read;
     std::string_view code;
     try {
-      code = ReadModuleCode(text_, ComponentKind::Module, read, scratch_);
+      code = ReadModuleCode(text, ComponentKind::Module, read, scratch_);
     } catch (const FormatError&) {
       // No Attribute VB_Name: the module is named by its dir record, and all of it is code.
       read.name = decoder.Decode(module.dirName, &replaced);
-      code = text_;
+      code = text;
     }
     if (project->Components()->Find(read.name)) {
       Warn(file, "module '" + module.streamName + "' skipped: a component named " + read.name +

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@
 #include "host/files/encoding.h"
 #include "host/files/load_warning.h"
 #include "host/memory/ide.h"
-#include "office/project_stream.h"
+#include "office/document_reader.h"
 
 namespace tessaly::host::files {
 
@@ -34,16 +35,27 @@ struct LoadedDocument {
   std::vector<StoredModule> modules;  // empty unless the loader keeps the sources
 };
 
+// A document read from disk and parsed, not yet in the IDE: what may be done apart from the
+// IDE, on any thread.
+struct ReadDocument {
+  std::optional<office::OfficeDocument> document;
+  std::string error;         // why there is no document: the file or its container cannot be read
+  std::uintmax_t bytes = 0;  // the bytes read
+};
+
+// Reads and parses a document; never throws for what is in the file.
+ReadDocument ReadDocumentFile(const std::filesystem::path& file);
+
 class DocumentLoader {
  public:
   // Warnings go to `warnings`; with keepSources, each module's source as stored is kept too.
   DocumentLoader(memory::MemoryVbe& vbe, std::vector<LoadWarning>& warnings, bool keepSources);
 
-  // Adds the project of the document whose bytes are given. A document without macros, a
-  // module that cannot be read and a module or project whose name is taken already become
-  // warnings. Throws LoadError when the document cannot be read at all (damaged, encrypted, of
-  // a format whose macros are not read).
-  void Load(const std::filesystem::path& file, std::string_view bytes);
+  // Adds the project of a document that was read. A document without macros, a module that
+  // cannot be read and a module or project whose name is taken already become warnings. Throws
+  // LoadError when the document could not be read at all (damaged, encrypted, of a format whose
+  // macros are not read).
+  void Add(const std::filesystem::path& file, const ReadDocument& read);
 
   const std::vector<LoadedDocument>& Documents() const { return documents_; }
 

@@ -1,19 +1,17 @@
 #include "host/files/loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <atomic>
+#include <thread>
 
 #include "code/utf8.h"
+#include "host/files/file_bytes.h"
 #include "host/files/module_file.h"
 #include "host/files/project_file.h"
 #include "host/files/text.h"
 #include "host/memory/builder.h"
 #include "office/container.h"
+#include "office/document_reader.h"
 
 namespace tessaly::host::files {
 
@@ -27,78 +25,9 @@ std::string FileNameOf(const std::string& windowsPath) {
   return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
 }
 
-// An open file descriptor, closed when it ends.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-bool ReadBytes(const fs::path& file, std::string& bytes, std::string& error) {
-  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat status {};
-  if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    error = "is a directory";
-    return false;
-  }
-  // Read at the size the file has, and on to its end should it have grown.
-  bytes.resize(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1);
-  std::size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      bytes.resize(bytes.size() * 2);
-    }
-    const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
-  return true;
-}
-
-// Whether the file begins as an Office document does; false when it cannot be read, which the
-// reading as a project or group then reports.
+// Whether the file begins as an Office document does.
 bool IsOfficeDocument(const fs::path& file) {
-  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) {
-    return false;
-  }
-  char head[office::kContainerSignatureBytes];
-  std::size_t got = 0;
-  while (got < sizeof head) {
-    const ssize_t n = ::read(fd.Get(), head + got, sizeof head - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  return office::IsOfficeContainer(std::string_view(head, got));
+  return office::IsOfficeContainer(ReadFileHead(file, office::kContainerSignatureBytes));
 }
 
 }  // namespace
@@ -121,7 +50,7 @@ void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string
 }
 
 bool ProjectLoader::ReadBytesOf(const fs::path& file, std::string& error) {
-  if (!ReadBytes(file, bytes_, error)) {
+  if (!ReadFileBytes(file, bytes_, error)) {
     return false;
   }
   bytesRead_ += bytes_.size();
@@ -166,11 +95,7 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
 
 void ProjectLoader::Load(const fs::path& file) {
   if (IsOfficeDocument(file)) {
-    std::string error;
-    if (!ReadBytesOf(file, error)) {
-      throw LoadError("cannot read " + file.string() + ": " + error);
-    }
-    documents_.Load(file, bytes_);
+    AddDocument(file, ReadDocumentFile(file));
     return;
   }
   const std::string extension = AsciiLower(file.extension().string());
@@ -187,6 +112,79 @@ void ProjectLoader::Load(const fs::path& file) {
     throw LoadError("cannot read " + file.string() + ": " + error);
   }
   LoadGroup(file, text);
+}
+
+void ProjectLoader::AddDocument(const fs::path& file, const ReadDocument& read) {
+  bytesRead_ += read.bytes;
+  documents_.Add(file, read);
+}
+
+void ProjectLoader::ReadDocuments(const std::vector<fs::path>& files,
+                                  const std::vector<office::Container>& containers,
+                                  const std::vector<std::size_t>& batch,
+                                  std::vector<ReadDocument>& read) {
+  read.assign(batch.size(), ReadDocument{});
+  // The first document of each container is read on this thread before any other: what libgsf
+  // sets up on its first use of a container then happens once, here.
+  office::RegisterContainerTypes();
+  std::vector<bool> done(batch.size());
+  for (std::size_t k = 0; k < batch.size(); ++k) {
+    const office::Container container = containers[batch[k]];
+    if (std::find(containersMet_.begin(), containersMet_.end(), container) ==
+        containersMet_.end()) {
+      containersMet_.push_back(container);
+      read[k] = ReadDocumentFile(files[batch[k]]);
+      done[k] = true;
+    }
+  }
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::jthread> workers;
+  for (std::size_t t = 0; t < std::min(threads, batch.size()); ++t) {
+    workers.emplace_back([&] {
+      for (std::size_t k = next++; k < batch.size(); k = next++) {
+        if (!done[k]) {
+          read[k] = ReadDocumentFile(files[batch[k]]);
+        }
+      }
+    });
+  }
+}
+
+std::vector<std::string> ProjectLoader::LoadAll(const std::vector<fs::path>& files) {
+  // Documents are read and parsed a batch at a time on a few threads, each on its own, and
+  // added to the IDE in order on this thread; so memory holds one batch of parsed documents.
+  constexpr std::size_t kBatch = 64;
+  std::vector<office::Container> containers(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    containers[i] = office::ContainerOf(ReadFileHead(files[i], office::kContainerSignatureBytes));
+  }
+  std::vector<std::string> errors(files.size());
+  std::vector<std::size_t> batch;  // indices into files
+  std::vector<ReadDocument> read;  // of the batch
+  std::size_t taken = 0;           // the next of the batch to add
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    try {
+      if (containers[i] == office::Container::None) {
+        Load(files[i]);
+        continue;
+      }
+      if (taken == batch.size()) {
+        batch.clear();
+        for (std::size_t j = i; j < files.size() && batch.size() < kBatch; ++j) {
+          if (containers[j] != office::Container::None) {
+            batch.push_back(j);
+          }
+        }
+        ReadDocuments(files, containers, batch, read);
+        taken = 0;
+      }
+      AddDocument(files[i], read[taken++]);
+    } catch (const LoadError& e) {
+      errors[i] = e.what();
+    }
+  }
+  return errors;
 }
 
 void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {

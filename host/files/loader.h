@@ -17,6 +17,7 @@
 #include "host/files/paths.h"
 #include "host/files/project_file.h"
 #include "host/memory/ide.h"
+#include "office/container.h"
 
 namespace tessaly::host::files {
 
@@ -37,6 +38,11 @@ class ProjectLoader {
   // itself cannot be read or is none of these.
   void Load(const std::filesystem::path& file);
 
+  // Loads the files in order, as Load one by one would, and returns for each the error that
+  // Load would throw, empty when it loaded. Office documents are read and parsed on a few
+  // threads ahead of their turn; everything that touches the IDE happens on this thread.
+  std::vector<std::string> LoadAll(const std::vector<std::filesystem::path>& files);
+
   // The Office documents whose projects were loaded, in order.
   const std::vector<LoadedDocument>& Documents() const { return documents_.Documents(); }
 
@@ -50,6 +56,11 @@ class ProjectLoader {
   bool LoadProject(const std::filesystem::path& file, const std::string& origin,
                    std::int32_t originLine);
   void LoadGroup(const std::filesystem::path& file, std::string_view text);
+  void AddDocument(const std::filesystem::path& file, const ReadDocument& read);
+  // Reads the documents files[batch[k]] into read[k], on a few threads.
+  void ReadDocuments(const std::vector<std::filesystem::path>& files,
+                     const std::vector<office::Container>& containers,
+                     const std::vector<std::size_t>& batch, std::vector<ReadDocument>& read);
   void AddComponentFile(memory::MemoryProject& project, const std::filesystem::path& projectFile,
                         const ComponentReference& reference);
   // The text of a file, decoded; false with `error` set when it cannot be read.
@@ -76,6 +87,7 @@ class ProjectLoader {
   std::vector<LoadWarning> warnings_;
   std::uintmax_t bytesRead_ = 0;
   DocumentLoader documents_;
+  std::vector<office::Container> containersMet_;  // whose first document was read already
 };
 
 }  // namespace tessaly::host::files

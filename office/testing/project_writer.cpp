@@ -70,8 +70,8 @@ std::string CompressChunk(std::string_view chunk) {
       }
       if (bestLength >= 3) {
         flags = static_cast<unsigned char>(flags | (1U << bit));
-        AppendU16(out, static_cast<std::uint16_t>(((bestOffset - 1) << (16 - bits)) |
-                                                  (bestLength - 3)));
+        AppendU16(out,
+                  static_cast<std::uint16_t>(((bestOffset - 1) << (16 - bits)) | (bestLength - 3)));
         at += bestLength;
       } else {
         out += chunk[at++];

@@ -46,11 +46,10 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     host::files::LoadOptions options{arguments.encoding};
     options.keepDocumentSources = exporting;
     host::files::ProjectLoader loader(*vbe, options);
-    for (const std::string& file : arguments.files) {
-      try {
-        loader.Load(file);
-      } catch (const host::files::LoadError& e) {
-        err << kPrefix << e.what() << '\n';
+    const std::vector<std::filesystem::path> files(arguments.files.begin(), arguments.files.end());
+    for (const std::string& error : loader.LoadAll(files)) {
+      if (!error.empty()) {
+        err << kPrefix << error << '\n';
         failed = true;
       }
     }

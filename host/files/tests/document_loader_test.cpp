@@ -243,3 +243,48 @@ TEST(DocumentLoader, RefusesADocumentItCannotReadNamingIt) {
 
 }  // namespace
 }  // namespace tessaly::host::files
+
+namespace tessaly::host::files {
+namespace {
+
+TEST(DocumentLoader, LoadAllReadsDocumentsAheadAndLoadsInTheOrderGiven) {
+  TempDir dir;
+  std::vector<std::filesystem::path> files;
+  std::vector<std::string> expected;  // project names, in order
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = "Book" + std::to_string(i);
+    if (i % 50 == 7) {
+      files.push_back(dir.Write(name + ".vbp", "Type=Exe\r\nName=\"" + name + "\"\r\n"));
+      expected.push_back(name);
+      continue;
+    }
+    if (i == 99) {
+      files.push_back(dir.Write(name + ".xlsm", writer::EncryptedPackage()));
+      continue;
+    }
+    writer::ProjectSpec spec;
+    spec.name = name;
+    spec.modules = {writer::Module("Module1", "Attribute VB_Name = \"Module1\"\r\nSub A()\r\n",
+                                   ModuleKind::Standard)};
+    const ContainerKind kind = i % 2 == 0 ? ContainerKind::Xlsm : ContainerKind::Doc;
+    const std::string file = name + (i % 2 == 0 ? ".xlsm" : ".doc");
+    files.push_back(dir.Write(file, writer::Document(kind, writer::WriteProjectStreams(spec))));
+    expected.push_back(name + " (" + file + ")");
+  }
+  memory::MemoryVbe vbe;
+  ProjectLoader loader(vbe, LoadOptions{});
+  const std::vector<std::string> errors = loader.LoadAll(files);
+  ASSERT_EQ(errors.size(), files.size());
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    EXPECT_EQ(errors[i].empty(), i != 99) << i << ": " << errors[i];
+  }
+  std::vector<std::string> loaded;
+  for (const auto& project : vbe.Projects()->All()) {
+    loaded.push_back(project->Name());
+  }
+  EXPECT_EQ(loaded, expected);
+  EXPECT_TRUE(loader.Warnings().empty());
+}
+
+}  // namespace
+}  // namespace tessaly::host::files
