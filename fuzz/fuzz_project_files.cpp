@@ -14,12 +14,13 @@
 #include "host/files/module_file.h"
 #include "host/files/project_file.h"
 
+using namespace tessaly;
 using namespace tessaly::host;
 
 namespace {
 
-void CheckProcedures(std::string_view code) {
-  const code::ModuleText text{std::string(code)};
+void CheckProcedures(std::string_view source) {
+  const code::ModuleText text{std::string(source)};
   const auto spans = code::ParseProcedures(text);
   std::int32_t previous = 0;
   for (const auto& span : spans) {

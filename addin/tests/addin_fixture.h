@@ -12,9 +12,9 @@
 #include "addin/connect.h"
 #include "finder/udui.h"
 #include "host/error.h"
-#include "host/memory/builder.h"
-#include "host/memory/recording_platform.h"
 #include "host/memory/settings_store.h"
+#include "host/memory/testing/builder.h"
+#include "host/memory/testing/recording_platform.h"
 
 namespace tessaly::addin::testing {
 

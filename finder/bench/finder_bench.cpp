@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "finder/udui.h"
-#include "host/memory/builder.h"
-#include "host/memory/recording_platform.h"
 #include "host/memory/settings_store.h"
+#include "host/memory/testing/builder.h"
+#include "host/memory/testing/recording_platform.h"
 
 int main() {
   using namespace tessaly;

@@ -8,9 +8,9 @@
 
 #include "finder/udui.h"
 #include "host/error.h"
-#include "host/memory/builder.h"
-#include "host/memory/recording_platform.h"
 #include "host/memory/settings_store.h"
+#include "host/memory/testing/builder.h"
+#include "host/memory/testing/recording_platform.h"
 #include "search/tree_outline.h"
 
 namespace tessaly::finder::testing {

@@ -1,12 +1,11 @@
 #include "host/files/code_store.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 #include <string>
+
+#include "host/files/file_system.h"
 
 namespace tessaly::host::files {
 
@@ -23,32 +22,6 @@ std::size_t RoundUpToHugePages(std::size_t size) {
 
 }  // namespace
 
-// Memory mapped from the system, given back when the block ends. Pages are only made resident
-// when first written.
-class CodeStore::Block {
- public:
-  explicit Block(std::size_t size) : size_(size) {
-    void* const memory =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-      throw std::bad_alloc();
-    }
-    data_ = static_cast<char*>(memory);
-    // Only a hint: without huge pages the block works the same, page by page.
-    ::madvise(memory, size, MADV_HUGEPAGE);
-  }
-  ~Block() { ::munmap(data_, size_); }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-
-  char* Data() const { return data_; }
-  std::size_t Size() const { return size_; }
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_;
-};
-
 code::ModuleText CodeStore::Keep(std::string_view code) {
   char* const copy = Reserve(code.size());
   if (!code.empty()) {
@@ -61,7 +34,7 @@ char* CodeStore::Reserve(std::size_t most) {
   if (!block_ || block_->Size() - used_ < most) {
     // A module larger than a block gets a block of its own size. The rest of the last block is
     // left unused; the pages it never wrote were never made resident.
-    block_ = std::make_shared<Block>(std::max(kBlockSize, RoundUpToHugePages(most)));
+    block_ = std::make_shared<PageMemory>(std::max(kBlockSize, RoundUpToHugePages(most)));
     used_ = 0;
   }
   reserved_ = most;

@@ -8,6 +8,8 @@
 
 namespace tessaly::host::files {
 
+class PageMemory;
+
 // Keeps the code of the modules a loader reads, one after the other, in a few large blocks of
 // memory instead of one allocation each. A block asks the system for huge pages: filling tens of
 // megabytes of fresh memory page by page costs more than reading the files. A block lives as long
@@ -29,11 +31,9 @@ class CodeStore {
   code::ModuleText Commit(std::size_t size);
 
  private:
-  class Block;
-
-  std::shared_ptr<Block> block_;  // the block being filled
-  std::size_t used_ = 0;          // its bytes in use
-  std::size_t reserved_ = 0;      // the bytes after them given to the last Reserve
+  std::shared_ptr<PageMemory> block_;  // the block being filled
+  std::size_t used_ = 0;               // its bytes in use
+  std::size_t reserved_ = 0;           // the bytes after them given to the last Reserve
 };
 
 }  // namespace tessaly::host::files

@@ -3,9 +3,8 @@
 #include <stdexcept>
 
 #include "code/utf8.h"
-#include "host/files/file_bytes.h"
+#include "host/files/file_system.h"
 #include "host/files/module_file.h"
-#include "host/memory/builder.h"
 
 namespace tessaly::host::files {
 

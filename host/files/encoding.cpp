@@ -1,13 +1,11 @@
 #include "host/files/encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
 #include "code/utf8.h"
+#include "host/files/code_page.h"
 
 namespace tessaly::host::files {
 
@@ -19,8 +17,6 @@ constexpr char16_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // The name without case, blanks, "-" and "_", for comparing code page names.
 std::string Normalised(const std::string& name) {
@@ -97,54 +93,54 @@ char* CheckedUtf8(std::string_view bytes, char* out, std::size_t& replaced) {
   return out;
 }
 
+// The digits at the end of a normalised name after prefix ("CP1250" after "CP"), as a number;
+// 0 when it is not that prefix followed by digits only.
+std::uint32_t NumberAfter(std::string_view n, std::string_view prefix) {
+  if (n.size() <= prefix.size() || n.size() > prefix.size() + 5 ||
+      n.substr(0, prefix.size()) != prefix) {
+    return 0;
+  }
+  std::uint32_t number = 0;
+  for (const char c : n.substr(prefix.size())) {
+    if (c < '0' || c > '9') {
+      return 0;
+    }
+    number = number * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return number;
+}
+
+// The code page a name stands for, n being the name normalised. The East Asian ones by their
+// common names are the Windows variants; a number, "CPnnn" and "windows-nnn" are the Windows
+// code page of that number; ISO-8859 and KOI8 by their names. Any other name is left to iconv.
+CodePage CodePageNamed(const std::string& name, const std::string& n) {
+  if (n == "SHIFTJIS" || n == "SJIS" || n == "WINDOWS31J") {
+    return {"CP932", 932};
+  }
+  if (n == "GBK" || n == "GB2312") {
+    return {"CP936", 936};
+  }
+  if (n == "BIG5") {
+    return {"CP950", 950};
+  }
+  if (n == "KOI8R") {
+    return {name, 20866};
+  }
+  if (n == "KOI8U") {
+    return {name, 21866};
+  }
+  if (const std::uint32_t part = NumberAfter(n, "ISO8859"); part >= 1 && part <= 16) {
+    return {name, 28590 + part};
+  }
+  for (const std::string_view prefix : {"", "CP", "WINDOWS"}) {
+    if (const std::uint32_t number = NumberAfter(n, prefix); number != 0) {
+      return {"CP" + std::to_string(number), number};
+    }
+  }
+  return {name, 0};
+}
+
 }  // namespace
-
-// An iconv conversion to UTF-8, closed when it ends.
-class TextDecoder::Converter {
- public:
-  explicit Converter(const std::string& from) : handle_(iconv_open("UTF-8", from.c_str())) {}
-  ~Converter() {
-    if (Valid()) {
-      iconv_close(handle_);
-    }
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // iconv_open reports failure as (iconv_t)-1.
-  bool Valid() const {
-    return handle_ != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
-  }
-
-  void Convert(std::string_view bytes, std::string& out, std::size_t& replaced) {
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
-    std::string buffer(bytes.size() * 4 + 16, '\0');
-    // iconv takes non-const pointers but does not write through the input one.
-    char* in = const_cast<char*>(bytes.data());  // NOLINT
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-      char* outPtr = buffer.data();
-      std::size_t outLeft = buffer.size();
-      const std::size_t result = iconv(handle_, &in, &inLeft, &outPtr, &outLeft);
-      out.append(buffer.data(), buffer.size() - outLeft);
-      if (result != static_cast<std::size_t>(-1)) {
-        break;
-      }
-      if (errno == E2BIG) {
-        continue;
-      }
-      // An undefined or cut-off sequence: one byte becomes U+FFFD and the rest goes on.
-      code::AppendUtf8(out, kReplacementCharacter);
-      ++replaced;
-      ++in;
-      --inLeft;
-      iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-
- private:
-  iconv_t handle_;
-};
 
 TextDecoder::TextDecoder(const std::string& name) : name_(name) {
   const std::string n = Normalised(name);
@@ -156,17 +152,9 @@ TextDecoder::TextDecoder(const std::string& name) : name_(name) {
     kind_ = Kind::Utf8;
     return;
   }
-  std::string iconvName = name;
-  if (n == "SHIFTJIS" || n == "SJIS" || n == "CP932" || n == "932" || n == "WINDOWS31J") {
-    iconvName = "CP932";
-  } else if (n == "GBK" || n == "CP936" || n == "936" || n == "GB2312") {
-    iconvName = "CP936";
-  } else if (n == "BIG5" || n == "CP950" || n == "950") {
-    iconvName = "CP950";
-  }
-  kind_ = Kind::Iconv;
-  converter_ = std::make_unique<Converter>(iconvName);
-  if (!converter_->Valid()) {
+  kind_ = Kind::System;
+  system_ = OpenCodePage(CodePageNamed(name, n));
+  if (!system_) {
     throw std::invalid_argument("unknown encoding: " + name);
   }
 }
@@ -183,9 +171,9 @@ std::string TextDecoder::Decode(std::string_view bytes, std::size_t* replaced) {
 
 void TextDecoder::Decode(std::string_view bytes, std::string& out, std::size_t* replaced) {
   out.clear();
-  if (kind_ == Kind::Iconv) {
+  if (kind_ == Kind::System) {
     std::size_t count = 0;
-    converter_->Convert(bytes, out, count);
+    system_->Decode(bytes, out, count);
     if (replaced != nullptr) {
       *replaced = count;
     }
@@ -205,8 +193,8 @@ std::size_t TextDecoder::DecodeInto(std::string_view bytes, char* out, std::size
     case Kind::Utf8:
       end = CheckedUtf8(bytes, out, count);
       break;
-    case Kind::Iconv:
-      throw std::logic_error("an iconv code page is not decoded in place");
+    case Kind::System:
+      throw std::logic_error("a code page of the system is not decoded in place");
   }
   if (replaced != nullptr) {
     *replaced = count;

@@ -7,9 +7,12 @@
 
 namespace tessaly::host::files {
 
+class CodePageDecoder;
+
 // Decodes the ANSI text of VB6 files to UTF-8. Windows-1252 (the default) is built in; UTF-8 is
-// taken as it is; every other code page goes through iconv by name, with the Windows variants of
-// the East Asian code pages for their common names (Shift-JIS is CP932, GBK CP936, Big5 CP950).
+// taken as it is; every other code page is decoded by the system (code_page.h), with the Windows
+// variants of the East Asian code pages for their common names (Shift-JIS is CP932, GBK CP936,
+// Big5 CP950) and any code page by its number ("1250", "CP1250", "windows-1250").
 class TextDecoder {
  public:
   // Throws std::invalid_argument for a code page that is not known here.
@@ -31,16 +34,15 @@ class TextDecoder {
 
   const std::string& Name() const { return name_; }
   // Whether every ASCII byte decodes to itself, so that ASCII text needs no decoding: true for
-  // the built-in code pages; iconv's are not assumed to.
-  bool KeepsAscii() const { return kind_ != Kind::Iconv; }
+  // the built-in code pages; the system's are not assumed to.
+  bool KeepsAscii() const { return kind_ != Kind::System; }
 
  private:
-  enum class Kind { Windows1252, Utf8, Iconv };
-  class Converter;
+  enum class Kind { Windows1252, Utf8, System };
 
   std::string name_;
   Kind kind_ = Kind::Windows1252;
-  std::unique_ptr<Converter> converter_;
+  std::unique_ptr<CodePageDecoder> system_;
 };
 
 }  // namespace tessaly::host::files

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "code/utf8.h"
-#include "host/files/file_bytes.h"
+#include "host/files/file_system.h"
 #include "host/files/module_file.h"
 #include "host/files/project_file.h"
 #include "host/files/text.h"
-#include "host/memory/builder.h"
 #include "office/container.h"
 #include "office/document_reader.h"
 
@@ -23,6 +23,15 @@ namespace {
 std::string FileNameOf(const std::string& windowsPath) {
   const std::size_t slash = windowsPath.find_last_of("\\/");
   return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
+}
+
+// The first bytes of a file, fewer when it is shorter; none when it cannot be read.
+std::string ReadFileHead(const fs::path& file, std::size_t most) {
+  std::string head(most, '\0');
+  std::ifstream in(file, std::ios::binary);
+  in.read(head.data(), static_cast<std::streamsize>(most));
+  head.resize(in ? most : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return head;
 }
 
 // Whether the file begins as an Office document does.

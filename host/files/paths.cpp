@@ -8,6 +8,15 @@ namespace tessaly::host::files {
 
 namespace fs = std::filesystem;
 
+fs::path PathFromUtf8(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const fs::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
 std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
                                               std::string_view windowsPath) {
   if (windowsPath.empty() || (windowsPath.size() >= 2 && windowsPath[1] == ':') ||
@@ -33,8 +42,9 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
       continue;
     }
     std::error_code error;
-    if (fs::exists(current / part, error)) {
-      current /= part;
+    const fs::path element = PathFromUtf8(part);
+    if (fs::exists(current / element, error)) {
+      current /= element;
       seen = true;
       continue;
     }
@@ -51,7 +61,7 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     if (found == nullptr) {
       return std::nullopt;
     }
-    current /= *found;
+    current /= PathFromUtf8(*found);
   }
   std::error_code error;
   if (!seen && !fs::exists(current, error)) {
@@ -70,7 +80,7 @@ const std::vector<std::string>& PathResolver::Listing(const fs::path& directory)
   std::error_code error;
   for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
        entry.increment(error)) {
-    names.push_back(entry->path().filename().string());
+    names.push_back(Utf8Of(entry->path().filename()));
   }
   return listings_.emplace(key, std::move(names)).first->second;
 }

@@ -9,6 +9,11 @@
 
 namespace tessaly::host::files {
 
+// A path from UTF-8 text, and the UTF-8 text of a path, the same on every system (a path made
+// from a std::string takes it in the ANSI code page on Windows).
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string Utf8Of(const std::filesystem::path& path);
+
 // Finds the file that a path in a VB6 project names, the way Windows would: relative to a
 // directory, with backslashes or slashes, "." and "..", and a letter case other than the file's.
 // Directory listings are read once and kept for the resolver's lifetime.

@@ -11,18 +11,18 @@ namespace tessaly::host::memory {
 
 // ---- FailureInjector -------------------------------------------------------------------------
 
-void FailureInjector::FailOn(const std::string& operation, const std::string& description) {
-  failures_[operation] = description;
+void FailureInjector::FailOn(std::string_view operation, std::string_view description) {
+  failures_.insert_or_assign(std::string(operation), std::string(description));
 }
 
-void FailureInjector::Clear(const std::string& operation) {
-  failures_.erase(operation);
-}
-
-void FailureInjector::Check(const std::string& operation) const {
-  if (failures_.empty()) {
-    return;
+void FailureInjector::Clear(std::string_view operation) {
+  const auto it = failures_.find(operation);
+  if (it != failures_.end()) {
+    failures_.erase(it);
   }
+}
+
+void FailureInjector::ThrowIfSet(std::string_view operation) const {
   const auto it = failures_.find(operation);
   if (it != failures_.end()) {
     throw HostError(it->second);
@@ -35,7 +35,7 @@ MemoryWindow::MemoryWindow(std::shared_ptr<FailureInjector> failures, WindowHand
                            std::string caption)
     : failures_(std::move(failures)), handle_(handle), caption_(std::move(caption)) {}
 
-void MemoryWindow::CheckAlive(const std::string& operation) const {
+void MemoryWindow::CheckAlive(std::string_view operation) const {
   failures_->Check(operation);
   if (destroyed_) {
     throw HostError("Automation error: the window has been destroyed");
@@ -91,7 +91,7 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
       (startLine == endLine && endColumn < startColumn)) {
     throw HostError(kInvalidArgument);
   }
-  selection_ = Selection{startLine, startColumn, endLine, endColumn};
+  selection_ = FindRange{startLine, startColumn, endLine, endColumn};
 }
 
 // ---- MemoryCodeModule ------------------------------------------------------------------------
@@ -601,6 +601,24 @@ std::shared_ptr<MemoryCodeModule> MemoryVbe::MakeModule(ModuleText code,
       std::make_shared<MemoryCodeModule>(failures_, std::move(code), std::move(procedures));
   module->SetWindowHandleSource(HandleSource());
   return module;
+}
+
+std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std::int32_t type) {
+  return std::make_shared<MemoryProject>(vbe.SharedFailures(), std::move(name), type);
+}
+
+std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
+                                              std::string name, std::int32_t type,
+                                              std::optional<ModuleText> code,
+                                              std::vector<ProcedureSpan> procedures) {
+  std::shared_ptr<MemoryCodeModule> module;
+  if (code) {
+    module = vbe.MakeModule(std::move(*code), std::move(procedures));
+  }
+  auto component =
+      std::make_shared<MemoryComponent>(vbe.SharedFailures(), std::move(name), type, module);
+  project.Components()->Add(component);
+  return component;
 }
 
 }  // namespace tessaly::host::memory

@@ -3,14 +3,15 @@
 // An IDE held in memory: projects, components and their code, the add-in collection, command
 // bars with their click sources, and tool windows made from registered document classes. It
 // answers with the IDE's own semantics and fails where the IDE fails, with a description of the
-// kind the IDE gives. Tests build it with IdeBuilder (builder.h); the project loader fills it
-// from VB6 files.
+// kind the IDE gives. Tests build it with IdeBuilder (testing/builder.h); the project loader
+// fills it from VB6 files.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "code/line_search.h"
@@ -27,16 +28,23 @@ using code::ModuleText;
 using code::ProcedureSpan;
 
 // A failure to inject: while set, the named operation ("CodeModule.Find", "Window.Visible", ...)
-// throws HostError with the description. Shared by all objects of one IDE.
+// throws HostError with the description. Shared by all objects of one IDE. Every operation
+// checks it, so the check costs one test of an empty map when no failure is set.
 class FailureInjector {
  public:
-  void FailOn(const std::string& operation, const std::string& description);
-  void Clear(const std::string& operation);
+  void FailOn(std::string_view operation, std::string_view description);
+  void Clear(std::string_view operation);
   // Throws when a failure is set for the operation.
-  void Check(const std::string& operation) const;
+  void Check(std::string_view operation) const {
+    if (!failures_.empty()) {
+      ThrowIfSet(operation);
+    }
+  }
 
  private:
-  std::map<std::string, std::string> failures_;
+  void ThrowIfSet(std::string_view operation) const;
+
+  std::map<std::string, std::string, std::less<>> failures_;
 };
 
 class MemoryVbe;
@@ -63,7 +71,7 @@ class MemoryWindow : public Window {
   void Destroy() { destroyed_ = true; }
 
  private:
-  void CheckAlive(const std::string& operation) const;
+  void CheckAlive(std::string_view operation) const;
 
   std::shared_ptr<FailureInjector> failures_;
   WindowHandle handle_;
@@ -71,14 +79,6 @@ class MemoryWindow : public Window {
   bool visible_ = false;
   bool focused_ = false;
   bool destroyed_ = false;
-};
-
-struct Selection {
-  std::int32_t startLine = 0;
-  std::int32_t startColumn = 0;
-  std::int32_t endLine = 0;
-  std::int32_t endColumn = 0;
-  friend bool operator==(const Selection&, const Selection&) = default;
 };
 
 class MemoryCodePane : public CodePane {
@@ -90,14 +90,14 @@ class MemoryCodePane : public CodePane {
   void SetSelection(std::int32_t startLine, std::int32_t startColumn, std::int32_t endLine,
                     std::int32_t endColumn) override;
 
-  std::optional<Selection> CurrentSelection() const { return selection_; }
+  std::optional<FindRange> CurrentSelection() const { return selection_; }
   const std::shared_ptr<MemoryWindow>& PaneWindow() const { return window_; }
 
  private:
   std::shared_ptr<FailureInjector> failures_;
   std::shared_ptr<MemoryWindow> window_;
   std::weak_ptr<MemoryCodeModule> module_;
-  std::optional<Selection> selection_;
+  std::optional<FindRange> selection_;
 };
 
 class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<MemoryCodeModule> {
@@ -390,7 +390,8 @@ class MemoryVbe : public VBE {
   const std::shared_ptr<MemoryAddins>& AddinList() const { return addins_; }
   const std::shared_ptr<MemoryWindow>& Main() const { return mainWindow_; }
 
-  // Makes a code module whose pane windows get handles from this IDE.
+  // Makes a code module whose pane windows get handles from this IDE. Without procedures given,
+  // the module computes them from the code itself.
   std::shared_ptr<MemoryCodeModule> MakeModule(ModuleText code,
                                                std::vector<ProcedureSpan> procedures);
   std::shared_ptr<FailureInjector> SharedFailures() const { return failures_; }
@@ -408,5 +409,15 @@ class MemoryVbe : public VBE {
   std::shared_ptr<MemoryAddins> addins_;
   std::shared_ptr<MemoryWindow> mainWindow_;
 };
+
+// Makes a project of the IDE, to be given its components and then added to its Projects() (as
+// opening a project does).
+std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std::int32_t type);
+// Adds a component to a project of the IDE; without code it has no code module, as a resource
+// file.
+std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
+                                              std::string name, std::int32_t type,
+                                              std::optional<ModuleText> code,
+                                              std::vector<ProcedureSpan> procedures);
 
 }  // namespace tessaly::host::memory

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/error.h"
-#include "host/memory/builder.h"
+#include "host/memory/testing/builder.h"
 #include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {

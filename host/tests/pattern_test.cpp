@@ -4,7 +4,7 @@
 
 #include "code/line_search.h"
 #include "host/error.h"
-#include "host/memory/builder.h"
+#include "host/memory/testing/builder.h"
 #include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/memory/builder.h"
+#include "host/memory/testing/builder.h"
 #include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "code/line_search.h"
-#include "host/memory/builder.h"
+#include "host/memory/testing/builder.h"
 #include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/memory/recording_platform.h"
+#include "host/memory/testing/recording_platform.h"
 #include "search/tree_outline.h"
 
 namespace tessaly::search {

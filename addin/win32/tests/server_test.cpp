@@ -14,7 +14,7 @@
 #include "com/dispatch.h"
 #include "com/unicode.h"
 #include "host/error.h"
-#include "host/memory/builder.h"
+#include "host/memory/testing/builder.h"
 #include "host/win32/tests/message_box_watcher.h"
 #include "tools/standin/standin.h"
 

@@ -50,6 +50,23 @@ TEST(TextDecoder, EastAsianCodePagesByTheirCommonNames) {
   }
 }
 
+TEST(TextDecoder, CodePagesByTheirNumbersAndIsoNames) {
+  const struct {
+    const char* name;
+    const char* bytes;
+    const char* text;
+  } cases[] = {
+      {"1250", "\x8A\xB9", "Šą"},         {"CP1251", "\xC0\xFF", "Ая"},
+      {"windows-1253", "\xC1\xF9", "Αω"}, {"936", "\xD6\xD0", "中"},
+      {"ISO-8859-2", "\xA1\xB1", "Ąą"},   {"KOI8-R", "\xC1\xE1", "аА"},
+  };
+  for (const auto& c : cases) {
+    TextDecoder decoder(c.name);
+    EXPECT_EQ(decoder.Decode(c.bytes), c.text) << c.name;
+    EXPECT_EQ(decoder.Name(), c.name);
+  }
+}
+
 TEST(TextDecoder, UndefinedBytesBecomeReplacementCharactersAndAreCounted) {
   TextDecoder shiftJis("Shift-JIS");
   std::size_t replaced = 0;

@@ -121,6 +121,30 @@ TEST(ProjectLoader, MissingAndMisnamedFilesAreWarnedAboutAndTheRestLoads) {
   EXPECT_EQ(Components(*loaded.vbe, "P"), (std::vector<std::string>{"A:1", "B:1"}));
 }
 
+TEST(ProjectLoader, AFileNameOutsideAsciiIsFoundInAnotherLetterCase) {
+  // The project file names the folder and the module in Windows-1252, the module in capitals;
+  // on disk the names are UTF-8, the module's in small letters.
+  TempDir dir;
+  dir.Write("N.vbp",
+            "Type=Exe\r\nModule=M; \xC4nderungen\\GR\xD6\xDF"
+            "E.bas\r\nName=\"N\"\r\n");
+  dir.Write("Änderungen/größe.bas", Module("M", "x = 1\r\n"));
+  Loaded loaded = Load(dir.Path() / "N.vbp");
+  EXPECT_TRUE(loaded.warnings.empty()) << loaded.warnings.front();
+  EXPECT_EQ(Components(*loaded.vbe, "N"), (std::vector<std::string>{"M:1"}));
+}
+
+TEST(ProjectLoader, AComponentThatIsADirectoryIsWarnedAbout) {
+  TempDir dir;
+  dir.Write("D.vbp", "Type=Exe\r\nModule=A; A.bas\r\nModule=B; B.bas\r\nName=\"D\"\r\n");
+  std::filesystem::create_directory(dir.Path() / "A.bas");
+  dir.Write("B.bas", Module("B", "y = 2\r\n"));
+  Loaded loaded = Load(dir.Path() / "D.vbp");
+  EXPECT_EQ(loaded.warnings, (std::vector<std::string>{(dir.Path() / "D.vbp").string() +
+                                                       ":2: cannot read 'A.bas': is a directory"}));
+  EXPECT_EQ(Components(*loaded.vbe, "D"), (std::vector<std::string>{"B:1"}));
+}
+
 TEST(ProjectLoader, ReadsTheCodePageItIsTold) {
   TempDir dir;
   dir.Write("J.vbp", "Type=Exe\r\nModule=M; M.bas\r\nName=\"J\"\r\n");

@@ -7,7 +7,7 @@
 
 #include "com/dispatch.h"
 #include "host/error.h"
-#include "host/memory/builder.h"
+#include "host/memory/testing/builder.h"
 
 namespace tessaly::standin {
 namespace {

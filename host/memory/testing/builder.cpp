@@ -1,4 +1,4 @@
-#include "host/memory/builder.h"
+#include "host/memory/testing/builder.h"
 
 #include "host/error.h"
 
@@ -71,25 +71,6 @@ std::shared_ptr<MemoryVbe> IdeBuilder::Build() {
     vbe->Projects()->Add(project);
   }
   return vbe;
-}
-
-std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std::int32_t type) {
-  return std::make_shared<MemoryProject>(vbe.SharedFailures(), std::move(name), type);
-}
-
-std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
-                                              std::string name, std::int32_t type,
-                                              std::optional<ModuleText> code,
-                                              std::vector<ProcedureSpan> procedures) {
-  std::shared_ptr<MemoryCodeModule> module;
-  if (code) {
-    // Without spans given, the module computes them from the code itself.
-    module = vbe.MakeModule(std::move(*code), std::move(procedures));
-  }
-  auto component =
-      std::make_shared<MemoryComponent>(vbe.SharedFailures(), std::move(name), type, module);
-  project.Components()->Add(component);
-  return component;
 }
 
 std::shared_ptr<MemoryVbe> OneModule(std::string code) {

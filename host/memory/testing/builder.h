@@ -66,11 +66,4 @@ class IdeBuilder {
 // The most common fixture: project "Project1" with one standard module "Module1" holding code.
 std::shared_ptr<MemoryVbe> OneModule(std::string code);
 
-// Adds a project with its components to an IDE that exists already (as opening a project does).
-std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std::int32_t type);
-std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
-                                              std::string name, std::int32_t type,
-                                              std::optional<ModuleText> code,
-                                              std::vector<ProcedureSpan> procedures);
-
 }  // namespace tessaly::host::memory

@@ -1,16 +1,16 @@
-#include "host/files/file_bytes.h"
-
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+
+#include "host/files/file_system.h"
 
 namespace tessaly::host::files {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,7 +33,7 @@ class FileDescriptor {
 
 }  // namespace
 
-bool ReadFileBytes(const fs::path& file, std::string& bytes, std::string& error) {
+bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::string& error) {
   const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
   if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0) {
@@ -68,22 +68,19 @@ bool ReadFileBytes(const fs::path& file, std::string& bytes, std::string& error)
   return true;
 }
 
-std::string ReadFileHead(const fs::path& file, std::size_t most) {
-  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  std::string head(most, '\0');
-  std::size_t got = 0;
-  while (fd.Get() >= 0 && got < most) {
-    const ssize_t n = ::read(fd.Get(), head.data() + got, most - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
+PageMemory::PageMemory(std::size_t size) : size_(size) {
+  void* const memory =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) {
+    throw std::bad_alloc();
   }
-  head.resize(got);
-  return head;
+  data_ = static_cast<char*>(memory);
+  // Only a hint: without huge pages the memory works the same, page by page.
+  ::madvise(memory, size, MADV_HUGEPAGE);
+}
+
+PageMemory::~PageMemory() {
+  ::munmap(data_, size_);
 }
 
 }  // namespace tessaly::host::files
