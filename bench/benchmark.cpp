@@ -231,8 +231,9 @@ int main(int argc, char** argv) {
               static_cast<double>(peak.peakKilobytes) * 1e3 / static_cast<double>(fileBytes));
 
   // Office documents against the same modules as files, end to end.
-  const tessaly::bench::OfficeProfile office =
-      tessaly::bench::MakeOfficeProfile(dir / "office", documents);
+  // Beside the codebase, so that grep and rg above never read it.
+  const tessaly::bench::OfficeProfile office = tessaly::bench::MakeOfficeProfile(
+      dir.parent_path() / (dir.filename().string() + "-office"), documents);
   std::printf(
       "Office documents (%d: .xlsm, .xls, .docm in turn, 4 modules each) against the same\n"
       "modules as .bas/.cls files with a .vbp each, best of %d, loading included:\n",
@@ -253,7 +254,21 @@ int main(int argc, char** argv) {
                 d.milliseconds / f.milliseconds,
                 d.status == f.status ? "" : "  (exit statuses differ!)");
   }
-  std::printf("\n");
+  // Loading alone in this process, one file after the other on one thread (tessaly-find reads
+  // documents on a few threads).
+  const auto loadOneByOne = [](const std::vector<std::string>& files) {
+    tessaly::host::memory::MemoryVbe loaded;
+    tessaly::host::files::ProjectLoader loader(loaded, tessaly::host::files::LoadOptions{});
+    const auto begin = Clock::now();
+    for (const std::string& file : files) {
+      loader.Load(file);
+    }
+    return MillisecondsSince(begin);
+  };
+  const double documentsMs = loadOneByOne(office.documents);
+  const double filesMs = loadOneByOne(office.projects);
+  std::printf("%-12s %14.0f %12.0f %10.2f\n\n", "load, 1 thread", documentsMs, filesMs,
+              documentsMs / filesMs);
 
   // Loading.
   auto vbe = std::make_shared<tessaly::host::memory::MemoryVbe>();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "office/ascii.h"
 #include "office/bytes.h"
 #include "office/container.h"
 #include "office/format_error.h"
@@ -29,22 +30,6 @@ constexpr const char* kVbaProjectRelationship =
     "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
 // The most a zip member may declare and still be read: far more than any VBA project holds.
 constexpr std::uint64_t kMostPackageMember = std::uint64_t{1} << 30;
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 GsfObject<GsfInput> MemoryInput(std::string_view bytes) {
   return GsfObject<GsfInput>(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),

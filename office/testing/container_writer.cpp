@@ -42,7 +42,10 @@ void WriteEntries(GsfOutfile* root, const std::vector<Entry>& entries) {
       const std::size_t slash = path.find('/', start);
       const std::string part =
           path.substr(start, slash == std::string::npos ? slash : slash - start);
-      sofar += (sofar.empty() ? "" : "/") + part;
+      if (!sofar.empty()) {
+        sofar += '/';
+      }
+      sofar += part;
       GsfOutfile* found = nullptr;
       for (auto& [name, folder] : folders) {
         if (name == sofar) {

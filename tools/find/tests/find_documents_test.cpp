@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "host/files/tests/temp_dir.h"
 #include "office/testing/container_writer.h"
-#include "tools/find/find_tool.h"
+#include "tools/find/tests/run_find.h"
 
 namespace tessaly::tools {
 namespace {
@@ -15,22 +14,6 @@ using office::testing::ContainerKind;
 namespace writer = office::testing;
 
 const std::string kExamples = TESSALY_EXAMPLES_DIR;
-
-struct Outcome {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-Outcome Find(const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  Outcome run;
-  run.status = FindMain(arguments, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
 
 writer::ProjectSpec Workbook() {
   writer::ProjectSpec spec;
