@@ -240,6 +240,15 @@ std::string EncryptedWordDocument() {
                                                       12)}});
 }
 
+std::string EncryptedWorkbook() {
+  // BOF, then FILEPASS (0x002F) with RC4 encryption, then the rest encrypted: a stand-in.
+  return WriteContainer(Format::CompoundFile,
+                        {{"Workbook", std::string("\x09\x08\x04\x00\x00\x06\x05\x00"
+                                                  "\x2F\x00\x06\x00\x01\x00\x01\x00\x02\x00",
+                                                  18) +
+                                          std::string(64, '\x77')}});
+}
+
 std::string PowerPointPresentation() {
   return WriteContainer(Format::CompoundFile, {{"PowerPoint Document", std::string(32, '\0')},
                                                {"Current User", std::string(16, '\0')}});

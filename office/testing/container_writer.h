@@ -41,6 +41,9 @@ std::string EncryptedPackage();
 // A binary Word document (.doc) without macros whose FIB says it is encrypted.
 std::string EncryptedWordDocument();
 
+// A binary workbook (.xls) without macros whose FILEPASS record says it is encrypted.
+std::string EncryptedWorkbook();
+
 // A PowerPoint 97-2003 presentation (.ppt), its main stream a stand-in.
 std::string PowerPointPresentation();
 

@@ -96,6 +96,7 @@ TEST(OfficeDocument, RefusesWhatItCannotReadWithAClearReason) {
   const Row rows[] = {
       {"encrypted package", testing::EncryptedPackage(), "encrypted"},
       {"encrypted Word document", testing::EncryptedWordDocument(), "encrypted"},
+      {"encrypted workbook", testing::EncryptedWorkbook(), "encrypted"},
       {"PowerPoint 97-2003", testing::PowerPointPresentation(), "PowerPoint 97-2003"},
       {"truncated zip", xlsm.substr(0, xlsm.size() / 2), "damaged zip"},
       {"truncated compound file", bin.substr(0, 1000), "compound file"},
