@@ -213,6 +213,26 @@ TEST(DocumentLoader, WarnsOfWhatItWentPastAndLoadsTheRest) {
   EXPECT_EQ(project->Components()->All().size(), 4U);
 }
 
+TEST(DocumentLoader, AMalformedDirRecordKeepsTheModulesBeforeIt) {
+  const writer::ProjectSpec spec = Workbook(kCodePages[0]);
+  writer::ProjectStreams streams = writer::WriteProjectStreams(spec);
+  const std::string dir = writer::DirStream(spec);
+  for (auto& [name, bytes] : streams.vba) {
+    if (name == "dir") {
+      // Cut inside the records of the third module, CStatement.
+      bytes = writer::Compress(dir.substr(0, dir.find("cstatement") + 40));
+    }
+  }
+  TempDir temp;
+  const auto file = temp.Write("Cut.docm", writer::Document(ContainerKind::Docm, streams));
+  Loaded loaded = Load({file});
+  ASSERT_EQ(loaded.warnings.size(), 1U);
+  EXPECT_EQ(loaded.warnings[0].rfind(file.string() + ": dir stream at offset ", 0), 0U);
+  EXPECT_NE(loaded.warnings[0].find("the modules after it are not read"), std::string::npos)
+      << loaded.warnings[0];
+  EXPECT_EQ(loaded.vbe->Projects()->Find("Ledger (Cut.docm)")->Components()->All().size(), 2U);
+}
+
 TEST(DocumentLoader, RefusesADocumentItCannotReadNamingIt) {
   TempDir dir;
   struct Row {
