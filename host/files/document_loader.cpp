@@ -105,7 +105,11 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
   }
   const std::string baseName =
       vba.name.empty() ? std::string("VBAProject") : decoder.Decode(vba.name, &replaced);
-  const std::string projectName = baseName + " (" + file.filename().string() + ")";
+  // As the VBA editor names it; documents of the same name in other folders by their path.
+  std::string projectName = baseName + " (" + file.filename().string() + ")";
+  if (vbe_.Projects()->Find(projectName)) {
+    projectName = baseName + " (" + file.string() + ")";
+  }
   if (vbe_.Projects()->Find(projectName)) {
     Warn(file, "skipped: a project named " + projectName + " is loaded already");
     return;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Loads the VBA project of an Office document into the in-memory IDE as one more project, as
-// the VBA editor shows it: "PROJECTNAME (file name)", each module named by its VB_Name, its
+// the VBA editor shows it: "PROJECTNAME (file name)" ("PROJECTNAME (path)" when another
+// document of that file name came first), each module named by its VB_Name, its
 // code as the code pane shows it, its component type by its kind (and, for a document module,
 // by the document's application).
 

@@ -195,7 +195,7 @@ TEST(DocumentLoader, WarnsOfWhatItWentPastAndLoadsTheRest) {
   const auto plain = dir.Write("Plain.xlsx", writer::PackageWithoutMacros(ContainerKind::Xlsm));
   const auto twice = dir.Write("sub/Broken.xlsm", writer::Document(ContainerKind::Xlsm, streams));
   Loaded loaded = Load({broken, plain, twice});
-  ASSERT_EQ(loaded.warnings.size(), 6U);
+  ASSERT_EQ(loaded.warnings.size(), 5U);
   EXPECT_EQ(loaded.warnings[0], broken.string() +
                                     ": module 'ufPeriod' skipped: its source text is missing; "
                                     "only its compiled form is there");
@@ -206,11 +206,18 @@ TEST(DocumentLoader, WarnsOfWhatItWentPastAndLoadsTheRest) {
             0U)
       << loaded.warnings[1];
   EXPECT_EQ(loaded.warnings[2], plain.string() + ": the document has no macros (no VBA project)");
-  EXPECT_NE(loaded.warnings.back().find("a project named Ledger (Broken.xlsm) is loaded already"),
-            std::string::npos);
   const auto project = loaded.vbe->Projects()->Find("Ledger (Broken.xlsm)");
   ASSERT_TRUE(project);
   EXPECT_EQ(project->Components()->All().size(), 4U);
+  // The document of the same file name in another folder is named by its path.
+  EXPECT_TRUE(loaded.vbe->Projects()->Find("Ledger (" + twice.string() + ")"));
+  // The same document again is skipped.
+  Loaded again = Load({broken, broken, broken});
+  EXPECT_EQ(again.vbe->Projects()->All().size(), 2U);
+  EXPECT_NE(again.warnings.back().find("skipped: a project named Ledger (" + broken.string() +
+                                       ") is loaded already"),
+            std::string::npos)
+      << again.warnings.back();
 }
 
 TEST(DocumentLoader, AMalformedDirRecordKeepsTheModulesBeforeIt) {
