@@ -123,24 +123,25 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
       decoder.Decode(module.source, text_, &replaced);
       text = text_;
     }
-    ModuleFile read;
+    ModuleFile parsed;
     std::string_view code;
     try {
-      code = ReadModuleCode(text, ComponentKind::Module, read, scratch_);
+      code = ReadModuleCode(text, ComponentKind::Module, parsed, scratch_);
     } catch (const FormatError&) {
       // No Attribute VB_Name: the module is named by its dir record, and all of it is code.
-      read.name = decoder.Decode(module.dirName, &replaced);
+      parsed.name =
+          module.dirName.empty() ? module.streamName : decoder.Decode(module.dirName, &replaced);
       code = text;
     }
-    if (project->Components()->Find(read.name)) {
-      Warn(file, "module '" + module.streamName + "' skipped: a component named " + read.name +
+    if (project->Components()->Find(parsed.name)) {
+      Warn(file, "module '" + module.streamName + "' skipped: a component named " + parsed.name +
                      " is in the project already");
       continue;
     }
-    memory::AddComponent(vbe_, *project, read.name,
+    memory::AddComponent(vbe_, *project, parsed.name,
                          ComponentTypeOf(module.kind, document.application), store_.Keep(code), {});
     if (keepSources_) {
-      loaded.modules.push_back(StoredModule{read.name, module.kind, module.source});
+      loaded.modules.push_back(StoredModule{parsed.name, module.kind, module.source});
     }
   }
   if (replaced > 0) {

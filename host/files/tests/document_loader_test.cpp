@@ -240,6 +240,17 @@ TEST(DocumentLoader, AMalformedDirRecordKeepsTheModulesBeforeIt) {
   EXPECT_EQ(loaded.vbe->Projects()->Find("Ledger (Cut.docm)")->Components()->All().size(), 2U);
 }
 
+TEST(DocumentLoader, AModuleWithoutItsVbNameIsNamedByItsDirRecord) {
+  writer::ProjectSpec spec;
+  spec.modules = {writer::Module("modBare", "Sub Bare()\r\nEnd Sub\r\n", ModuleKind::Standard)};
+  TempDir temp;
+  const auto file = temp.Write(
+      "Bare.xls", writer::Document(ContainerKind::Xls, writer::WriteProjectStreams(spec)));
+  Loaded loaded = Load({file});
+  EXPECT_TRUE(loaded.warnings.empty());
+  EXPECT_EQ(Line(*loaded.vbe, "VBAProject (Bare.xls)", "modBare", 1), "Sub Bare()");
+}
+
 TEST(DocumentLoader, RefusesADocumentItCannotReadNamingIt) {
   TempDir dir;
   struct Row {
