@@ -1,10 +1,12 @@
 #include "host/files/document_loader.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "code/utf8.h"
 #include "host/files/file_system.h"
 #include "host/files/module_file.h"
+#include "host/files/paths.h"
 
 namespace tessaly::host::files {
 
@@ -105,10 +107,13 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
   }
   const std::string baseName =
       vba.name.empty() ? std::string("VBAProject") : decoder.Decode(vba.name, &replaced);
-  // As the VBA editor names it; documents of the same name in other folders by their path.
-  std::string projectName = baseName + " (" + file.filename().string() + ")";
+  // As the VBA editor names it; a document of a file name loaded already by its path, written
+  // with "\" for "/" as a project's name never holds "/" (the result tree's keys split there).
+  std::string projectName = baseName + " (" + Utf8Of(file.filename()) + ")";
   if (vbe_.Projects()->Find(projectName)) {
-    projectName = baseName + " (" + file.string() + ")";
+    std::string path = Utf8Of(file);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    projectName = baseName + " (" + path + ")";
   }
   if (vbe_.Projects()->Find(projectName)) {
     Warn(file, "skipped: a project named " + projectName + " is loaded already");
@@ -124,14 +129,16 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
       text = text_;
     }
     ModuleFile parsed;
-    std::string_view code;
+    std::string_view code = text;
     try {
       code = ReadModuleCode(text, ComponentKind::Module, parsed, scratch_);
     } catch (const FormatError&) {
-      // No Attribute VB_Name: the module is named by its dir record, and all of it is code.
+      parsed.name.clear();  // not as a module begins: all of it is code
+    }
+    if (parsed.name.empty()) {
+      // No Attribute VB_Name: the module is named by its dir record.
       parsed.name =
           module.dirName.empty() ? module.streamName : decoder.Decode(module.dirName, &replaced);
-      code = text;
     }
     if (project->Components()->Find(parsed.name)) {
       Warn(file, "module '" + module.streamName + "' skipped: a component named " + parsed.name +

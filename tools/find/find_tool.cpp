@@ -42,7 +42,8 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   bool failed = false;
   const bool exporting = !arguments.exportDir.empty();
   try {
-    host::files::LoadOptions options{arguments.encoding};
+    // Every project given is searched: same-named ones are told apart by their files.
+    host::files::LoadOptions options{.encoding = arguments.encoding, .keepSameNamedProjects = true};
     options.keepDocumentSources = exporting;
     host::files::ProjectLoader loader(*vbe, options);
     const std::vector<std::filesystem::path> files(arguments.files.begin(), arguments.files.end());
