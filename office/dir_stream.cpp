@@ -80,26 +80,14 @@ class DirReader {
   bool Take(std::size_t start, std::uint16_t id, std::string_view data) {
     switch (id) {
       case kSysKind:
-        if (!Fixed(start, id, data, 4)) {
-          return false;
-        }
-        result_.sysKind = ReadU32(data, 0);
-        return true;
+        return TakeNumber(start, id, data, result_.sysKind);
       case kCodePage:
-        if (!Fixed(start, id, data, 2)) {
-          return false;
-        }
-        result_.codePage = ReadU16(data, 0);
-        return true;
+        return TakeNumber(start, id, data, result_.codePage);
       case kProjectName:
         result_.name = std::string(data);
         return true;
       case kModuleCount:
-        if (!Fixed(start, id, data, 2)) {
-          return false;
-        }
-        result_.declaredModules = ReadU16(data, 0);
-        return true;
+        return TakeNumber(start, id, data, result_.declaredModules);
       case kDirTerminator:
         return false;
       case kModuleName:
@@ -141,10 +129,9 @@ class DirReader {
         module.streamName = Utf16LeToUtf8(data);
         break;
       case kModuleOffset:
-        if (!Fixed(start, id, data, 4)) {
+        if (!TakeNumber(start, id, data, module.textOffset)) {
           return false;
         }
-        module.textOffset = ReadU32(data, 0);
         break;
       case kModuleTypeProcedural:
         module.procedural = true;
@@ -172,12 +159,20 @@ class DirReader {
     return true;
   }
 
-  // Whether a record has the size its kind requires; a problem when not.
-  bool Fixed(std::size_t start, std::uint16_t id, std::string_view data, std::size_t size) {
-    if (data.size() != size) {
+  // Reads the 2- or 4-byte number a record holds into field; a problem when its data has
+  // another size.
+  template <typename Number>
+  bool TakeNumber(std::size_t start, std::uint16_t id, std::string_view data, Number& field) {
+    static_assert(sizeof(Number) == 2 || sizeof(Number) == 4);
+    if (data.size() != sizeof(Number)) {
       Problem(start, "record " + Hex(id) + " has " + std::to_string(data.size()) +
-                         " bytes of data, not " + std::to_string(size));
+                         " bytes of data, not " + std::to_string(sizeof(Number)));
       return false;
+    }
+    if constexpr (sizeof(Number) == 2) {
+      field = ReadU16(data, 0);
+    } else {
+      field = ReadU32(data, 0);
     }
     return true;
   }
