@@ -48,7 +48,10 @@ DocumentControl::DocumentControl(IUnknown& outer, finder::udUI& document, host::
       extent_(DesignExtent()) {}
 
 DocumentControl::~DocumentControl() {
-  DeactivateInPlace();
+  // A container that let go without Close hears nothing more: the object is past its last
+  // reference, and a call back into it now would find it half gone.
+  parentSubclass_.Reset();
+  view_.reset();
 }
 
 void* DocumentControl::Interface(REFIID iid) {
