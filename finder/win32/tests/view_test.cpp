@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +153,51 @@ TEST_F(ViewTest, TheControlsShowTheirFacesTooltipsAndPictures) {
   ImageList_GetIconSize(images, &width, &height);
   EXPECT_EQ(width, 16);
   EXPECT_EQ(height, 16);
+}
+
+// The pixels of the tree drawn into a bitmap of its size, as 0xRRGGBB.
+std::vector<std::uint32_t> PrintedPixels(HWND tree) {
+  RECT client{};
+  GetClientRect(tree, &client);
+  com::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  BITMAPINFO info{};
+  info.bmiHeader = {
+      sizeof info.bmiHeader, client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  com::UniqueHbitmap bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const com::SelectedObject selected(dc.Get(), bitmap.Get());
+  SendMessageW(tree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()),
+               PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(client.right) *
+                                                       static_cast<std::size_t>(client.bottom));
+  for (std::uint32_t& pixel : pixels) {
+    pixel &= 0xFFFFFFU;
+  }
+  return pixels;
+}
+
+TEST_F(ViewTest, HitsOnCommentLinesAreDrawnInDarkGreen) {
+  auto view = MakeView(600, 400, TwipScale(96, 96));
+  HWND tree = GetDlgItem(view->Window(), kIdTreeView1);
+  auto& nodes = document_.TreeView1().Nodes();
+  nodes.Add(std::string("keyP"), "Project1", "StandardExe");
+  nodes.Add("keyP", search::Relationship::Child, std::string("keyP/1"), "Total = Total + 1",
+            "Code");
+  Pump();
+  nodes.Item("keyP").SetExpanded(true);
+  const auto green = [&] {
+    const std::vector<std::uint32_t> pixels = PrintedPixels(tree);
+    return std::count(pixels.begin(), pixels.end(), 0x008000U);
+  };
+  EXPECT_EQ(green(), 0);
+  nodes
+      .Add("keyP", search::Relationship::Child, std::string("keyP/2"), "' Totals every line",
+           "Code")
+      .SetForeColor(search::kCommentColor);
+  Pump();
+  EXPECT_GT(green(), 20);
 }
 
 TEST_F(ViewTest, TheWalkSuspendsTheRedrawOfTheRealTreeAndTheViewEndsWithItsWindows) {
