@@ -521,7 +521,7 @@ std::vector<Picture> DecodePictures(std::string_view art) {
           Fail(lineNumber,
                std::string("no colour for '") + line[static_cast<std::size_t>(x)] + "'");
         }
-        pictures.back().pixels[static_cast<std::size_t>(row * Picture::kSize + x)] = colour->second;
+        pictures.back().pixels[Picture::Offset(x, row)] = colour->second;
       }
       ++row;
     }

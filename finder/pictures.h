@@ -18,9 +18,12 @@ using Pixel = std::uint32_t;
 struct Picture {
   static constexpr int kSize = 16;
   std::string name;
-  std::array<Pixel, kSize * kSize> pixels{};  // row by row from the top
+  std::array<Pixel, static_cast<std::size_t>(kSize) * kSize> pixels{};  // row by row from the top
 
-  Pixel At(int x, int y) const { return pixels[static_cast<std::size_t>(y * kSize + x)]; }
+  Pixel At(int x, int y) const { return pixels[Offset(x, y)]; }
+  static std::size_t Offset(int x, int y) {
+    return static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x);
+  }
   bool Transparent(int x, int y) const { return (At(x, y) >> 24) == 0; }
 };
 

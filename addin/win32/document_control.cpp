@@ -1,13 +1,14 @@
 #include "addin/win32/document_control.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "addin/win32/server.h"
 #include "addin/win32/tessaly_h.h"
-#include "addin/win32/type_library.h"
 #include "com/com_boundary.h"
 #include "com/errors.h"
+#include "com/type_library.h"
 
 namespace tessaly::addin::win32 {
 
@@ -28,12 +29,12 @@ bool ValidPlace(const RECT& place) {
 
 // A debug build logs the container's calls of the activation protocol, in their order.
 #ifdef TESSALY_OLE_TRACE
-void Trace(const char* call) {
-  std::fprintf(stderr, "udUI %s\n", call);
-  OutputDebugStringA(call);
+void Trace(const std::string& call) {
+  std::fprintf(stderr, "udUI %s\n", call.c_str());
+  OutputDebugStringA(call.c_str());
 }
 #else
-void Trace(const char* /*call*/) {}
+void Trace(const std::string& /*call*/) {}
 #endif
 
 }  // namespace
@@ -47,7 +48,10 @@ DocumentControl::DocumentControl(IUnknown& outer, finder::udUI& document, host::
       extent_(DesignExtent()) {}
 
 DocumentControl::~DocumentControl() {
-  DeactivateInPlace();
+  // A container that let go without Close hears nothing more: the object is past its last
+  // reference, and a call back into it now would find it half gone.
+  parentSubclass_.Reset();
+  view_.reset();
 }
 
 void* DocumentControl::Interface(REFIID iid) {
@@ -177,7 +181,7 @@ HRESULT DocumentControl::GetClipboardData(DWORD, IDataObject** data) {
 
 HRESULT DocumentControl::DoVerb(LONG verb, LPMSG, IOleClientSite* activeSite, LONG, HWND,
                                 LPCRECT place) {
-  Trace("IOleObject::DoVerb");
+  Trace("IOleObject::DoVerb(" + std::to_string(verb) + ")");
   return Boundary(IID_IOleObject, [&]() -> HRESULT {
     switch (verb) {
       case OLEIVERB_PRIMARY:
@@ -240,6 +244,7 @@ HRESULT DocumentControl::IsUpToDate() {
 }
 
 HRESULT DocumentControl::GetUserClassID(CLSID* clsid) {
+  Trace("IOleObject::GetUserClassID");
   if (clsid == nullptr) {
     return E_POINTER;
   }
@@ -435,10 +440,12 @@ HRESULT DocumentControl::GetControlInfo(CONTROLINFO* info) {
 HRESULT DocumentControl::OnMnemonic(MSG*) {
   return E_NOTIMPL;
 }
-HRESULT DocumentControl::OnAmbientPropertyChange(DISPID) {
+HRESULT DocumentControl::OnAmbientPropertyChange(DISPID id) {
+  Trace("IOleControl::OnAmbientPropertyChange(" + std::to_string(id) + ")");
   return S_OK;  // the view takes no ambient property
 }
 HRESULT DocumentControl::FreezeEvents(BOOL) {
+  Trace("IOleControl::FreezeEvents");
   return S_OK;  // the document raises no events
 }
 
@@ -447,6 +454,7 @@ HRESULT DocumentControl::FreezeEvents(BOOL) {
 HRESULT DocumentControl::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc,
                               LPCRECTL bounds, LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR),
                               ULONG_PTR) {
+  Trace("IViewObject::Draw");
   if (aspect != DVASPECT_CONTENT) {
     return DV_E_DVASPECT;
   }
@@ -475,6 +483,7 @@ HRESULT DocumentControl::Unfreeze(DWORD) {
 }
 
 HRESULT DocumentControl::SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) {
+  Trace("IViewObject::SetAdvise");
   viewSink_ = sink;
   viewSinkAspects_ = aspects;
   viewSinkFlags_ = flags;
@@ -520,6 +529,7 @@ HRESULT DocumentControl::GetSizeMax(ULARGE_INTEGER* size) {
   return S_OK;
 }
 HRESULT DocumentControl::InitNew() {
+  Trace("IPersistStreamInit/IPersistPropertyBag::InitNew");
   return S_OK;
 }
 HRESULT DocumentControl::Load(IPropertyBag* bag, IErrorLog*) {
@@ -537,7 +547,7 @@ HRESULT DocumentControl::GetClassInfo(ITypeInfo** info) {
   }
   *info = nullptr;
   return Boundary(IID_IProvideClassInfo, [&] {
-    *info = LoadTypeInfo(kTessalyTypeLib, CLSID_udUI).Detach();
+    *info = com::ModuleTypeInfo(CLSID_udUI).Detach();
     return S_OK;
   });
 }
@@ -844,6 +854,7 @@ void DocumentControl::MoveView(const RECT& place) {
 
 LRESULT CALLBACK DocumentControl::ParentProc(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
   auto* control = reinterpret_cast<DocumentControl*>(data);
   if (message == WM_SIZE && control->view_ && control->followParent_) {
     // The size words are unsigned: their sign bits are masked.

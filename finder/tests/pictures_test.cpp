@@ -9,8 +9,8 @@
 #include <string>
 
 #include "finder/udui.h"
-#include "host/memory/testing/recording_platform.h"
 #include "host/memory/settings_store.h"
+#include "host/memory/testing/recording_platform.h"
 #include "search/tables.h"
 
 namespace tessaly::finder {

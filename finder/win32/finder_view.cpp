@@ -6,8 +6,10 @@
 #include <exception>
 #include <stdexcept>
 
+#include "com/type_library.h"
 #include "com/unicode.h"
 #include "finder/win32/icons.h"
+#include "finder/win32/syncing.h"
 
 namespace tessaly::finder::win32 {
 
@@ -16,26 +18,7 @@ namespace {
 // The height of the search box's window with its drop-down list open, in pixels at 96 dpi.
 constexpr int kDropDownHeight = 200;
 constexpr UINT_PTR kEditSubclassId = 1;
-
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-  return module;
-}
-
-class Syncing {
- public:
-  explicit Syncing(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-  Syncing(const Syncing&) = delete;
-  Syncing& operator=(const Syncing&) = delete;
-  ~Syncing() { flag_ = previous_; }
-
- private:
-  bool& flag_;
-  bool previous_;
-};
+constexpr UINT_PTR kKeySubclassId = 2;
 
 com::UniqueHfont MakeMessageFont() {
   NONCLIENTMETRICSW metrics{};
@@ -66,12 +49,13 @@ int CheckState(std::int32_t value) {
 
 }  // namespace
 
-ViewClass::ViewClass(WNDPROC procedure) : instance_(ThisModule()) {
+ViewClass::ViewClass(WNDPROC procedure) : instance_(com::ThisModule()) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = instance_;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a system colour as a class brush
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kViewClassName;
   // Already registered by another view of this module: the same procedure.
@@ -110,6 +94,7 @@ FinderView::FinderView(udUI& document, host::Platform& platform, HWND parent, co
 FinderView::~FinderView() {
   subscriptions_.clear();
   editSubclass_.Reset();
+  keySubclasses_.clear();
   tree_binding_.reset();
   document_.TreeView1().SetHWnd(0);
   SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
@@ -135,7 +120,7 @@ HWND FinderView::CreateButton(Control& control, int id) {
     SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icons_.back().Get()));
   }
   TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by the common controls 5 and 6 alike
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = window_.Get();
   tool.uId = reinterpret_cast<UINT_PTR>(button);
@@ -203,6 +188,13 @@ void FinderView::CreateChildren() {
     editSubclass_ =
         com::WindowSubclass(edit, &EditProc, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
   }
+  for (const Child& child : children_) {
+    HWND focusable = child.window == combo_ ? ComboEdit() : child.window;
+    if (focusable != nullptr) {
+      keySubclasses_.emplace_back(focusable, &KeyProc, kKeySubclassId,
+                                  reinterpret_cast<DWORD_PTR>(this));
+    }
+  }
 }
 
 void FinderView::Bind() {
@@ -229,9 +221,11 @@ void FinderView::Bind() {
 
 LRESULT CALLBACK FinderView::ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a message argument
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
   auto* view = reinterpret_cast<FinderView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (view == nullptr || !view->window_) {
     return DefWindowProcW(window, message, wParam, lParam);
@@ -246,6 +240,7 @@ LRESULT FinderView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_NOTIFY: {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): a message argument
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       LRESULT result = 0;
       bool handled = false;
@@ -584,12 +579,43 @@ bool FinderView::OnComboChar(wchar_t& code) {
 LRESULT CALLBACK FinderView::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR /*id*/, DWORD_PTR data) {
   if (message == WM_CHAR && wParam < 0x8000) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
     auto* view = reinterpret_cast<FinderView*>(data);
     auto code = static_cast<wchar_t>(wParam);
     if (!view->OnComboChar(code)) {
       return 0;
     }
     wParam = code;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// A container that never calls TranslateAccelerator, or that runs the dialog manager over its own
+// window, still brings the keys to the focused control: it takes them all and hands the ones a
+// dialog would handle to TranslateKey. (Enter in the search box arrives as its character.)
+LRESULT CALLBACK FinderView::KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR /*id*/, DWORD_PTR data) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
+  auto* view = reinterpret_cast<FinderView*>(data);
+  const bool searchBox = window == view->ComboEdit();
+  switch (message) {
+    case WM_GETDLGCODE:
+      return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+      if (wParam == VK_TAB || wParam == VK_ESCAPE || (wParam == VK_RETURN && !searchBox)) {
+        const MSG key{window, message, wParam, lParam, 0, {}};
+        if (view->TranslateKey(key)) {
+          return 0;
+        }
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == L'\t' || (wParam == L'\r' && !searchBox)) {
+        return 0;  // handled as a key
+      }
+      break;
+    default:
+      break;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }

@@ -52,6 +52,8 @@ class FinderView {
 
   HWND Window() const { return window_.Get(); }
   HWND Parent() const { return GetParent(window_.Get()); }
+  // The tooltip window of the eight buttons.
+  HWND ToolTips() const { return toolTips_; }
   // Moves the view (the parent's client coordinates); the layout follows.
   void SetPlace(const RECT& place);
   void Show(bool visible);
@@ -76,6 +78,8 @@ class FinderView {
   static LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR id, DWORD_PTR data);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateChildren();
   HWND CreateButton(Control& control, int id);
@@ -116,6 +120,7 @@ class FinderView {
   std::vector<std::string> shownEntries_;
   std::unique_ptr<TreeBinding> tree_binding_;
   com::WindowSubclass editSubclass_;
+  std::vector<com::WindowSubclass> keySubclasses_;
   std::vector<host::Subscription> subscriptions_;
 };
 

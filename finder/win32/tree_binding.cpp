@@ -3,25 +3,9 @@
 #include <windowsx.h>
 
 #include "com/unicode.h"
+#include "finder/win32/syncing.h"
 
 namespace tessaly::finder::win32 {
-
-namespace {
-
-// Sets a flag for its lifetime.
-class Syncing {
- public:
-  explicit Syncing(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-  Syncing(const Syncing&) = delete;
-  Syncing& operator=(const Syncing&) = delete;
-  ~Syncing() { flag_ = previous_; }
-
- private:
-  bool& flag_;
-  bool previous_;
-};
-
-}  // namespace
 
 TreeBinding::TreeBinding(TreeView& model, const ImageList& images, HWND tree, HWND notifyWindow)
     : model_(model),
@@ -55,6 +39,7 @@ TreeBinding::~TreeBinding() = default;
 LRESULT CALLBACK TreeBinding::TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR /*id*/, DWORD_PTR data) {
   if (message == WM_LBUTTONDOWN) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
     reinterpret_cast<TreeBinding*>(data)->lastButtonDown_ = {GET_X_LPARAM(lParam),
                                                              GET_Y_LPARAM(lParam)};
   }
@@ -102,12 +87,13 @@ void TreeBinding::Insert(search::Node& node) {
   SuspendRedraw();
   TVINSERTSTRUCTW insert{};
   insert.hParent = node.Parent() != nullptr ? ItemOf(*node.Parent()) : TVI_ROOT;
-  if (node.Next() == nullptr) {
-    insert.hInsertAfter = TVI_LAST;
-  } else if (node.Previous() == nullptr || ItemOf(*node.Previous()) == nullptr) {
-    insert.hInsertAfter = TVI_FIRST;
+  // After the item of the sibling before it: the same place as TVI_LAST for a node added at the
+  // end, found without walking the siblings (which TVI_LAST costs some tree views).
+  HTREEITEM previous = node.Previous() != nullptr ? ItemOf(*node.Previous()) : nullptr;
+  if (previous != nullptr) {
+    insert.hInsertAfter = previous;
   } else {
-    insert.hInsertAfter = ItemOf(*node.Previous());
+    insert.hInsertAfter = node.Next() == nullptr ? TVI_LAST : TVI_FIRST;
   }
   insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
   insert.item.pszText = LPSTR_TEXTCALLBACKW;
@@ -116,33 +102,29 @@ void TreeBinding::Insert(search::Node& node) {
   HTREEITEM item = TreeView_InsertItem(tree_, &insert);
   const auto slot = static_cast<std::size_t>(node.Index() - 1);
   if (items_.size() <= slot) {
-    items_.resize(slot + 1, nullptr);
+    items_.resize(slot + 1);
   }
-  items_[slot] = item;
+  items_[slot] = {item, insert.item.iImage, false};
 }
 
 void TreeBinding::Update(search::Node& node) {
-  HTREEITEM item = ItemOf(node);
-  if (item == nullptr) {
+  Shown* shown = ShownOf(node);
+  if (shown == nullptr || shown->item == nullptr) {
     return;
   }
   const Syncing syncing(syncing_);
-  TVITEMW current{};
-  current.mask = TVIF_IMAGE | TVIF_STATE;
-  current.hItem = item;
-  current.stateMask = TVIS_EXPANDED;
-  TreeView_GetItem(tree_, &current);
   const int image = ImageOf(node);
-  if (current.iImage != image) {
+  if (shown->image != image) {
     TVITEMW change{};
     change.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    change.hItem = item;
+    change.hItem = shown->item;
     change.iImage = change.iSelectedImage = image;
     TreeView_SetItem(tree_, &change);
+    shown->image = image;
   }
-  const bool expanded = (current.state & TVIS_EXPANDED) != 0;
-  if (expanded != node.Expanded()) {
-    TreeView_Expand(tree_, item, node.Expanded() ? TVE_EXPAND : TVE_COLLAPSE);
+  if (shown->expanded != node.Expanded()) {
+    TreeView_Expand(tree_, shown->item, node.Expanded() ? TVE_EXPAND : TVE_COLLAPSE);
+    shown->expanded = node.Expanded();
   }
 }
 
@@ -156,12 +138,18 @@ search::Node* TreeBinding::NodeOf(HTREEITEM item) const {
   if (TreeView_GetItem(tree_, &query) == FALSE) {
     return nullptr;
   }
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
   return reinterpret_cast<search::Node*>(query.lParam);
 }
 
 HTREEITEM TreeBinding::ItemOf(const search::Node& node) const {
   const auto slot = static_cast<std::size_t>(node.Index() - 1);
-  return slot < items_.size() ? items_[slot] : nullptr;
+  return slot < items_.size() ? items_[slot].item : nullptr;
+}
+
+TreeBinding::Shown* TreeBinding::ShownOf(const search::Node& node) {
+  const auto slot = static_cast<std::size_t>(node.Index() - 1);
+  return slot < items_.size() ? &items_[slot] : nullptr;
 }
 
 int TreeBinding::ImageOf(const search::Node& node) const {
@@ -172,6 +160,7 @@ bool TreeBinding::Notify(const NMHDR& header, LRESULT& result) {
   switch (header.code) {
     case TVN_GETDISPINFOW: {
       auto& info = const_cast<NMTVDISPINFOW&>(reinterpret_cast<const NMTVDISPINFOW&>(header));
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
       const auto* node = reinterpret_cast<const search::Node*>(info.item.lParam);
       if ((info.item.mask & TVIF_TEXT) != 0 && node != nullptr) {
         textBuffer_ = com::Widen(node->Text());
@@ -185,6 +174,9 @@ bool TreeBinding::Notify(const NMHDR& header, LRESULT& result) {
       search::Node* node = NodeOf(change.itemNew.hItem);
       if (!syncing_ && node != nullptr) {
         const bool expanded = (change.itemNew.state & TVIS_EXPANDED) != 0;
+        if (Shown* shown = ShownOf(*node)) {
+          shown->expanded = expanded;
+        }
         node->SetExpanded(expanded);
       }
       result = 0;
@@ -243,6 +235,7 @@ LRESULT TreeBinding::CustomDraw(NMTVCUSTOMDRAW& draw) const {
     case CDDS_PREPAINT:
       return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
       const auto* node = reinterpret_cast<const search::Node*>(draw.nmcd.lItemlParam);
       if (node != nullptr && node->ForeColor() && (draw.nmcd.uItemState & CDIS_SELECTED) == 0) {
         draw.clrText = static_cast<COLORREF>(*node->ForeColor());  // both 0x00BBGGRR

@@ -35,6 +35,14 @@ class TreeBinding {
   void ClickSelected();
 
  private:
+  // What the window shows of a node, so that a change is sent only when there is one: each
+  // message naming an item costs some tree views a search of all their items.
+  struct Shown {
+    HTREEITEM item = nullptr;
+    int image = -1;
+    bool expanded = false;
+  };
+
   void Rebuild();
   void Insert(search::Node& node);
   void Update(search::Node& node);
@@ -42,6 +50,7 @@ class TreeBinding {
   void SuspendRedraw();
   search::Node* NodeOf(HTREEITEM item) const;
   HTREEITEM ItemOf(const search::Node& node) const;
+  Shown* ShownOf(const search::Node& node);
   int ImageOf(const search::Node& node) const;
   LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) const;
   // A click at a point of the tree's client area.
@@ -54,8 +63,8 @@ class TreeBinding {
   const ImageList& images_;
   HWND tree_;
   HWND notifyWindow_;
-  std::vector<HTREEITEM> items_;  // by node index - 1
-  bool syncing_ = false;          // the binding itself is changing the window
+  std::vector<Shown> items_;  // by node index - 1
+  bool syncing_ = false;      // the binding itself is changing the window
   bool redrawSuspended_ = false;
   std::wstring textBuffer_;  // the text handed out for the last TVN_GETDISPINFO
   POINT lastButtonDown_{-1, -1};

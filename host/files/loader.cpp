@@ -1,10 +1,18 @@
 #include "host/files/loader.h"
 
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <thread>
+
 #include "code/utf8.h"
 #include "host/files/file_system.h"
 #include "host/files/module_file.h"
+#include "host/files/paths.h"
 #include "host/files/project_file.h"
 #include "host/files/text.h"
+#include "office/container.h"
+#include "office/document_reader.h"
 
 namespace tessaly::host::files {
 
@@ -18,6 +26,28 @@ std::string FileNameOf(const std::string& windowsPath) {
   return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
 }
 
+// The first bytes of a file, fewer when it is shorter; none when it cannot be read.
+std::string ReadFileHead(const fs::path& file, std::size_t most) {
+  std::string head(most, '\0');
+  std::ifstream in(file, std::ios::binary);
+  in.read(head.data(), static_cast<std::streamsize>(most));
+  head.resize(in ? most : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return head;
+}
+
+// Whether the file begins as an Office document does.
+bool IsOfficeDocument(const fs::path& file) {
+  return office::IsOfficeContainer(ReadFileHead(file, office::kContainerSignatureBytes));
+}
+
+// A project's name told apart by its file: "Project1 (a\Project1.vbp)". The path is written
+// with "\" for "/", since a project's name never holds "/" (the result tree's keys split there).
+std::string NamedAfterFile(const std::string& name, const fs::path& file) {
+  std::string path = Utf8Of(file);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return name + " (" + path + ")";
+}
+
 }  // namespace
 
 std::string LoadWarning::Text() const {
@@ -28,7 +58,11 @@ std::string LoadWarning::Text() const {
 }
 
 ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
-    : vbe_(vbe), decoder_(options.encoding), utf8_("UTF-8") {}
+    : vbe_(vbe),
+      decoder_(options.encoding),
+      utf8_("UTF-8"),
+      keepSameNamedProjects_(options.keepSameNamedProjects),
+      documents_(vbe, warnings_, options.keepDocumentSources) {}
 
 void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string message) {
   warnings_.push_back(LoadWarning{file, line, std::move(message)});
@@ -79,6 +113,10 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
 }
 
 void ProjectLoader::Load(const fs::path& file) {
+  if (IsOfficeDocument(file)) {
+    AddDocument(file, ReadDocumentFile(file));
+    return;
+  }
   const std::string extension = AsciiLower(file.extension().string());
   if (extension == ".vbp") {
     LoadProject(file, "", 0);
@@ -95,12 +133,88 @@ void ProjectLoader::Load(const fs::path& file) {
   LoadGroup(file, text);
 }
 
+void ProjectLoader::AddDocument(const fs::path& file, const ReadDocument& read) {
+  bytesRead_ += read.bytes;
+  documents_.Add(file, read);
+}
+
+void ProjectLoader::ReadDocuments(const std::vector<fs::path>& files,
+                                  const std::vector<office::Container>& containers,
+                                  const std::vector<std::size_t>& batch,
+                                  std::vector<ReadDocument>& read) {
+  read.assign(batch.size(), ReadDocument{});
+  // The first document of each container is read on this thread before any other: what libgsf
+  // sets up on its first use of a container then happens once, here.
+  office::RegisterContainerTypes();
+  std::vector<bool> done(batch.size());
+  for (std::size_t k = 0; k < batch.size(); ++k) {
+    const office::Container container = containers[batch[k]];
+    if (std::find(containersMet_.begin(), containersMet_.end(), container) ==
+        containersMet_.end()) {
+      containersMet_.push_back(container);
+      read[k] = ReadDocumentFile(files[batch[k]]);
+      done[k] = true;
+    }
+  }
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::jthread> workers;
+  for (std::size_t t = 0; t < std::min(threads, batch.size()); ++t) {
+    workers.emplace_back([&] {
+      for (std::size_t k = next++; k < batch.size(); k = next++) {
+        if (!done[k]) {
+          read[k] = ReadDocumentFile(files[batch[k]]);
+        }
+      }
+    });
+  }
+}
+
+std::vector<std::string> ProjectLoader::LoadAll(const std::vector<fs::path>& files) {
+  // Documents are read and parsed a batch at a time on a few threads, each on its own, and
+  // added to the IDE in order on this thread; so memory holds one batch of parsed documents.
+  constexpr std::size_t kBatch = 64;
+  std::vector<office::Container> containers(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    containers[i] = office::ContainerOf(ReadFileHead(files[i], office::kContainerSignatureBytes));
+  }
+  std::vector<std::string> errors(files.size());
+  std::vector<std::size_t> batch;  // indices into files
+  std::vector<ReadDocument> read;  // of the batch
+  std::size_t taken = 0;           // the next of the batch to add
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    try {
+      if (containers[i] == office::Container::None) {
+        Load(files[i]);
+        continue;
+      }
+      if (taken == batch.size()) {
+        batch.clear();
+        for (std::size_t j = i; j < files.size() && batch.size() < kBatch; ++j) {
+          if (containers[j] != office::Container::None) {
+            batch.push_back(j);
+          }
+        }
+        ReadDocuments(files, containers, batch, read);
+        taken = 0;
+      }
+      AddDocument(files[i], read[taken++]);
+    } catch (const LoadError& e) {
+      errors[i] = e.what();
+    }
+  }
+  return errors;
+}
+
 void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
   std::vector<ProjectReference> projects;
   try {
     projects = ParseGroupFile(text);
   } catch (const FormatError& e) {
     throw LoadError(file.string() + ": " + e.what());
+  }
+  if (projects.empty()) {
+    Warn(file.string(), 0, "names no project (no Project= or StartupProject= line)");
   }
   for (const ProjectReference& reference : projects) {
     const auto resolved = resolver_.Resolve(file.parent_path(), reference.path);
@@ -137,7 +251,26 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
   for (const FileProblem& problem : parsed.problems) {
     Warn(file.string(), problem.line, problem.message);
   }
-  std::string name = parsed.name.empty() ? file.stem().string() : parsed.name;
+  const std::string ownName = parsed.name.empty() ? file.stem().string() : parsed.name;
+  std::string name = ownName;
+  const auto earlier = sameNames_.find(ownName);
+  if (keepSameNamedProjects_) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(file, error);
+    if (!loadedFiles_.insert(error ? file : canonical).second) {
+      Warn(where, originLine, "'" + file.string() + "' skipped: it is loaded already");
+      return false;
+    }
+    if (earlier != sameNames_.end()) {
+      name = NamedAfterFile(ownName, file);
+    }
+  }
+  if (name.find('/') != std::string::npos) {
+    Warn(where, originLine,
+         "'" + file.string() + "' skipped: its name " + name +
+             " holds a \"/\", which no VB name does");
+    return false;
+  }
   if (vbe_.Projects()->Find(name)) {
     Warn(where, originLine,
          "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
@@ -148,19 +281,24 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
     AddComponentFile(*project, file, reference);
   }
   vbe_.Projects()->Add(project);
+  if (keepSameNamedProjects_) {
+    if (earlier == sameNames_.end()) {
+      sameNames_.emplace(ownName, FirstOfName{file, true});
+    } else if (earlier->second.nameIsOwn) {
+      // The first project of the name is told apart by its file too, now that it is not alone.
+      vbe_.Projects()->Rename(ownName, NamedAfterFile(ownName, earlier->second.file));
+      earlier->second.nameIsOwn = false;
+    }
+  }
   return true;
 }
 
 void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::path& projectFile,
                                      const ComponentReference& reference) {
   const std::string where = projectFile.string();
-  const auto resolved = resolver_.Resolve(projectFile.parent_path(), reference.path);
-  if (!resolved) {
-    Warn(where, reference.line, "missing file '" + reference.path + "'");
-    return;
-  }
   if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
-    // The IDE lists these as components without code; their content is not read.
+    // The IDE lists these as components without code; their content is never read or
+    // searched, so whether the file is there does not matter.
     const std::string name = FileNameOf(reference.path);
     if (project.Components()->Find(name)) {
       Warn(where, reference.line,
@@ -171,6 +309,11 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     memory::AddComponent(vbe_, project, name,
                          reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument,
                          std::nullopt, {});
+    return;
+  }
+  const auto resolved = resolver_.Resolve(projectFile.parent_path(), reference.path);
+  if (!resolved) {
+    Warn(where, reference.line, "missing file '" + reference.path + "'");
     return;
   }
   std::string error;
@@ -201,10 +344,24 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     Warn(where, reference.line, std::move(message));
     return;
   }
-  if (!decodeFirst && !code::IsAscii(module.name)) {
+  if (module.name.empty()) {
+    module.name = reference.name;  // the name the project file gives (already decoded)
+    if (module.name.empty()) {
+      Warn(where, reference.line,
+           "'" + reference.path + "' skipped: it has no Attribute VB_Name and the project file " +
+               "gives it no name");
+      return;
+    }
+  } else if (!decodeFirst && !code::IsAscii(module.name)) {
     std::size_t inName = 0;
     module.name = decoder.Decode(module.name, &inName);
     replaced += inName;
+  }
+  if (module.name.find('/') != std::string::npos) {
+    Warn(where, reference.line,
+         "'" + reference.path + "' skipped: its name " + module.name +
+             " holds a \"/\", which no VB name does");
+    return;
   }
   if (project.Components()->Find(module.name)) {
     Warn(where, reference.line,

@@ -20,7 +20,7 @@
 #include "addin/win32/tests/window_support.h"
 #include "com/com_object.h"
 #include "com/handles.h"
-#include "com/native_object.h"
+#include "com/unicode.h"
 #include "finder/udui.h"
 #include "finder/win32/control_ids.h"
 #include "host/memory/ide.h"
@@ -241,14 +241,6 @@ SIZE ClientOf(HWND window) {
   return {client.right, client.bottom};
 }
 
-std::shared_ptr<finder::udUI> NativeDocument(IUnknown* object) {
-  ComPtr<com::INativeObject> native;
-  EXPECT_EQ(object->QueryInterface(IID_PPV_ARGS(&native)), S_OK);
-  std::shared_ptr<host::Object> document;
-  native->GetNative(&document);
-  return std::dynamic_pointer_cast<finder::udUI>(document);
-}
-
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -342,6 +334,21 @@ TEST_F(WindowTest, AtlHostsTheControlByItsProgIdAndShowsTheSearch) {
     const std::string expected = PortableSearchOutline("Balance");
     ASSERT_NE(expected.find("hits found."), std::string::npos) << expected;
     EXPECT_EQ(TreeViewOutline(Control(view, kIdTreeView1)), expected);
+
+    // Our own loop here offers no key to the control first: Tab and Enter still work.
+    HWND combo = Control(view, kIdCombo1);
+    SetFocus(combo);
+    SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+    TypeText(L"Ba", nullptr);  // the search box changed: the results are gone
+    EXPECT_EQ(TreeView_GetCount(Control(view, kIdTreeView1)), 0U);
+    PressKey(VK_RETURN, nullptr);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(TreeViewOutline(Control(view, kIdTreeView1)), PortableSearchOutline("Ba"));
+    SetFocus(combo);
+    PressKey(VK_TAB, nullptr);
+    EXPECT_EQ(GetFocus(), Control(view, kIdWholeWord));
+    PressKey(VK_TAB, nullptr, true);
+    EXPECT_EQ(GetParent(GetFocus()), combo);
 
     DestroyWindow(host.Get());
     PumpMessages();
@@ -445,8 +452,6 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
   HWND view = FindView(host.Get());
   HWND combo = Control(view, kIdCombo1);
   HWND tree = Control(view, kIdTreeView1);
-  const auto document = NativeDocument(object.Get());
-  ASSERT_TRUE(document);
 
   // Typing reaches the box; Enter searches and inserts nothing.
   SetFocus(combo);
@@ -527,21 +532,29 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
       TreeView_GetChild(tree, TreeView_GetChild(tree, TreeView_GetChild(tree, project)));
   ASSERT_NE(hit, nullptr);
   ClickTreeItem(tree, hit, active.Get());
-  search::Node* node = document->TreeView1().SelectedItem();
-  ASSERT_NE(node, nullptr);
-  ASSERT_EQ(node->Tag(), "Code");
-  auto module =
-      std::dynamic_pointer_cast<host::memory::MemoryCodeModule>(ide_->VBProjects()
-                                                                    ->Item("Ledger")
-                                                                    ->VBComponents()
-                                                                    ->Item(node->Parent()->Text())
-                                                                    ->CodeModule());
+  EXPECT_EQ(TreeView_GetSelection(tree), hit);
+  wchar_t itemText[256] = {};
+  TVITEMW query{};
+  query.mask = TVIF_TEXT | TVIF_HANDLE;
+  query.hItem = TreeView_GetParent(tree, hit);
+  query.pszText = itemText;
+  query.cchTextMax = 256;
+  TreeView_GetItem(tree, &query);
+  const std::string component = com::Narrow(itemText);
+  query.hItem = hit;
+  TreeView_GetItem(tree, &query);
+  const std::string hitText = com::Narrow(itemText);
+  auto module = std::dynamic_pointer_cast<host::memory::MemoryCodeModule>(
+      ide_->VBProjects()->Item("Ledger")->VBComponents()->Item(component)->CodeModule());
   ASSERT_TRUE(module && module->Pane());
   const auto selection = module->Pane()->CurrentSelection();
   ASSERT_TRUE(selection);
-  EXPECT_NE(node->Key().find("/" + std::to_string(selection->startLine) + "/" +
-                             std::to_string(selection->startColumn) + "/"),
-            std::string::npos);
+  // The selection is the hit: on its line, the text searched for.
+  const std::string line = module->Lines(selection->startLine, 1);
+  EXPECT_EQ(line.substr(line.find_first_not_of(' ')), hitText);
+  EXPECT_EQ(line.substr(static_cast<std::size_t>(selection->startColumn - 1),
+                        static_cast<std::size_t>(selection->endColumn - selection->startColumn)),
+            "Balance");
 
   // A failure of the host reaches the user in a message box and goes no further.
   ide_->Failures().FailOn("CodePane.SetSelection", "Invalid procedure call or argument");
@@ -554,7 +567,49 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
   EXPECT_NE(LockWindowUpdate(host.Get()), FALSE);  // no lock was left behind
   LockWindowUpdate(nullptr);
 
+  // Close gives back the IDE's references as well.
   Deactivate(object.Get());
+  ComPtr<_udUI> document;
+  ASSERT_EQ(object.As(&document), S_OK);
+  IDispatch* vbInstance = vbe_.Get();
+  EXPECT_EQ(document->get_VBInstance(&vbInstance), S_OK);
+  EXPECT_EQ(vbInstance, nullptr);
+}
+
+// A container that draws objects that are not active gets the document's picture at any size.
+TEST_F(WindowTest, AContainerDrawsTheInactiveDocumentThroughIViewObject) {
+  ComPtr<IOleObject> object = CreateDocument();
+  ComPtr<IViewObject2> viewObject;
+  ASSERT_EQ(object.As(&viewObject), S_OK);
+  SIZEL extent{};
+  ASSERT_EQ(viewObject->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent), S_OK);
+  EXPECT_EQ(extent.cx, MulDiv(5205, 2540, 1440));  // the design size in HIMETRIC
+  EXPECT_EQ(extent.cy, MulDiv(3435, 2540, 1440));
+
+  com::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, 347, -229, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  com::UniqueHbitmap bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const com::SelectedObject selected(dc.Get(), bitmap.Get());
+  const RECTL bounds{0, 0, 347, 229};
+  EXPECT_EQ(viewObject->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, dc.Get(), &bounds,
+                             nullptr, nullptr, 0),
+            DV_E_DVASPECT);
+  EXPECT_EQ(viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, &bounds,
+                             nullptr, nullptr, 0),
+            E_INVALIDARG);
+  ASSERT_EQ(viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc.Get(), &bounds,
+                             nullptr, nullptr, 0),
+            S_OK);
+  GdiFlush();
+  // At the design size one pixel is 15 twips: the tree's white inside and the face of a button.
+  const auto pixel = [&](int x, int y) {
+    return static_cast<const std::uint32_t*>(bits)[y * 347 + x] & 0xFFFFFFU;
+  };
+  EXPECT_EQ(pixel(80, 150), 0xFFFFFFU);  // inside the tree
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(pixel(250, 150), (GetRValue(face) << 16U) | (GetGValue(face) << 8U) | GetBValue(face));
 }
 
 // Calls out of order get error codes, and the object stays usable.
