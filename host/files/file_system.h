@@ -10,9 +10,17 @@
 
 namespace tessaly::host::files {
 
-// The bytes of a file into bytes, whose buffer is reused; false with `error` set (the system's
-// description, or "is a directory") when it cannot be read.
-bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::string& error);
+// The bytes of a regular file of at most `largest` bytes into bytes, whose buffer is reused;
+// false with `error` set when it cannot be read: the system's description, or what the file is
+// instead ("is a directory", "is a FIFO, not a regular file", "is a device, ...", "is larger
+// than ..."). Opening never waits, not even on a FIFO or a terminal.
+bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
+                   std::string& error);
+
+// The error of a file over `largest` bytes.
+inline std::string TooLarge(std::size_t largest) {
+  return "is larger than any VB6 file can be (over " + std::to_string(largest) + " bytes)";
+}
 
 // Memory taken from the system, given back when it ends. Its pages are only made resident when
 // first written; huge pages are asked for where the system gives them without privileges.

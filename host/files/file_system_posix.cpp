@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "host/files/file_system.h"
 
@@ -31,32 +32,71 @@ class FileDescriptor {
   int fd_;
 };
 
+// What a file that is no regular file is, for the error that refuses it.
+const char* NotRegularFile(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return "is a directory";
+  }
+  if (S_ISFIFO(mode)) {
+    return "is a FIFO, not a regular file";
+  }
+  if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    return "is a device, not a regular file";
+  }
+  return "is not a regular file";
+}
+
+std::string DescribeErrno(int code) {
+  if (code == ELOOP) {
+    return "is a loop of symbolic links";
+  }
+  return std::strerror(code);
+}
+
 }  // namespace
 
-bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::string& error) {
-  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
+                   std::string& error) {
+  // Opened without waiting: a FIFO would block until a writer came, a terminal would become
+  // this process's own. Only a regular file is read, and then with blocking reads again.
+  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat status {};
   if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0) {
-    error = std::strerror(errno);
+    error = DescribeErrno(errno);
     return false;
   }
-  if (S_ISDIR(status.st_mode)) {
-    error = "is a directory";
+  if (!S_ISREG(status.st_mode)) {
+    error = NotRegularFile(status.st_mode);
     return false;
   }
-  // Read at the size the file has, and on to its end should it have grown.
-  bytes.resize(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1);
+  const int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = DescribeErrno(errno);
+    return false;
+  }
+  const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
+  if (size > largest) {
+    error = TooLarge(largest);
+    return false;
+  }
+  // Read at the size the file has, and on to its end should it have grown, but never past the
+  // largest size taken.
+  bytes.resize(static_cast<std::size_t>(size) + 1);
   std::size_t got = 0;
   for (;;) {
     if (got == bytes.size()) {
-      bytes.resize(bytes.size() * 2);
+      if (got > largest) {
+        error = TooLarge(largest);
+        return false;
+      }
+      bytes.resize(std::min(bytes.size() * 2, largest + 1));
     }
     const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n < 0) {
-      error = std::strerror(errno);
+      error = DescribeErrno(errno);
       return false;
     }
     if (n == 0) {

@@ -52,9 +52,18 @@ std::string Describe(DWORD code) {
   return description;
 }
 
+// The description of a failed call, with the loops of symbolic links named as such.
+std::string DescribeFailure(DWORD code) {
+  if (code == ERROR_CANT_RESOLVE_FILENAME) {
+    return "is a loop of symbolic links";
+  }
+  return Describe(code);
+}
+
 }  // namespace
 
-bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::string& error) {
+bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
+                   std::string& error) {
   const DWORD attributes = GetFileAttributesW(file.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     error = "is a directory";
@@ -63,23 +72,42 @@ bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
   const FileHandle handle(CreateFileW(file.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER size{};
-  if (!handle.Valid() || !GetFileSizeEx(handle.Get(), &size)) {
-    error = Describe(GetLastError());
+  if (!handle.Valid()) {
+    error = DescribeFailure(GetLastError());
     return false;
   }
-  // Read at the size the file has, and on to its end should it have grown.
-  bytes.resize(static_cast<std::size_t>(size.QuadPart > 0 ? size.QuadPart : 0) + 1);
+  // A device name (CON, NUL, COM1) or a pipe opens too; only a file on disk is read, since a
+  // console or a pipe would wait for input.
+  if (GetFileType(handle.Get()) != FILE_TYPE_DISK) {
+    error = "is a device or a pipe, not a regular file";
+    return false;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle.Get(), &size)) {
+    error = DescribeFailure(GetLastError());
+    return false;
+  }
+  if (size.QuadPart < 0 || static_cast<ULONGLONG>(size.QuadPart) > largest) {
+    error = TooLarge(largest);
+    return false;
+  }
+  // Read at the size the file has, and on to its end should it have grown, but never past the
+  // largest size taken.
+  bytes.resize(static_cast<std::size_t>(size.QuadPart) + 1);
   std::size_t got = 0;
   for (;;) {
     if (got == bytes.size()) {
-      bytes.resize(bytes.size() * 2);
+      if (got > largest) {
+        error = TooLarge(largest);
+        return false;
+      }
+      bytes.resize(std::min(bytes.size() * 2, largest + 1));
     }
     // ReadFile reads at most a DWORD's count at once.
     const auto room = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1U << 30));
     DWORD n = 0;
     if (!ReadFile(handle.Get(), bytes.data() + got, room, &n, nullptr)) {
-      error = Describe(GetLastError());
+      error = DescribeFailure(GetLastError());
       return false;
     }
     if (n == 0) {

@@ -3,10 +3,15 @@
 // Loads VB6 projects from disk into the in-memory IDE: a .vbp as one project, a .vbg as the
 // projects it names, each with its components in the file's order.
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/files/code_store.h"
@@ -18,14 +23,25 @@
 
 namespace tessaly::host::files {
 
+// The largest file read, project, group or module. The IDE holds at most 65,534 lines of code
+// in a module, each of at most 1,023 characters after up to 256 blanks: about 84 MB with their
+// line breaks, plus a form's description. A file larger than this cannot be a VB6 file, and
+// refusing it keeps a device or a runaway file from taking all memory (and keeps every line
+// start of a module within 32 bits).
+constexpr std::size_t kLargestFile = std::size_t{128} << 20;
+
 // Something wrong with a file that the loading went past: a missing or unreadable file, a file
 // that is not what its extension says, a duplicate name, text the code page does not define.
+// The same problem met again in the same file (a line repeated many times) is one warning with
+// a count.
 struct LoadWarning {
-  std::string file;       // the project or group file that names the path, or the file itself
-  std::int32_t line = 0;  // its line, 0 when the warning is about the whole file
-  std::string message;    // names the path as written where there is one
+  std::string file;        // the project or group file that names the path, or the file itself
+  std::int32_t line = 0;   // its first line with the problem, 0 when it is about the whole file
+  std::string message;     // names the path as written where there is one
+  std::size_t count = 1;   // how many times it was met
 
-  // "file:line: message", or "file: message" without a line.
+  // "file:line: message", or "file: message" without a line, with " (N times)" after it when
+  // it was met more than once; control characters written out (EscapeControls).
   std::string Text() const;
 };
 
@@ -45,8 +61,10 @@ class ProjectLoader {
   ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options);
 
   // Adds the project of a .vbp, or every project of a .vbg, to the IDE's project collection. A
-  // referenced file that is missing, unreadable or not of its kind becomes a warning and the rest
-  // still loads. Throws LoadError when the file itself cannot be read or is neither.
+  // referenced file that is missing, unreadable, too large, not a regular file or not of its
+  // kind becomes a warning and the rest still loads; so does any other failure while one file
+  // is read, running out of memory included. Throws LoadError when the file itself cannot be
+  // loaded or is neither.
   void Load(const std::filesystem::path& file);
 
   const std::vector<LoadWarning>& Warnings() const { return warnings_; }
@@ -60,7 +78,12 @@ class ProjectLoader {
                    std::int32_t originLine);
   void LoadGroup(const std::filesystem::path& file, std::string_view text);
   void AddComponentFile(memory::MemoryProject& project, const std::filesystem::path& projectFile,
-                        const ComponentReference& reference);
+                        const ComponentReference& reference,
+                        std::set<std::filesystem::path>& listed);
+  // The file a path in a project or group file names, or nothing with a warning.
+  std::optional<std::filesystem::path> Resolve(const std::filesystem::path& file,
+                                               std::int32_t line, const std::string& path,
+                                               const char* what);
   // The text of a file, decoded; false with `error` set when it cannot be read.
   bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
   // The bytes of a file into bytes_; false with `error` set when it cannot be read.
@@ -70,6 +93,8 @@ class ProjectLoader {
   void WarnOfReplaced(const std::filesystem::path& file, const TextDecoder& decoder,
                       std::size_t replaced);
   void Warn(const std::string& file, std::int32_t line, std::string message);
+  // What an exception that ended the reading of one file says.
+  static std::string Failure(const std::exception_ptr& exception);
 
   memory::MemoryVbe& vbe_;
   TextDecoder decoder_;
@@ -83,6 +108,8 @@ class ProjectLoader {
   std::string scratch_;
   CodeStore store_;  // the code of every module loaded
   std::vector<LoadWarning> warnings_;
+  // Where each problem is in warnings_, by its file and message.
+  std::unordered_map<std::string, std::size_t> warningIndex_;
   std::uintmax_t bytesRead_ = 0;
 };
 

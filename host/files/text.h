@@ -4,8 +4,11 @@
 // are ASCII and compared without letter case, and whose values are padded with blanks and tabs.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "code/characters.h"
 
 namespace tessaly::host::files {
 
@@ -52,6 +55,61 @@ inline std::string_view Trim(std::string_view s) {
     s.remove_suffix(1);
   }
   return s;
+}
+
+// Where the line that starts at `from` ends and the next one starts: lines end at CR LF, at a
+// bare LF or at a bare CR (files from old Macintosh editors), as the code pane reads them.
+struct LineEnd {
+  std::size_t end;   // the line's last byte + 1, before its line break
+  std::size_t next;  // the start of the next line, or text.size()
+};
+inline LineEnd FindLineEnd(std::string_view text, std::size_t from) {
+  const std::size_t end = text.find_first_of("\r\n", from);
+  if (end == std::string_view::npos) {
+    return {text.size(), text.size()};
+  }
+  const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+  return {end, end + (crLf ? 2 : 1)};
+}
+
+// Whether a name is one that VB gives a project or a component: a letter first, then letters,
+// digits and "_". Letters outside ASCII are those of any code page (see IsWordCharacter).
+inline bool IsVbName(std::string_view name) {
+  if (name.empty()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < name.size();) {
+    const code::DecodedChar c = code::DecodeChar(name, i);
+    const bool digitOrLine = (c.code >= '0' && c.code <= '9') || c.code == '_';
+    if (!code::IsWordCharacter(c.code) || (i == 0 && digitOrLine)) {
+      return false;
+    }
+    i = c.next;
+  }
+  return true;
+}
+
+// The UTF-8 text with its control characters written out, so that text from a file cannot
+// move the cursor or recolour a terminal when it is shown: the C0 controls and DEL as "\xNN",
+// the C1 controls as "\uNNNN".
+inline std::string EscapeControls(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    char code[8];
+    if (b < 0x20 || b == 0x7F) {
+      std::snprintf(code, sizeof code, "\\x%02X", b);
+      escaped += code;
+    } else if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+      std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned char>(text[++i]));
+      escaped += code;
+    } else {
+      escaped += text[i];
+    }
+  }
+  return escaped;
 }
 
 }  // namespace tessaly::host::files
