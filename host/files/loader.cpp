@@ -17,8 +17,8 @@ namespace {
 // Whether the bytes are UTF-16 text: a byte-order mark of either order, or ASCII characters
 // with a NUL byte beside each, which no ANSI file holds.
 bool IsUtf16(std::string_view bytes) {
-  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                            (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
     return true;
   }
   if (bytes.size() < 4) {
@@ -29,8 +29,7 @@ bool IsUtf16(std::string_view bytes) {
   return little || big;
 }
 
-constexpr const char* kNotAVbName =
-    "is not a VB name (a letter first, then letters, digits and _)";
+constexpr const char* kNotAVbName = "is not a VB name (a letter first, then letters, digits and _)";
 
 // The last element of a path as written in a project file.
 std::string FileNameOf(const std::string& windowsPath) {
@@ -140,8 +139,8 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
 void ProjectLoader::Load(const fs::path& file) {
   const std::string extension = AsciiLower(file.extension().string());
   if (extension != ".vbp" && extension != ".vbg") {
-    throw LoadError(EscapeControls(file.string() +
-                                   " is neither a project (.vbp) nor a group (.vbg)"));
+    throw LoadError(
+        EscapeControls(file.string() + " is neither a project (.vbp) nor a group (.vbg)"));
   }
   try {
     if (extension == ".vbp") {
@@ -157,8 +156,8 @@ void ProjectLoader::Load(const fs::path& file) {
   } catch (const LoadError& e) {
     throw LoadError(EscapeControls(e.what()));
   } catch (...) {
-    throw LoadError(EscapeControls("cannot load " + file.string() + ": " +
-                                   Failure(std::current_exception())));
+    throw LoadError(
+        EscapeControls("cannot load " + file.string() + ": " + Failure(std::current_exception())));
   }
 }
 

@@ -35,10 +35,10 @@ constexpr std::size_t kLargestFile = std::size_t{128} << 20;
 // The same problem met again in the same file (a line repeated many times) is one warning with
 // a count.
 struct LoadWarning {
-  std::string file;        // the project or group file that names the path, or the file itself
-  std::int32_t line = 0;   // its first line with the problem, 0 when it is about the whole file
-  std::string message;     // names the path as written where there is one
-  std::size_t count = 1;   // how many times it was met
+  std::string file;       // the project or group file that names the path, or the file itself
+  std::int32_t line = 0;  // its first line with the problem, 0 when it is about the whole file
+  std::string message;    // names the path as written where there is one
+  std::size_t count = 1;  // how many times it was met
 
   // "file:line: message", or "file: message" without a line, with " (N times)" after it when
   // it was met more than once; control characters written out (EscapeControls).
@@ -81,9 +81,8 @@ class ProjectLoader {
                         const ComponentReference& reference,
                         std::set<std::filesystem::path>& listed);
   // The file a path in a project or group file names, or nothing with a warning.
-  std::optional<std::filesystem::path> Resolve(const std::filesystem::path& file,
-                                               std::int32_t line, const std::string& path,
-                                               const char* what);
+  std::optional<std::filesystem::path> Resolve(const std::filesystem::path& file, std::int32_t line,
+                                               const std::string& path, const char* what);
   // The text of a file, decoded; false with `error` set when it cannot be read.
   bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
   // The bytes of a file into bytes_; false with `error` set when it cannot be read.
