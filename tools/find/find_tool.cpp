@@ -1,11 +1,14 @@
 #include "tools/find/find_tool.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
 #include "finder/udui.h"
 #include "host/error.h"
 #include "host/files/loader.h"
+#include "host/files/text.h"
 #include "host/memory/ide.h"
 #include "host/memory/settings_store.h"
 #include "host/platform.h"
@@ -54,7 +57,14 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
       err << kPrefix << "warning: " << warning.Text() << '\n';
     }
   } catch (const std::invalid_argument& e) {
-    err << kPrefix << e.what() << '\n';
+    err << kPrefix << host::files::EscapeControls(e.what()) << '\n';
+    return kError;
+  }
+  if (vbe->Projects()->All().empty()) {
+    // No tree: "Search String Not Found" would claim a search that never ran.
+    if (!failed) {
+      err << kPrefix << "no project to search\n";
+    }
     return kError;
   }
 
@@ -70,11 +80,12 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   try {
     document.cmdSearch().Click();
   } catch (const host::HostError& e) {
-    err << kPrefix << e.Description() << '\n';
+    err << kPrefix << host::files::EscapeControls(e.Description()) << '\n';
     return kError;
   }
 
   const search::ResultTree& tree = document.TreeView1().Nodes();
+  errno = 0;  // so that a failed write's cause is known (FindMain reports it)
   switch (arguments.format) {
     case OutputFormat::Tree:
       WriteTree(tree, out);
@@ -101,11 +112,23 @@ int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     err << kPrefix << e.what() << "\nTry 'tessaly-find --help' for more information.\n";
     return kError;
   }
+  int status = kFound;
   if (parsed.help) {
+    errno = 0;
     out << UsageText();
-    return kFound;
+  } else {
+    status = RunFind(parsed, out, err);
   }
-  return RunFind(parsed, out, err);
+  out.flush();
+  if (!out) {
+    // A full disk or a closed output: the results are lost, which is no success. (A reader that
+    // went away, as `| head -1` does, ends the program by SIGPIPE before this.)
+    const int cause = errno;
+    err << kPrefix << "cannot write the results"
+        << (cause != 0 ? std::string(": ") + std::strerror(cause) : std::string()) << '\n';
+    return kError;
+  }
+  return status;
 }
 
 }  // namespace tessaly::tools
