@@ -10,8 +10,6 @@ namespace tessaly::addin {
 
 namespace {
 
-constexpr const char* kSettingsSection = "Settings";
-constexpr const char* kDisplayOnConnect = "DisplayOnConnect";
 constexpr std::int32_t kConnectModeExternal = 2;
 constexpr std::int32_t kConnectModeAfterStartup = 0;
 
@@ -58,7 +56,7 @@ void Connect::OnConnection(const std::shared_ptr<host::Object>& application,
       Show();
     }
   } catch (const std::exception& error) {
-    platform_->MessageBox(error.what(), kAppTitle);
+    platform_->MessageBox(error.what(), host::kAppTitle);
   }
 }
 
@@ -72,10 +70,12 @@ void Connect::OnDisconnection(std::int32_t /*removeMode*/, const CustomArgs& /*c
   Guarded([&] { MenuItem().Delete(); });
   Guarded([&] {
     if (formDisplayed_) {
-      settings_->WriteSetting(kAppTitle, kSettingsSection, kDisplayOnConnect, "1");
+      settings_->WriteSetting(host::kAppTitle, host::kSettingsSection, host::kDisplayOnConnectKey,
+                              "1");
       formDisplayed_ = false;
     } else {
-      settings_->WriteSetting(kAppTitle, kSettingsSection, kDisplayOnConnect, "0");
+      settings_->WriteSetting(host::kAppTitle, host::kSettingsSection, host::kDisplayOnConnectKey,
+                              "0");
     }
   });
   gWinWindow_.reset();
@@ -86,7 +86,8 @@ void Connect::OnAddInsUpdate(const CustomArgs& /*custom*/) {}
 void Connect::OnBeginShutdown(const CustomArgs& /*custom*/) {}
 
 bool Connect::DisplayOnConnect() {
-  return settings_->ReadSetting(kAppTitle, kSettingsSection, kDisplayOnConnect, "0") == "1";
+  return settings_->ReadSetting(host::kAppTitle, host::kSettingsSection, host::kDisplayOnConnectKey,
+                                "0") == "1";
 }
 
 // ---- Tool window and menu command ------------------------------------------------------------

@@ -39,8 +39,6 @@ inline constexpr const char* kDocumentProgId = "Tessaly.udUI";
 inline constexpr const char* kWindowCaption = "Orvik Code Finder";
 // Where the IDE keeps the tool window's place; the same on every call.
 inline constexpr const char* kPositionGuid = "{5D0C3E7A-9B41-4F62-A8D3-1E6B2C9F7A45}";
-// The application title: the settings store's title and the message box's caption.
-inline constexpr const char* kAppTitle = "Tessaly";
 // The menu bar that receives the menu item, and the control type of the item (a button).
 inline constexpr const char* kAddInsBar = "Add-Ins";
 inline constexpr std::int32_t kButtonControl = 1;

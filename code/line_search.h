@@ -7,17 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "code/find_options.h"
 #include "code/pattern.h"
 
 namespace tessaly::code {
-
-struct FindOptions {
-  bool wholeWord = false;
-  bool matchCase = false;
-  bool patternSearch = false;
-
-  friend bool operator==(const FindOptions&, const FindOptions&) = default;
-};
 
 // A match inside one line, as byte offsets [begin, end) into the line's UTF-8 text.
 struct LineMatch {

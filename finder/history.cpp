@@ -14,9 +14,9 @@ constexpr const char* kTempValue = "tmpSetting";
 
 }  // namespace
 
-void LoadSearchHistory(ComboBox& box, host::SettingsStore& store, const char* app) {
+void LoadSearchHistory(ComboBox& box, host::SettingsStore& store) {
   box.Clear();
-  for (const auto& [key, value] : store.ReadAllSettings(app, kHistorySection)) {
+  for (const auto& [key, value] : store.ReadAllSettings(host::kAppTitle, host::kHistorySection)) {
     // A marker left behind by an interrupted rewrite is no search text.
     if (key == kTempKey && value == kTempValue) {
       continue;
@@ -25,8 +25,7 @@ void LoadSearchHistory(ComboBox& box, host::SettingsStore& store, const char* ap
   }
 }
 
-void AddToSearchHistory(ComboBox& box, host::SettingsStore& store, const char* app,
-                        std::string entry) {
+void AddToSearchHistory(ComboBox& box, host::SettingsStore& store, std::string entry) {
   // entry is a copy: the box's own text may change below.
   for (std::int32_t i = 0; i < box.ListCount(); ++i) {
     if (box.Entries()[static_cast<std::size_t>(i)] == entry) {
@@ -37,14 +36,14 @@ void AddToSearchHistory(ComboBox& box, host::SettingsStore& store, const char* a
   box.AddItem(std::move(entry), 0);
   box.SetListIndex(0);
 
-  DeleteStoredHistory(store, app);
+  DeleteStoredHistory(store);
   std::size_t stored = 0;
   for (const std::string& e : box.Entries()) {
     if (stored == kStoredHistoryLength) {
       break;
     }
     try {
-      store.WriteSetting(app, kHistorySection, e, e);
+      store.WriteSetting(host::kAppTitle, host::kHistorySection, e, e);
       ++stored;
     } catch (const host::HostError&) {
       // The store cannot hold this text as a key (too long, say); the list keeps it.
@@ -52,9 +51,9 @@ void AddToSearchHistory(ComboBox& box, host::SettingsStore& store, const char* a
   }
 }
 
-void DeleteStoredHistory(host::SettingsStore& store, const char* app) {
-  store.WriteSetting(app, kHistorySection, kTempKey, kTempValue);
-  store.DeleteSection(app, kHistorySection);
+void DeleteStoredHistory(host::SettingsStore& store) {
+  store.WriteSetting(host::kAppTitle, host::kHistorySection, kTempKey, kTempValue);
+  store.DeleteSection(host::kAppTitle, host::kHistorySection);
 }
 
 }  // namespace tessaly::finder

@@ -14,14 +14,19 @@ std::int32_t ParseToggleState(std::string_view stored) {
   return 0;
 }
 
-void LoadToggle(host::SettingsStore& store, const char* app, const char* key,
-                ToggleButton& toggle) {
-  toggle.SetValue(ParseToggleState(store.ReadSetting(app, kSettingsSection, key, "0")));
+void LoadToggle(host::SettingsStore& store, const char* key, ToggleButton& toggle) {
+  toggle.SetValue(
+      ParseToggleState(store.ReadSetting(host::kAppTitle, host::kSettingsSection, key, "0")));
 }
 
-void StoreToggle(host::SettingsStore& store, const char* app, const char* key,
-                 const ToggleButton& toggle) {
-  store.WriteSetting(app, kSettingsSection, key, std::to_string(toggle.Value()));
+void StoreToggle(host::SettingsStore& store, const char* key, const ToggleButton& toggle) {
+  store.WriteSetting(host::kAppTitle, host::kSettingsSection, key, std::to_string(toggle.Value()));
+}
+
+search::SearchOptions OptionsOf(const ToggleButton& wholeWord, const ToggleButton& matchCase,
+                                const ToggleButton& patternSearch,
+                                const ToggleButton& showProcedures) {
+  return {{wholeWord.IsOn(), matchCase.IsOn(), patternSearch.IsOn()}, showProcedures.IsOn()};
 }
 
 }  // namespace tessaly::finder

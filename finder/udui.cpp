@@ -55,24 +55,6 @@ ControlDesign Toggle(std::string name, std::int32_t left, std::string caption, s
 
 }  // namespace
 
-// What the search needs from the document.
-class udUI::Site : public search::SearchSite {
- public:
-  explicit Site(udUI& document) : document_(document) {}
-
-  void AddToSearchHistory(const std::string& text) override {
-    finder::AddToSearchHistory(document_.combo1_, *document_.settings_, kAppTitle, text);
-  }
-  search::SearchOptions ReadOptions() override {
-    return {document_.chWholeWord_.IsOn(), document_.chMatchCase_.IsOn(),
-            document_.chPatternSearch_.IsOn(), document_.chShowProcedures_.IsOn()};
-  }
-  void FocusResults() override { document_.treeView1_.SetFocus(); }
-
- private:
-  udUI& document_;
-};
-
 udUI::udUI(std::shared_ptr<host::SettingsStore> settings, std::shared_ptr<host::Platform> platform)
     : settings_(std::move(settings)),
       platform_(std::move(platform)),
@@ -93,19 +75,19 @@ udUI::udUI(std::shared_ptr<host::SettingsStore> settings, std::shared_ptr<host::
   auto& subs = controlSubscriptions_;
   subs.push_back(cmdSearch_.Clicked().Subscribe([this] {
     FocusSearchBox();
-    Search();
+    SearchProjects(combo1_.Text());
   }));
   subs.push_back(cmdExpand_.Clicked().Subscribe([this] { ExpandSelected(true); }));
   subs.push_back(cmdCollapse_.Clicked().Subscribe([this] { ExpandSelected(false); }));
   subs.push_back(cmdClearHistory_.Clicked().Subscribe([this] { ClearHistory(); }));
-  subs.push_back(
-      chWholeWord_.Clicked().Subscribe([this] { OnToggleClick(chWholeWord_, kWholeWordKey); }));
-  subs.push_back(
-      chMatchCase_.Clicked().Subscribe([this] { OnToggleClick(chMatchCase_, kMatchCaseKey); }));
+  subs.push_back(chWholeWord_.Clicked().Subscribe(
+      [this] { OnToggleClick(chWholeWord_, host::kWholeWordKey); }));
+  subs.push_back(chMatchCase_.Clicked().Subscribe(
+      [this] { OnToggleClick(chMatchCase_, host::kMatchCaseKey); }));
   subs.push_back(chPatternSearch_.Clicked().Subscribe(
-      [this] { OnToggleClick(chPatternSearch_, kPatternSearchKey); }));
+      [this] { OnToggleClick(chPatternSearch_, host::kPatternSearchKey); }));
   subs.push_back(chShowProcedures_.Clicked().Subscribe(
-      [this] { OnToggleClick(chShowProcedures_, kShowProceduresKey); }));
+      [this] { OnToggleClick(chShowProcedures_, host::kShowProceduresKey); }));
   subs.push_back(combo1_.Change().Subscribe([this] { OnTextChange(); }));
   subs.push_back(combo1_.KeyPress().Subscribe([this](std::int16_t& code) { OnKeyPress(code); }));
   auto& tree = treeView1_.Nodes();
@@ -125,11 +107,11 @@ void udUI::Initialise() {
   minWidth_ = clear.left + clear.width;
   const Rect& box = combo1_.Place();
   minHeight_ = box.top + box.height + kRoomBelowSearchBox;
-  LoadSearchHistory(combo1_, *settings_, kAppTitle);
-  LoadToggle(*settings_, kAppTitle, kWholeWordKey, chWholeWord_);
-  LoadToggle(*settings_, kAppTitle, kMatchCaseKey, chMatchCase_);
-  LoadToggle(*settings_, kAppTitle, kPatternSearchKey, chPatternSearch_);
-  LoadToggle(*settings_, kAppTitle, kShowProceduresKey, chShowProcedures_);
+  LoadSearchHistory(combo1_, *settings_);
+  LoadToggle(*settings_, host::kWholeWordKey, chWholeWord_);
+  LoadToggle(*settings_, host::kMatchCaseKey, chMatchCase_);
+  LoadToggle(*settings_, host::kPatternSearchKey, chPatternSearch_);
+  LoadToggle(*settings_, host::kShowProceduresKey, chShowProcedures_);
 }
 
 void udUI::SetPrjs(std::shared_ptr<host::VBProjects> prjs) {
@@ -181,11 +163,20 @@ void udUI::Layout() {
   }
 }
 
-void udUI::Search() {
-  Site site(*this);
-  // A copy: the history update changes the box's text while the search runs.
-  const std::string text = combo1_.Text();
-  search::SearchProjects(text, vbInstance_, treeView1_.Nodes(), *platform_, site);
+void udUI::SearchProjects(std::string text) {
+  // text is a copy: the history update changes the box's text while the search runs.
+  search::ProjectSearch search(text, treeView1_.Nodes(), *platform_);
+  if (!search.Started()) {
+    return;
+  }
+  {
+    // Selecting the new entry changes the box's text; the tree is empty already.
+    const FlagGuard updating(bUpdatingHistory_);
+    AddToSearchHistory(combo1_, *settings_, std::move(text));
+  }
+  search.Run(OptionsOf(chWholeWord_, chMatchCase_, chPatternSearch_, chShowProcedures_),
+             vbInstance_);
+  treeView1_.SetFocus();
 }
 
 void udUI::ExpandSelected(bool bMode) {
@@ -209,12 +200,12 @@ void udUI::ClearHistory() {
     }
     combo1_.SetText(text);
   }
-  DeleteStoredHistory(*settings_, kAppTitle);
+  DeleteStoredHistory(*settings_);
   FocusSearchBox();
 }
 
 void udUI::OnTextChange() {
-  if (!bClearingHistory_) {
+  if (!bClearingHistory_ && !bUpdatingHistory_) {
     ClearResults();
   }
 }
@@ -222,7 +213,7 @@ void udUI::OnTextChange() {
 void udUI::OnKeyPress(std::int16_t& code) {
   if (code == kEnter) {
     code = 0;
-    Search();
+    SearchProjects(combo1_.Text());
   }
 }
 
@@ -234,7 +225,7 @@ void udUI::OnNodeClick(search::Node& node) {
 }
 
 void udUI::OnToggleClick(ToggleButton& toggle, const char* key) {
-  StoreToggle(*settings_, kAppTitle, key, toggle);
+  StoreToggle(*settings_, key, toggle);
   FocusSearchBox();
 }
 

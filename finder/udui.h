@@ -78,15 +78,12 @@ class udUI : public host::Object {  // NOLINT(readability-identifier-naming): th
   // True only while Clear History removes the entries and restores the text.
   bool bClearingHistory() const { return bClearingHistory_; }
 
-  // The application title under which the settings are stored.
-  static constexpr const char* kAppTitle = "Tessaly";
-
  private:
-  class Site;
-
   void Initialise();
   void Layout();
-  void Search();
+  // One search for text (the box's text when it started), from the clear of the tree to the
+  // focus on it, with the history update between the start and the walk.
+  void SearchProjects(std::string text);
   void ExpandSelected(bool bMode);
   void ClearHistory();
   void OnTextChange();
@@ -102,6 +99,8 @@ class udUI : public host::Object {  // NOLINT(readability-identifier-naming): th
   std::weak_ptr<host::Object> connect_;
   std::shared_ptr<host::VBProjects> prjs_;
   bool bClearingHistory_ = false;
+  // True only while a search puts its text into the history, which selects the new entry.
+  bool bUpdatingHistory_ = false;
 
   std::int32_t minWidth_ = 0;
   std::int32_t minHeight_ = 0;

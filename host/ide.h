@@ -58,9 +58,10 @@ enum ComponentType : std::int32_t {
   kActiveXDesigner = 11,
 };
 
-// The four positions CodeModule.Find takes by reference: 1-based lines and columns, -1 as end
-// line or end column meaning the end of the module or of the line. On success they hold the match:
-// its start, and as end the column just after its last character.
+// A stretch of a module's code by 1-based lines and columns, the end column just after its last
+// character: the four positions CodeModule.Find takes by reference (where -1 as end line or end
+// column means the end of the module or of the line, and which on success hold the match), the
+// extent of a hit in its hit key, and a code pane's selection.
 struct FindRange {
   std::int32_t startLine = 1;
   std::int32_t startColumn = 1;

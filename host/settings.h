@@ -6,6 +6,19 @@
 
 namespace tessaly::host {
 
+// Where Tessaly keeps its values in the store: one application title, which is also the caption
+// of its message boxes, and two sections.
+inline constexpr const char* kAppTitle = "Tessaly";
+// The four toggles' states and the window's reopen flag.
+inline constexpr const char* kSettingsSection = "Settings";
+inline constexpr const char* kWholeWordKey = "Whole Word";
+inline constexpr const char* kMatchCaseKey = "Match Case";
+inline constexpr const char* kPatternSearchKey = "Pattern Search";
+inline constexpr const char* kShowProceduresKey = "Show Procedures";
+inline constexpr const char* kDisplayOnConnectKey = "DisplayOnConnect";
+// The search history: one key per entry, key and value both the entry's text.
+inline constexpr const char* kHistorySection = "Recent Search";
+
 using SettingPairs = std::vector<std::pair<std::string, std::string>>;
 
 // The per-user settings store of VB programs: text values addressed by application title,

@@ -57,7 +57,8 @@ std::string ProcedureKey(std::string_view componentKey, std::string_view procedu
   return key;
 }
 
-std::string HitKey(std::string_view project, std::string_view component, const HitPosition& hit) {
+std::string HitKey(std::string_view project, std::string_view component,
+                   const host::FindRange& hit) {
   std::string key = ComponentKey(project, component);
   for (const std::int32_t value : {hit.startLine, hit.startColumn, hit.endLine, hit.endColumn}) {
     key += kSeparator;
@@ -84,8 +85,8 @@ HitKeyFields ReadHitKey(std::string_view key) {
   HitKeyFields result;
   result.project = std::string(fields[0]);
   result.component = std::string(fields[1]);
-  result.position = HitPosition{ReadPosition(fields[2]), ReadPosition(fields[3]),
-                                ReadPosition(fields[4]), ReadPosition(fields[5])};
+  result.position = host::FindRange{ReadPosition(fields[2]), ReadPosition(fields[3]),
+                                    ReadPosition(fields[4]), ReadPosition(fields[5])};
   return result;
 }
 

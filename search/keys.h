@@ -7,32 +7,25 @@
 //   procedure key  component key + "/" + R
 //   hit key        "key" + P + "/" + C + "/" + SL + "/" + SC + "/" + EL + "/" + EC
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace tessaly::search {
+#include "host/ide.h"
 
-// The extent of a hit as the host's search reported it.
-struct HitPosition {
-  std::int32_t startLine = 0;
-  std::int32_t startColumn = 0;
-  std::int32_t endLine = 0;
-  std::int32_t endColumn = 0;
-  friend bool operator==(const HitPosition&, const HitPosition&) = default;
-};
+namespace tessaly::search {
 
 std::string ProjectKey(std::string_view project);
 std::string GroupKey(std::string_view project, int groupIndex);
 std::string ComponentKey(std::string_view project, std::string_view component);
 std::string ProcedureKey(std::string_view componentKey, std::string_view procedure);
-std::string HitKey(std::string_view project, std::string_view component, const HitPosition& hit);
+std::string HitKey(std::string_view project, std::string_view component,
+                   const host::FindRange& hit);
 
 // What a hit key holds.
 struct HitKeyFields {
   std::string project;
   std::string component;
-  HitPosition position;
+  host::FindRange position;  // the extent of the hit as the host's search reported it
 };
 
 // Reads a hit key back: drops the three-character prefix, splits the rest at every "/", and

@@ -31,7 +31,7 @@ bool NavigateToHit(Node& node, const std::shared_ptr<host::VBE>& vbe, host::Plat
   const host::WindowHandle main = host::Required(ide.MainWindow()).HWnd();
   const host::WindowUpdateLock lock(platform, main);
   host::Required(pane->Window()).SetVisible(false);
-  const HitPosition& hit = fields.position;
+  const host::FindRange& hit = fields.position;
   pane->SetSelection(hit.startLine, hit.startColumn, hit.endLine, hit.endColumn);
   host::Required(pane->Window()).SetFocus();
   return true;

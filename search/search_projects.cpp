@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "host/error.h"
@@ -40,13 +41,14 @@ class TreeFill {
     }
   }
 
-  void AddSummary() {
+  SearchOutcome AddSummary() {
     if (nothingFound_) {
       tree_.Add(std::nullopt, kNothingFound, std::string(kImageInfo));
     } else {
       tree_.Add(NodeIndex{1}, Relationship::First, std::nullopt,
                 std::to_string(hitCount_) + kHitsFound, std::string(kImageInfo));
     }
+    return SearchOutcome{hitCount_};
   }
 
  private:
@@ -105,24 +107,24 @@ class TreeFill {
         }
       }
       ++hitCount_;
-      const HitPosition hit{range.startLine, range.startColumn, range.endLine, range.endColumn};
       std::string line = WithoutLeadingSpaces(module->Lines(range.startLine, 1));
       const bool comment = !line.empty() && line.front() == kCommentMark;
       Node& hitNode =
-          tree_.Add(*parent, Relationship::Child, HitKey(projectName, componentName, hit),
+          tree_.Add(*parent, Relationship::Child, HitKey(projectName, componentName, range),
                     std::move(line), std::string(kImageCode));
       hitNode.SetTag(std::string(kTagCode));
       if (comment) {
         hitNode.SetForeColor(kCommentColor);
       }
-      range = host::FindRange{hit.startLine, hit.startColumn + 1, -1, -1};
+      range = host::FindRange{range.startLine, range.startColumn + 1, -1, -1};
       found = Find(*module, text, range);
     }
   }
 
   // The module's next match at or after range's start, with the search's flags.
   bool Find(host::CodeModule& module, const std::string& text, host::FindRange& range) const {
-    return module.Find(text, range, options_.wholeWord, options_.matchCase, options_.patternSearch);
+    const code::FindOptions& find = options_.find;
+    return module.Find(text, range, find.wholeWord, find.matchCase, find.patternSearch);
   }
 
   ResultTree& tree_;
@@ -152,28 +154,35 @@ std::vector<std::pair<std::shared_ptr<host::VBProject>, std::string>> NamedProje
 
 }  // namespace
 
-void SearchProjects(const std::string& text, const std::shared_ptr<host::VBE>& vbe,
-                    ResultTree& tree, host::Platform& platform, SearchSite& site) {
-  tree.Clear();
-  if (text.empty()) {
+ProjectSearch::ProjectSearch(std::string text, ResultTree& tree, host::Platform& platform)
+    : text_(std::move(text)), tree_(tree) {
+  tree_.Clear();
+  if (text_.empty()) {
     platform.Beep();
     return;
   }
-  const host::BusyPointer busy(platform);
-  site.AddToSearchHistory(text);
-  SearchOptions options = site.ReadOptions();
+  busy_.emplace(platform);
+}
+
+ProjectSearch::~ProjectSearch() = default;
+
+SearchOutcome ProjectSearch::Run(const SearchOptions& options,
+                                 const std::shared_ptr<host::VBE>& vbe) {
+  if (!Started()) {
+    return {};
+  }
+  SearchOptions effective = options;
   // The IDE refuses match case together with pattern search; its own Find dialog greys Match
-  // Case out while pattern matching is on. So pattern search ignores the Match Case toggle.
-  options.matchCase = options.matchCase && !options.patternSearch;
+  // Case out while pattern matching is on. So pattern search ignores the Match Case option.
+  effective.find.matchCase = options.find.matchCase && !options.find.patternSearch;
   if (!vbe) {
     throw host::HostError(host::kObjectNotSet);
   }
-  TreeFill fill(tree, options);
+  TreeFill fill(tree_, effective);
   for (const auto& [project, name] : NamedProjects(*vbe)) {
-    fill.SearchProject(*project, name, text);
+    fill.SearchProject(*project, name, text_);
   }
-  fill.AddSummary();
-  site.FocusResults();
+  return fill.AddSummary();
 }
 
 }  // namespace tessaly::search

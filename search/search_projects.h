@@ -2,43 +2,69 @@
 
 // The search over every code module of every loaded project, filling the result tree.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "code/find_options.h"
 #include "host/ide.h"
 #include "host/platform.h"
 #include "search/result_tree.h"
 
 namespace tessaly::search {
 
-// The four option flags, each on only when its toggle is in state 1.
+// How one search runs: the three options of the IDE's Find, and whether the hits of a component
+// are grouped under their procedures.
 struct SearchOptions {
-  bool wholeWord = false;
-  bool matchCase = false;
-  bool patternSearch = false;
+  code::FindOptions find;
   bool showProcedures = false;
+
+  friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
 };
 
-// What the search needs from the window it runs in.
-class SearchSite {
+// What one search found.
+struct SearchOutcome {
+  std::int32_t hits = 0;
+};
+
+// One search, in two steps around the caller's own part (the tool window puts the text into its
+// search history between them and gives the tree the focus after the walk):
+//
+//   ProjectSearch search(text, tree, platform);  // clears the tree; an empty text beeps
+//   if (search.Started()) {                      // otherwise the busy pointer now shows
+//     ...                                        // (the window's history update)
+//     search.Run(options, vbe);                  // the walk, then the summary node first
+//     ...                                        // (the window focuses the tree)
+//   }                                            // the default pointer comes back with search
+//
+// The caller hands down everything the search reads, and the search calls nothing of its caller.
+class ProjectSearch {
  public:
-  virtual ~SearchSite() = default;
-  // Puts the text at the top of the search history and stores the history.
-  virtual void AddToSearchHistory(const std::string& text) = 0;
-  // The toggle states, read once per search.
-  virtual SearchOptions ReadOptions() = 0;
-  // Gives the keyboard focus to the view of the result tree.
-  virtual void FocusResults() = 0;
-};
+  // Clears tree; an empty text then only beeps, and the search is not started. Any other text
+  // (spaces too) starts it: the busy pointer shows until this object ends, on every path.
+  ProjectSearch(std::string text, ResultTree& tree, host::Platform& platform);
+  ProjectSearch(const ProjectSearch&) = delete;
+  ProjectSearch& operator=(const ProjectSearch&) = delete;
+  ~ProjectSearch();
 
-// Runs one search for text and fills tree with the outcome: the summary node first, then one
-// branch per project with hits (project, group, component, optionally procedure, hit nodes).
-// An empty text only clears the tree and beeps. The busy pointer shows while the projects are
-// searched and the default one comes back on every path. A failing host call ends the search and
-// travels to the caller as HostError with its description; the tree then holds the nodes made so
-// far and no summary node. Two loaded projects with the same name cannot be told apart by their
-// keys: the search then throws HostError naming the project before it adds any node.
-void SearchProjects(const std::string& text, const std::shared_ptr<host::VBE>& vbe,
-                    ResultTree& tree, host::Platform& platform, SearchSite& site);
+  bool Started() const { return busy_.has_value(); }
+
+  // Called once: searches every code module of every project of vbe, in the host's order (match
+  // case gives way to pattern search, as in the IDE's Find dialog), and fills the tree:
+  // the summary node first, then one branch per project with hits (project, group, component,
+  // optionally procedure, hit nodes). A search that was not started adds nothing and finds
+  // nothing. A failing host call ends the search and travels to the caller as HostError with its
+  // description; the tree then holds the nodes made so far and no summary node. Two loaded
+  // projects with the same name cannot be told apart by their keys: the search then throws
+  // HostError naming the project before it adds any node. A missing vbe is the IDE's "object not
+  // set".
+  SearchOutcome Run(const SearchOptions& options, const std::shared_ptr<host::VBE>& vbe);
+
+ private:
+  std::string text_;
+  ResultTree& tree_;
+  std::optional<host::BusyPointer> busy_;
+};
 
 }  // namespace tessaly::search

@@ -147,6 +147,36 @@ TEST_F(FinderTest, FindSearchesTheCurrentTextAndMovesTheFocusThroughTheBox) {
   EXPECT_EQ(ui.TreeView1().Nodes().Root()->Text(), "1 hits found.");
 }
 
+TEST_F(FinderTest, ASearchRunsItsStepsInOrderAndClearsTheTreeOnce) {
+  udUI& ui = Open(OneModule("Dim a"));
+  ui.Combo1().Type("zzz");
+  std::vector<std::string>& calls = platform->calls;
+  calls.clear();
+  settings->refuse = [&](const std::string& section, const std::string& key) {
+    if (section == "Recent Search" && key != "tmpKey") {
+      calls.push_back("History " + key);
+    }
+    return false;
+  };
+  auto cleared = ui.TreeView1().Nodes().Cleared().Subscribe([&] { calls.emplace_back("Cleared"); });
+  auto focus = ui.KeyboardFocus().Changed().Subscribe(
+      [&](Control* c) { calls.push_back("Focus " + (c != nullptr ? c->Name() : "-")); });
+  const std::vector<std::string> steps = {"Cleared", "Pointer Busy", "History zzz",
+                                          "Focus TreeView1", "Pointer Default"};
+  PressEnter();
+  EXPECT_EQ(calls, steps);
+  EXPECT_EQ(Outline(), "summary \"Search String Not Found\" image=Info\n");
+
+  // Searching again moves the selected entry to the top, which empties the box and sets its text
+  // anew; those changes of the text leave the tree alone.
+  ASSERT_EQ(ui.Combo1().ListIndex(), 0);
+  ui.Combo1().SetFocus();
+  calls.clear();
+  PressEnter();
+  EXPECT_EQ(calls, steps);
+  EXPECT_EQ(ui.Combo1().Text(), "zzz");
+}
+
 TEST_F(FinderTest, EnterInAnEmptyBoxBeepsAndDoesNothingMore) {
   udUI& ui = Open(OneModule("x"));
   SearchFor("x");
@@ -316,7 +346,7 @@ TEST_F(FinderTest, ClickingAHitJumpsToItsCodeAndLeavesTheTree) {
   const auto pane =
       vbe->Projects()->Find("Project1")->Components()->Find("Module1")->Module()->Pane();
   ASSERT_NE(pane, nullptr);
-  EXPECT_EQ(pane->CurrentSelection(), (host::memory::Selection{2, 5, 2, 6}));
+  EXPECT_EQ(pane->CurrentSelection(), (host::FindRange{2, 5, 2, 6}));
   EXPECT_TRUE(pane->PaneWindow()->HasFocus());
   EXPECT_EQ(ui.KeyboardFocus().Current(), nullptr);
   EXPECT_EQ(Outline(), before);

@@ -91,7 +91,7 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
       (startLine == endLine && endColumn < startColumn)) {
     throw HostError(kInvalidArgument);
   }
-  selection_ = Selection{startLine, startColumn, endLine, endColumn};
+  selection_ = FindRange{startLine, startColumn, endLine, endColumn};
 }
 
 // ---- MemoryCodeModule ------------------------------------------------------------------------

@@ -81,14 +81,6 @@ class MemoryWindow : public Window {
   bool destroyed_ = false;
 };
 
-struct Selection {
-  std::int32_t startLine = 0;
-  std::int32_t startColumn = 0;
-  std::int32_t endLine = 0;
-  std::int32_t endColumn = 0;
-  friend bool operator==(const Selection&, const Selection&) = default;
-};
-
 class MemoryCodePane : public CodePane {
  public:
   MemoryCodePane(std::shared_ptr<FailureInjector> failures, std::shared_ptr<MemoryWindow> window,
@@ -98,14 +90,14 @@ class MemoryCodePane : public CodePane {
   void SetSelection(std::int32_t startLine, std::int32_t startColumn, std::int32_t endLine,
                     std::int32_t endColumn) override;
 
-  std::optional<Selection> CurrentSelection() const { return selection_; }
+  std::optional<FindRange> CurrentSelection() const { return selection_; }
   const std::shared_ptr<MemoryWindow>& PaneWindow() const { return window_; }
 
  private:
   std::shared_ptr<FailureInjector> failures_;
   std::shared_ptr<MemoryWindow> window_;
   std::weak_ptr<MemoryCodeModule> module_;
-  std::optional<Selection> selection_;
+  std::optional<FindRange> selection_;
 };
 
 class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<MemoryCodeModule> {

@@ -75,7 +75,7 @@ TEST(MemoryIde, CodePaneSelectsOnlyPositionsThatExist) {
   auto pane = module->CodePane();
   pane->SetSelection(1, 2, 1, 4);
   EXPECT_EQ(vbe->Projects()->All()[0]->Components()->All()[0]->Module()->Pane()->CurrentSelection(),
-            (Selection{1, 2, 1, 4}));
+            (FindRange{1, 2, 1, 4}));
   EXPECT_THROW(pane->SetSelection(3, 1, 3, 2), HostError);
   EXPECT_THROW(pane->SetSelection(2, 1, 2, 9), HostError);
   EXPECT_EQ(module->CodePane(), pane);  // one pane per module

@@ -8,19 +8,19 @@ namespace tessaly::search {
 namespace {
 
 TEST(HitKey, ComposesAndReadsBackTheDocumentedExample) {
-  const std::string key = HitKey("Project1", "Module1", HitPosition{12, 5, 12, 9});
+  const std::string key = HitKey("Project1", "Module1", host::FindRange{12, 5, 12, 9});
   EXPECT_EQ(key, "keyProject1/Module1/12/5/12/9");
   const HitKeyFields fields = ReadHitKey(key);
   EXPECT_EQ(fields.project, "Project1");
   EXPECT_EQ(fields.component, "Module1");
-  EXPECT_EQ(fields.position, (HitPosition{12, 5, 12, 9}));
+  EXPECT_EQ(fields.position, (host::FindRange{12, 5, 12, 9}));
 }
 
 TEST(HitKey, RoundTripsNamesWithSpacesDigitsAndNonAsciiLetters) {
   struct Case {
     std::string project;
     std::string component;
-    HitPosition position;
+    host::FindRange position;
   };
   const Case cases[] = {
       {"My Project", "Form 1", {1, 1, 1, 2}},
@@ -48,7 +48,7 @@ TEST(Keys, ComposeByTheGrammar) {
 
 TEST(HitKey, IgnoresFieldsAfterTheSixth) {
   const HitKeyFields fields = ReadHitKey("keyP/C/1/2/3/4/extra/more");
-  EXPECT_EQ(fields.position, (HitPosition{1, 2, 3, 4}));
+  EXPECT_EQ(fields.position, (host::FindRange{1, 2, 3, 4}));
 }
 
 TEST(HitKey, RefusesKeysThatAreNoHitKeys) {

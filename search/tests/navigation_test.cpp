@@ -16,15 +16,6 @@ namespace {
 using host::memory::IdeBuilder;
 using host::memory::MemoryVbe;
 using host::memory::RecordingPlatform;
-using host::memory::Selection;
-
-class NoSite : public SearchSite {
- public:
-  void AddToSearchHistory(const std::string&) override {}
-  SearchOptions ReadOptions() override { return options; }
-  void FocusResults() override {}
-  SearchOptions options;
-};
 
 class NavigationTest : public ::testing::Test {
  protected:
@@ -37,10 +28,10 @@ class NavigationTest : public ::testing::Test {
                 .Build()) {}
 
   void Search(const std::string& text, bool procedures) {
-    NoSite site;
-    site.options.showProcedures = procedures;
+    SearchOptions options;
+    options.showProcedures = procedures;
     RecordingPlatform quiet;
-    SearchProjects(text, vbe, tree, quiet, site);
+    ProjectSearch(text, tree, quiet).Run(options, vbe);
   }
   host::memory::MemoryCodeModule& Module(const std::string& name) {
     return *vbe->Projects()->Find("Project1")->Components()->Find(name)->Module();
@@ -58,7 +49,7 @@ TEST_F(NavigationTest, AHitOpensItsPaneWithTheStoredPositionsSelectedUnderTheLoc
   EXPECT_TRUE(NavigateToHit(hit, vbe, platform));
   const auto& pane = Module("Module1").Pane();
   ASSERT_NE(pane, nullptr);
-  EXPECT_EQ(pane->CurrentSelection(), (Selection{3, 11, 3, 12}));
+  EXPECT_EQ(pane->CurrentSelection(), (host::FindRange{3, 11, 3, 12}));
   EXPECT_TRUE(pane->PaneWindow()->IsVisible());
   EXPECT_TRUE(pane->PaneWindow()->HasFocus());
   EXPECT_EQ(platform.calls, (std::vector<std::string>{MainLock(), "LockWindowUpdate 0"}));
@@ -69,7 +60,7 @@ TEST_F(NavigationTest, AHitUnderAProcedureOpensTheSamePane) {
   Node& hit = tree.Item("keyProject1/Module1/3/3/3/4");
   ASSERT_EQ(hit.Parent()->Tag(), "Procedure");
   EXPECT_TRUE(NavigateToHit(hit, vbe, platform));
-  EXPECT_EQ(Module("Module1").Pane()->CurrentSelection(), (Selection{3, 3, 3, 4}));
+  EXPECT_EQ(Module("Module1").Pane()->CurrentSelection(), (host::FindRange{3, 3, 3, 4}));
 }
 
 TEST_F(NavigationTest, OnlyHitNodesNavigate) {
@@ -91,7 +82,7 @@ TEST_F(NavigationTest, TheComponentIsTheNodesTextAndTheLineTextPlaysNoPart) {
   Node& hit = tree.Add("keyX", Relationship::Child, "keyProject1/Nowhere/1/1/1/2", "zzz", "Code");
   hit.SetTag("Code");
   EXPECT_TRUE(NavigateToHit(hit, vbe, platform));
-  EXPECT_EQ(Module("Form1").Pane()->CurrentSelection(), (Selection{1, 1, 1, 2}));
+  EXPECT_EQ(Module("Form1").Pane()->CurrentSelection(), (host::FindRange{1, 1, 1, 2}));
   EXPECT_EQ(Module("Module1").Pane(), nullptr);
 }
 

@@ -26,39 +26,32 @@ std::string Block(const char* text) {
   return s;
 }
 
-// The window's side of the search, recording into the platform's call list so that the order of
-// all steps shows in one place.
-class FakeSite : public SearchSite {
- public:
-  explicit FakeSite(RecordingPlatform& platform) : platform_(platform) {}
-
-  void AddToSearchHistory(const std::string& text) override {
-    platform_.calls.push_back("History " + text);
-    history.push_back(text);
-  }
-  SearchOptions ReadOptions() override {
-    platform_.calls.emplace_back("Options");
-    return options;
-  }
-  void FocusResults() override { platform_.calls.emplace_back("Focus"); }
-
-  SearchOptions options;
-  std::vector<std::string> history;
-
- private:
-  RecordingPlatform& platform_;
-};
-
+// The window's part of the search (history, options, focus), played by the test between the two
+// steps of ProjectSearch and recorded into the platform's call list, so that the order of all
+// steps shows in one place.
 class SearchProjectsTest : public ::testing::Test {
  protected:
   void Search(const std::string& text, const std::shared_ptr<host::VBE>& vbe) {
-    SearchProjects(text, vbe, tree, platform, site);
+    ProjectSearch search(text, tree, platform);
+    if (!search.Started()) {
+      return;
+    }
+    platform.calls.push_back("History " + text);
+    history.push_back(text);
+    if (failHistory) {
+      throw host::HostError("store full");
+    }
+    platform.calls.emplace_back("Options");
+    search.Run(options, vbe);
+    platform.calls.emplace_back("Focus");
   }
   std::string Outline() const { return RenderOutline(tree); }
 
   ResultTree tree;
   RecordingPlatform platform;
-  FakeSite site{platform};
+  SearchOptions options;
+  std::vector<std::string> history;
+  bool failHistory = false;
 };
 
 TEST_F(SearchProjectsTest, NothingFoundGivesTheSummaryAloneAndRunsEveryStepInOrder) {
@@ -73,7 +66,20 @@ TEST_F(SearchProjectsTest, EmptyTextClearsTheTreeAndBeepsOnly) {
   Search("", OneModule("Dim a"));
   EXPECT_EQ(tree.Count(), 0);
   EXPECT_EQ(platform.calls, std::vector<std::string>{"Beep"});
-  EXPECT_TRUE(site.history.empty());
+  EXPECT_TRUE(history.empty());
+}
+
+TEST_F(SearchProjectsTest, RunReportsTheHitCountAndASearchNotStartedFindsNothing) {
+  const auto vbe = OneModule("a a\r\na");
+  EXPECT_EQ(ProjectSearch("a", tree, platform).Run(options, vbe).hits, 3);
+  EXPECT_EQ(ProjectSearch("zzz", tree, platform).Run(options, vbe).hits, 0);
+
+  platform.calls.clear();
+  ProjectSearch empty("", tree, platform);
+  EXPECT_FALSE(empty.Started());
+  EXPECT_EQ(empty.Run(options, vbe).hits, 0);
+  EXPECT_EQ(tree.Count(), 0);
+  EXPECT_EQ(platform.calls, std::vector<std::string>{"Beep"});
 }
 
 TEST_F(SearchProjectsTest, SpacesAloneAreSearchedLikeAnyText) {
@@ -186,8 +192,8 @@ TEST_F(SearchProjectsTest, ProceduresGroupHitsByNameWithDeclarationsUnderTheComp
                        .Procedure("Count", 5, 7, host::ProcKind::Let)
                        .Procedure("Reset", 8, 10)
                        .Build();
-  site.options.showProcedures = true;
-  site.options.matchCase = true;
+  options.showProcedures = true;
+  options.find.matchCase = true;
   Search("count", vbe);
   EXPECT_EQ(Outline(), Block(R"--(
 summary "4 hits found." image=Info
@@ -203,7 +209,7 @@ project "Project1" key=keyProject1 image=StandardExe
 )--"));
 
   // Without procedure names the same hits, with the same keys, hang under the component.
-  site.options.showProcedures = false;
+  options.showProcedures = false;
   Search("count", vbe);
   EXPECT_EQ(Outline(), Block(R"--(
 summary "4 hits found." image=Info
@@ -225,7 +231,7 @@ TEST_F(SearchProjectsTest, ProcedureNodesAreNotSharedAcrossComponents) {
                        .Module("B", "Sub Main()\r\nx\r\nEnd Sub\r\nx")
                        .Procedure("Main", 1, 3)
                        .Build();
-  site.options.showProcedures = true;
+  options.showProcedures = true;
   Search("x", vbe);
   EXPECT_EQ(Outline(), Block(R"--(
 summary "3 hits found." image=Info
@@ -292,7 +298,7 @@ TEST_F(SearchProjectsTest, FailuresTravelWithTheirDescriptionAndRestoreThePointe
                          .Build();
     vbe->Failures().FailOn(operation, std::string("failed: ") + operation);
     platform.calls.clear();
-    site.options.showProcedures = true;
+    options.showProcedures = true;
     try {
       Search("x", vbe);
       ADD_FAILURE() << "no failure reported";
@@ -305,15 +311,11 @@ TEST_F(SearchProjectsTest, FailuresTravelWithTheirDescriptionAndRestoreThePointe
 }
 
 TEST_F(SearchProjectsTest, AFailingHistoryUpdateAndAMissingIdeRestoreThePointer) {
-  class FailingSite : public FakeSite {
-   public:
-    using FakeSite::FakeSite;
-    void AddToSearchHistory(const std::string&) override { throw host::HostError("store full"); }
-  };
-  FailingSite failing(platform);
-  EXPECT_THROW(SearchProjects("x", OneModule("x"), tree, platform, failing), host::HostError);
+  failHistory = true;
+  EXPECT_THROW(Search("x", OneModule("x")), host::HostError);
   EXPECT_EQ(platform.pointer, host::MousePointer::Default);
 
+  failHistory = false;
   platform.calls.clear();
   EXPECT_THROW(Search("x", nullptr), host::HostError);
   EXPECT_EQ(platform.calls.back(), "Pointer Default");
@@ -409,31 +411,31 @@ struct SpyIde {
 };
 
 TEST_F(SearchProjectsTest, FindReceivesTheTextFromTheStartAndTheThreeFlagsInOrder) {
-  const SearchOptions cases[] = {{true, false, false, false},
-                                 {false, true, false, false},
-                                 {false, false, true, false},
-                                 {true, true, true, true}};
-  for (const SearchOptions& options : cases) {
+  const SearchOptions cases[] = {{{true, false, false}, false},
+                                 {{false, true, false}, false},
+                                 {{false, false, true}, false},
+                                 {{true, true, true}, true}};
+  for (const SearchOptions& c : cases) {
     SpyIde ide;
-    site.options = options;
+    options = c;
     Search("Needle", ide.vbe);
     ASSERT_EQ(ide.calls.size(), 1U);
     const SpyIde::Call& call = ide.calls.front();
     EXPECT_EQ(call.target, "Needle");
     EXPECT_EQ(call.range, (host::FindRange{1, 1, -1, -1}));
-    EXPECT_EQ(call.wholeWord, options.wholeWord);
-    EXPECT_EQ(call.matchCase, options.matchCase && !options.patternSearch);
-    EXPECT_EQ(call.patternSearch, options.patternSearch);
+    EXPECT_EQ(call.wholeWord, c.find.wholeWord);
+    EXPECT_EQ(call.matchCase, c.find.matchCase && !c.find.patternSearch);
+    EXPECT_EQ(call.patternSearch, c.find.patternSearch);
   }
 }
 
 TEST_F(SearchProjectsTest, PatternSearchWithMatchCaseOnIgnoresMatchCaseAsTheFindDialogDoes) {
   // The IDE's Find raises an error for both flags together; the search must still work.
   auto vbe = OneModule("Dim Total\r\ntotal = 1");
-  site.options = SearchOptions{false, true, true, false};
+  options = SearchOptions{{false, true, true}, false};
   Search("tot?l", vbe);
   EXPECT_EQ(tree.Root()->Text(), "2 hits found.");
-  site.options = SearchOptions{false, true, false, false};
+  options = SearchOptions{{false, true, false}, false};
   Search("tot", vbe);
   EXPECT_EQ(tree.Root()->Text(), "1 hits found.");  // without a pattern match case still counts
 }
@@ -457,7 +459,7 @@ TEST_F(SearchProjectsTest, ThousandsOfProceduresAndHitsGroupCorrectly) {
   for (const auto& span : spans) {
     builder.Procedure(span.name, span.firstLine, span.lastLine);
   }
-  site.options.showProcedures = true;
+  options.showProcedures = true;
   Search("hit", builder.Build());
 
   const Node& component = tree.Item("keyBig/Huge");

@@ -34,13 +34,13 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
     if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "-w" || arg == "--whole-word") {
-      parsed.wholeWord = true;
+      parsed.options.find.wholeWord = true;
     } else if (arg == "-c" || arg == "--match-case") {
-      parsed.matchCase = true;
+      parsed.options.find.matchCase = true;
     } else if (arg == "-p" || arg == "--pattern") {
-      parsed.pattern = true;
+      parsed.options.find.patternSearch = true;
     } else if (arg == "-P" || arg == "--procedures") {
-      parsed.procedures = true;
+      parsed.options.showProcedures = true;
     } else if (arg == "--json") {
       parsed.format = OutputFormat::Json;
     } else if (arg == "--outline") {

@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "search/search_projects.h"
+
 namespace tessaly::tools {
 
 enum class OutputFormat { Tree, Outline, Json };
 
 // What the command line of tessaly-find asks for.
 struct FindArguments {
-  bool wholeWord = false;
-  bool matchCase = false;
-  bool pattern = false;
-  bool procedures = false;
+  search::SearchOptions options;
   std::string encoding = "Windows-1252";
   OutputFormat format = OutputFormat::Tree;
   bool help = false;

@@ -5,13 +5,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "finder/udui.h"
 #include "host/error.h"
 #include "host/files/loader.h"
 #include "host/files/text.h"
 #include "host/memory/ide.h"
-#include "host/memory/settings_store.h"
 #include "host/platform.h"
+#include "search/search_projects.h"
 #include "search/tree_outline.h"
 #include "tools/find/tree_output.h"
 
@@ -68,23 +67,16 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     return kError;
   }
 
-  auto platform = std::make_shared<ConsolePlatform>(err);
-  finder::udUI document(std::make_shared<host::memory::MemorySettingsStore>(), platform);
-  document.SetVBInstance(vbe);
-  document.SetPrjs(vbe->VBProjects());
-  document.chWholeWord().SetValue(arguments.wholeWord ? 1 : 0);
-  document.chMatchCase().SetValue(arguments.matchCase ? 1 : 0);
-  document.chPatternSearch().SetValue(arguments.pattern ? 1 : 0);
-  document.chShowProcedures().SetValue(arguments.procedures ? 1 : 0);
-  document.Combo1().SetText(arguments.text);
+  ConsolePlatform platform(err);
+  search::ResultTree tree;
+  search::SearchOutcome outcome;
   try {
-    document.cmdSearch().Click();
+    outcome = search::ProjectSearch(arguments.text, tree, platform).Run(arguments.options, vbe);
   } catch (const host::HostError& e) {
     err << kPrefix << host::files::EscapeControls(e.Description()) << '\n';
     return kError;
   }
 
-  const search::ResultTree& tree = document.TreeView1().Nodes();
   errno = 0;  // so that a failed write's cause is known (FindMain reports it)
   switch (arguments.format) {
     case OutputFormat::Tree:
@@ -101,7 +93,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   if (failed) {
     return kError;
   }
-  return HasHits(tree) ? kFound : kNotFound;
+  return outcome.hits > 0 ? kFound : kNotFound;
 }
 
 int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {

@@ -13,8 +13,8 @@ constexpr int kFound = 0;
 constexpr int kNotFound = 1;
 constexpr int kError = 2;
 
-// Loads the projects, runs the search through the finder document exactly as a click on its
-// Find button does, and prints the result tree to out. Warnings and errors go to err, each line
+// Loads the projects, runs the tool window's search over them into a result tree of its own, and
+// prints the tree to out. Warnings and errors go to err, each line
 // beginning with "tessaly-find: ". A file given that cannot be loaded is an error, but the
 // others are still searched.
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err);

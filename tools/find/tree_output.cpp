@@ -94,7 +94,7 @@ void AppendTreeLines(Sink& out, const search::Node* node, int depth) {
   for (; node != nullptr; node = node->Next()) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     if (IsHit(*node)) {
-      const search::HitPosition at = search::ReadHitKey(node->Key()).position;
+      const host::FindRange at = search::ReadHitKey(node->Key()).position;
       out += std::to_string(at.startLine) + ":" + std::to_string(at.startColumn) + ": ";
     }
     out += node->Text();
@@ -125,7 +125,7 @@ void AppendJsonNodes(Sink& out, const search::Node* node, int depth) {
     AppendJsonOptional(out, node->ForeColor().has_value(),
                        search::ColorText(node->ForeColor().value_or(0)));
     if (IsHit(*node)) {
-      const search::HitPosition at = search::ReadHitKey(node->Key()).position;
+      const host::FindRange at = search::ReadHitKey(node->Key()).position;
       out += ", \"startLine\": " + std::to_string(at.startLine) +
              ", \"startColumn\": " + std::to_string(at.startColumn) +
              ", \"endLine\": " + std::to_string(at.endLine) +
@@ -141,15 +141,6 @@ void AppendJsonNodes(Sink& out, const search::Node* node, int depth) {
     out.MaybeFlush();
   }
   out += first ? "]" : "\n" + indent + "]";
-}
-
-bool HasHitsBelow(const search::Node* node) {
-  for (; node != nullptr; node = node->Next()) {
-    if (IsHit(*node) || HasHitsBelow(node->Child())) {
-      return true;
-    }
-  }
-  return false;
 }
 
 long long CountHitsBelow(const search::Node* node) {
@@ -179,10 +170,6 @@ void WriteJson(const search::ResultTree& tree, std::ostream& stream) {
 
 long long CountHits(const search::ResultTree& tree) {
   return CountHitsBelow(tree.Root());
-}
-
-bool HasHits(const search::ResultTree& tree) {
-  return HasHitsBelow(tree.Root());
 }
 
 }  // namespace tessaly::tools

@@ -17,7 +17,5 @@ void WriteJson(const search::ResultTree& tree, std::ostream& out);
 
 // The number of hit nodes in the tree.
 long long CountHits(const search::ResultTree& tree);
-// Whether the tree holds a hit node: CountHits(tree) > 0, found without walking it all.
-bool HasHits(const search::ResultTree& tree);
 
 }  // namespace tessaly::tools

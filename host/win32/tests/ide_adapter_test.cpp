@@ -87,7 +87,7 @@ TEST_F(IdeAdapterTest, SelectionWindowsAndMenuItemsReachTheIde) {
   const auto& memoryPane =
       memory_->Projects()->Find("Tools")->Components()->Find("Totals")->Module()->Pane();
   ASSERT_NE(memoryPane, nullptr);
-  EXPECT_EQ(memoryPane->CurrentSelection(), (host::memory::Selection{2, 3, 2, 8}));
+  EXPECT_EQ(memoryPane->CurrentSelection(), (host::FindRange{2, 3, 2, 8}));
   auto window = pane->Window();
   window->SetVisible(true);
   window->SetFocus();
@@ -193,25 +193,11 @@ TEST_F(IdeAdapterTest, ObjectsWithoutTheEventsAreATypeMismatch) {
   }
 }
 
-// The search's window side, recording the history it is given.
-class Site : public search::SearchSite {
- public:
-  explicit Site(search::SearchOptions options) : options_(options) {}
-  void AddToSearchHistory(const std::string& text) override { history.push_back(text); }
-  search::SearchOptions ReadOptions() override { return options_; }
-  void FocusResults() override {}
-  std::vector<std::string> history;
-
- private:
-  search::SearchOptions options_;
-};
-
 std::string SearchOutline(const std::string& text, const std::shared_ptr<host::VBE>& vbe,
-                          search::SearchOptions options) {
+                          const search::SearchOptions& options) {
   search::ResultTree tree;
   host::memory::RecordingPlatform platform;
-  Site site(options);
-  search::SearchProjects(text, vbe, tree, platform, site);
+  search::ProjectSearch(text, tree, platform).Run(options, vbe);
   return search::RenderOutline(tree);
 }
 
@@ -221,9 +207,9 @@ TEST_F(IdeAdapterTest, SearchThroughTheAdapterFindsTheSameTreeAsInMemory) {
     search::SearchOptions options;
   } cases[] = {
       {"total", {}},
-      {"Total", {false, true, false, true}},
-      {"total", {true, false, false, false}},
-      {"T*(#)", {false, false, true, true}},
+      {"Total", {{false, true, false}, true}},
+      {"total", {{true, false, false}, false}},
+      {"T*(#)", {{false, false, true}, true}},
       {"nowhere", {}},
   };
   for (const auto& c : cases) {

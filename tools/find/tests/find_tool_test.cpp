@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <streambuf>
 
 #include "host/files/tests/temp_dir.h"
+
+#include "finder/udui.h"
+#include "host/files/loader.h"
+#include "host/memory/ide.h"
+#include "host/memory/settings_store.h"
+#include "host/memory/testing/recording_platform.h"
+#include "search/tree_outline.h"
 
 namespace tessaly::tools {
 namespace {
@@ -208,12 +216,55 @@ TEST(TessalyFind, ProblemsThatNeedTheirCauseNamedOrTheRestSearched) {
   EXPECT_EQ(encoding.err, "tessaly-find: no encoding named: ''\n");
 }
 
+// The tree the tool window shows after a click on Find, with its toggles set by hand.
+std::string WindowOutline(const std::string& text, bool wholeWord, bool matchCase, bool pattern,
+                          bool procedures) {
+  auto vbe = std::make_shared<host::memory::MemoryVbe>();
+  host::files::ProjectLoader loader(*vbe, host::files::LoadOptions{});
+  loader.Load(kExamples + "/Sample.vbg");
+  finder::udUI window(std::make_shared<host::memory::MemorySettingsStore>(),
+                      std::make_shared<host::memory::RecordingPlatform>());
+  window.SetVBInstance(vbe);
+  for (auto [toggle, on] :
+       {std::pair{&window.chWholeWord(), wholeWord}, std::pair{&window.chMatchCase(), matchCase},
+        std::pair{&window.chPatternSearch(), pattern},
+        std::pair{&window.chShowProcedures(), procedures}}) {
+    if (on) {
+      toggle->Click();
+    }
+  }
+  window.Combo1().EditText(text);
+  window.cmdSearch().Click();
+  return search::RenderOutline(window.TreeView1().Nodes());
+}
+
+TEST(TessalyFind, TheOutlineIsTheToolWindowsTreeForTheSameOptions) {
+  const struct {
+    std::vector<std::string> options;
+    const char* text;
+    bool wholeWord, matchCase, pattern, procedures;
+  } cases[] = {
+      {{"-P", "-w"}, "Owner", true, false, false, true},
+      {{"-c"}, "Balance", false, true, false, false},
+      {{"-p", "-c"}, "Format?(*", false, true, true, false},
+      {{}, "NoSuchIdentifier", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--outline", c.text, kExamples + "/Sample.vbg"});
+    const Outcome run = Find(arguments);
+    EXPECT_EQ(run.out, WindowOutline(c.text, c.wholeWord, c.matchCase, c.pattern, c.procedures));
+    EXPECT_NE(run.out.find('\n'), std::string::npos);
+  }
+}
+
 TEST(ParseArguments, OptionsAnywhereAndOperandsInOrder) {
   const FindArguments a =
       ParseArguments({"-w", "Text", "--encoding=GBK", "a.vbp", "-P", "--", "-b.vbg", "--json"});
-  EXPECT_TRUE(a.wholeWord);
-  EXPECT_TRUE(a.procedures);
-  EXPECT_FALSE(a.matchCase);
+  EXPECT_TRUE(a.options.find.wholeWord);
+  EXPECT_TRUE(a.options.showProcedures);
+  EXPECT_FALSE(a.options.find.matchCase);
   EXPECT_EQ(a.encoding, "GBK");
   EXPECT_EQ(a.text, "Text");
   EXPECT_EQ(a.files, (std::vector<std::string>{"a.vbp", "-b.vbg", "--json"}));
