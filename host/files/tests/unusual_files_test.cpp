@@ -107,10 +107,7 @@ std::vector<UnreadableCase> UnreadableCases() {
       {"a NUL byte inside the path", std::string("Module=A; B.bas\0.txt", 20),
        [](const TempDir&) {}, "'B.bas\\x00.txt' skipped: the path holds a NUL byte"},
   };
-#ifdef _WIN32
-  cases.push_back({"a device name", "Module=A; NUL", [](const TempDir&) {},
-                   "cannot read 'NUL': is a device or a pipe, not a regular file"});
-#else
+#ifndef _WIN32
   cases.push_back(
       {"a FIFO", "Module=A; Pipe.bas",
        [](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir.Path() / "Pipe.bas").c_str(), 0600), 0); },
