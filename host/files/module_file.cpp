@@ -26,7 +26,7 @@ std::string_view NextWord(std::string_view& s) {
 // Walks a text line by line; a line is given without its line break (CR LF, LF or CR).
 class LineCursor {
  public:
-  explicit LineCursor(std::string_view text) : text_(text) { Read(); }
+  explicit LineCursor(std::string_view text) : text_(text), breaks_(text) { Read(); }
 
   bool AtEnd() const { return offset_ >= text_.size(); }
   std::string_view Line() const { return line_; }
@@ -41,12 +41,13 @@ class LineCursor {
 
  private:
   void Read() {
-    const LineEnd end = FindLineEnd(text_, offset_);
+    const LineEnd end = breaks_.After(offset_);
     line_ = text_.substr(offset_, end.end - offset_);
     next_ = end.next;
   }
 
   std::string_view text_;
+  LineBreaks breaks_;
   std::string_view line_;
   std::size_t offset_ = 0;
   std::size_t next_ = 0;

@@ -35,8 +35,9 @@ constexpr KeyKind kComponentKeys[] = {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
+  LineBreaks breaks(text);
   for (std::size_t begin = 0; begin < text.size();) {
-    const LineEnd line = FindLineEnd(text, begin);
+    const LineEnd line = breaks.After(begin);
     lines.push_back(text.substr(begin, line.end - begin));
     begin = line.next;
   }

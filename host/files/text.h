@@ -57,20 +57,45 @@ inline std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Where the line that starts at `from` ends and the next one starts: lines end at CR LF, at a
-// bare LF or at a bare CR (files from old Macintosh editors), as the code pane reads them.
+// Where a line ends and the next one starts.
 struct LineEnd {
   std::size_t end;   // the line's last byte + 1, before its line break
-  std::size_t next;  // the start of the next line, or text.size()
+  std::size_t next;  // the start of the next line, or the text's size
 };
-inline LineEnd FindLineEnd(std::string_view text, std::size_t from) {
-  const std::size_t end = text.find_first_of("\r\n", from);
-  if (end == std::string_view::npos) {
-    return {text.size(), text.size()};
+
+// Finds the line breaks of a text from its start on: lines end at CR LF, at a bare LF or at a
+// bare CR (files from old Macintosh editors), as the code pane reads them. The next LF and the
+// next CR are each looked for once, so a text with only one kind is still read in one pass.
+class LineBreaks {
+ public:
+  explicit LineBreaks(std::string_view text)
+      : text_(text), lf_(text.find('\n')), cr_(text.find('\r')) {}
+
+  // The end of the line that starts at `from`, which never goes back between calls.
+  LineEnd After(std::size_t from) {
+    Update(lf_, '\n', from);
+    Update(cr_, '\r', from);
+    const std::size_t end = lf_ < cr_ ? lf_ : cr_;
+    if (end == std::string_view::npos) {
+      return {text_.size(), text_.size()};
+    }
+    if (end == cr_ && cr_ + 1 == lf_) {
+      return {cr_, lf_ + 1};
+    }
+    return {end, end + 1};
   }
-  const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-  return {end, end + (crLf ? 2 : 1)};
-}
+
+ private:
+  void Update(std::size_t& at, char c, std::size_t from) const {
+    if (at != std::string_view::npos && at < from) {
+      at = text_.find(c, from);
+    }
+  }
+
+  std::string_view text_;
+  std::size_t lf_;  // the next LF at or after the last line's start, or npos
+  std::size_t cr_;  // the same for CR
+};
 
 // Whether a name is one that VB gives a project or a component: a letter first, then letters,
 // digits and "_". Letters outside ASCII are those of any code page (see IsWordCharacter).
