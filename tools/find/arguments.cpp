@@ -17,7 +17,8 @@ std::string UsageText() {
          "      --outline          print every node with its key, picture, tag and colour\n"
          "  -h, --help             print this help\n"
          "\n"
-         "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n"
+         "Exit status: 0 when something was found, 1 when nothing was, 2 on an error (a file\n"
+         "given that cannot be loaded, nothing to search, or results that cannot be written).\n"
          "Warnings about the projects' files go to standard error.\n";
 }
 

@@ -8,6 +8,10 @@
 
 #include "host/files/tests/temp_dir.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "finder/udui.h"
 #include "host/files/loader.h"
 #include "host/memory/ide.h"
@@ -174,13 +178,20 @@ TEST(TessalyFind, AFailedWriteOfTheResultsIsAnError) {
 TEST(TessalyFind, NothingLoadedIsAnErrorWithoutASummary) {
   host::files::TempDir dir;
   dir.Write("Empty.vbg", "VBGROUP 5.0\r\nProject=Gone.vbp\r\n");
-  const struct {
+  struct Case {
     std::vector<std::string> files;
     std::string err;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {{"/no/such/Project.vbp"}, "tessaly-find: cannot read /no/such/Project.vbp"},
       {{(dir.Path() / "Empty.vbg").string()}, "tessaly-find: no project to search\n"},
   };
+#ifndef _WIN32
+  // A FIFO as the project file: refused at once, not waited on.
+  const std::string fifo = (dir.Path() / "Fifo.vbp").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({{fifo}, "cannot read " + fifo + ": is a FIFO, not a regular file\n"});
+#endif
   for (const auto& c : cases) {
     std::vector<std::string> arguments{"x"};
     arguments.insert(arguments.end(), c.files.begin(), c.files.end());
