@@ -45,7 +45,7 @@ TEST(ReadFileBytes, ReadsRegularFilesUpToTheLargestSizeAndNamesWhatElseItFinds) 
 #else
       {"a FIFO without a writer",
        [](const TempDir& dir) {
-         const fs::path fifo = dir.Path() / "fifo";
+         fs::path fifo = dir.Path() / "fifo";
          EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
          return fifo;
        },

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/files/tests/loaded.h"
 #include "host/files/tests/temp_dir.h"
 
 namespace tessaly::host::files {
@@ -14,21 +15,6 @@ std::string Module(const std::string& name, const std::string& code) {
 std::string Form(const std::string& name, const std::string& className, const std::string& code) {
   return "VERSION 5.00\r\nBegin " + className + " " + name + "\r\n   Caption = \"x\"\r\nEnd\r\n" +
          "Attribute VB_Name = \"" + name + "\"\r\n" + code;
-}
-
-struct Loaded {
-  std::shared_ptr<memory::MemoryVbe> vbe = std::make_shared<memory::MemoryVbe>();
-  std::vector<std::string> warnings;
-};
-
-Loaded Load(const std::filesystem::path& file, const std::string& encoding = "Windows-1252") {
-  Loaded loaded;
-  ProjectLoader loader(*loaded.vbe, LoadOptions{encoding});
-  loader.Load(file);
-  for (const auto& warning : loader.Warnings()) {
-    loaded.warnings.push_back(warning.Text());
-  }
-  return loaded;
 }
 
 // "name:type" of every component of a project.

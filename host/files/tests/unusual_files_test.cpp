@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "host/files/loader.h"
+#include "host/files/tests/loaded.h"
 #include "host/files/tests/temp_dir.h"
 
 #ifndef _WIN32
@@ -18,21 +19,6 @@ namespace tessaly::host::files {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Loaded {
-  std::shared_ptr<memory::MemoryVbe> vbe = std::make_shared<memory::MemoryVbe>();
-  std::vector<std::string> warnings;
-};
-
-Loaded Load(const fs::path& file, const std::string& encoding = "Windows-1252") {
-  Loaded loaded;
-  ProjectLoader loader(*loaded.vbe, LoadOptions{encoding});
-  loader.Load(file);
-  for (const auto& warning : loader.Warnings()) {
-    loaded.warnings.push_back(warning.Text());
-  }
-  return loaded;
-}
 
 std::vector<std::string> Components(memory::MemoryVbe& vbe, const std::string& project) {
   std::vector<std::string> names;

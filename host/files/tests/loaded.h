@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/files/loader.h"
+
+namespace tessaly::host::files {
+
+// What a load left: the IDE with its projects, and the text of every warning.
+struct Loaded {
+  std::shared_ptr<memory::MemoryVbe> vbe = std::make_shared<memory::MemoryVbe>();
+  std::vector<std::string> warnings;
+};
+
+// Loads one project or group file into a new IDE.
+inline Loaded Load(const std::filesystem::path& file,
+                   const std::string& encoding = "Windows-1252") {
+  Loaded loaded;
+  ProjectLoader loader(*loaded.vbe, LoadOptions{encoding});
+  loader.Load(file);
+  for (const auto& warning : loader.Warnings()) {
+    loaded.warnings.push_back(warning.Text());
+  }
+  return loaded;
+}
+
+}  // namespace tessaly::host::files
