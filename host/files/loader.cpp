@@ -1,10 +1,12 @@
 #include "host/files/loader.h"
 
+#include <algorithm>
 #include <new>
 
 #include "code/utf8.h"
 #include "host/files/file_system.h"
 #include "host/files/module_file.h"
+#include "host/files/paths.h"
 #include "host/files/project_file.h"
 #include "host/files/text.h"
 
@@ -37,6 +39,14 @@ std::string FileNameOf(const std::string& windowsPath) {
   return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
 }
 
+// A project's name told apart by its file: "Project1 (a\Project1.vbp)". The path is written
+// with "\" for "/", since a project's name never holds "/" (the result tree's keys split there).
+std::string NamedAfterFile(const std::string& name, const fs::path& file) {
+  std::string path = Utf8Of(file);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return name + " (" + path + ")";
+}
+
 }  // namespace
 
 std::string LoadWarning::Text() const {
@@ -52,7 +62,10 @@ std::string LoadWarning::Text() const {
 }
 
 ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
-    : vbe_(vbe), decoder_(options.encoding), utf8_("UTF-8") {}
+    : vbe_(vbe),
+      decoder_(options.encoding),
+      utf8_("UTF-8"),
+      keepSameNamedProjects_(options.keepSameNamedProjects) {}
 
 void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string message) {
   std::string problem = file + '\0' + message;
@@ -168,6 +181,9 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
   } catch (const FormatError& e) {
     throw LoadError(file.string() + ": " + e.what());
   }
+  if (projects.empty()) {
+    Warn(file.string(), 0, "names no project (no Project= or StartupProject= line)");
+  }
   for (const ProjectReference& reference : projects) {
     const auto resolved = Resolve(file, reference.line, reference.path, "project file");
     if (!resolved) {
@@ -207,16 +223,32 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
   for (const FileProblem& problem : parsed.problems) {
     Warn(file.string(), problem.line, problem.message);
   }
-  if (!parsed.name.empty() && !IsVbName(parsed.name)) {
-    // Its keys in the result tree could not be told from others ("/" is their separator).
-    const std::string message = "the project's name '" + parsed.name + "' " + kNotAVbName;
-    if (origin.empty()) {
-      throw LoadError(file.string() + ": " + message);
+  const std::string ownName = parsed.name.empty() ? file.stem().string() : parsed.name;
+  std::string name = ownName;
+  const auto earlier = sameNames_.find(ownName);
+  if (keepSameNamedProjects_) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(file, error);
+    if (!loadedFiles_.insert(error ? file : canonical).second) {
+      Warn(where, originLine, "'" + file.string() + "' skipped: it is loaded already");
+      return false;
     }
-    Warn(where, originLine, "'" + file.string() + "' skipped: " + message);
+    if (earlier != sameNames_.end()) {
+      name = NamedAfterFile(ownName, file);
+    }
+  }
+  if (name.find('/') != std::string::npos) {
+    Warn(where, originLine,
+         "'" + file.string() + "' skipped: its name " + name +
+             " holds a \"/\", which no VB name does");
     return false;
   }
-  std::string name = parsed.name.empty() ? file.stem().string() : parsed.name;
+  if (!parsed.name.empty() && !IsVbName(parsed.name)) {
+    Warn(
+        where, originLine,
+        "'" + file.string() + "' skipped: the project's name '" + parsed.name + "' " + kNotAVbName);
+    return false;
+  }
   if (vbe_.Projects()->Find(name)) {
     Warn(where, originLine,
          "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
@@ -233,6 +265,15 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
     }
   }
   vbe_.Projects()->Add(project);
+  if (keepSameNamedProjects_) {
+    if (earlier == sameNames_.end()) {
+      sameNames_.emplace(ownName, FirstOfName{file, true});
+    } else if (earlier->second.nameIsOwn) {
+      // The first project of the name is told apart by its file too, now that it is not alone.
+      vbe_.Projects()->Rename(ownName, NamedAfterFile(ownName, earlier->second.file));
+      earlier->second.nameIsOwn = false;
+    }
+  }
   return true;
 }
 
@@ -240,16 +281,9 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
                                      const ComponentReference& reference,
                                      std::set<fs::path>& listed) {
   const std::string where = projectFile.string();
-  const auto resolved = Resolve(projectFile, reference.line, reference.path, "file");
-  if (!resolved) {
-    return;
-  }
-  if (!listed.insert(*resolved).second) {
-    Warn(where, reference.line, "'" + reference.path + "' skipped: the project lists it already");
-    return;
-  }
   if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
-    // The IDE lists these as components without code; their content is not read.
+    // The IDE lists these as components without code; their content is never read or
+    // searched, so whether the file is there does not matter.
     const std::string name = FileNameOf(reference.path);
     if (project.Components()->Find(name)) {
       Warn(where, reference.line,
@@ -260,6 +294,14 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     memory::AddComponent(vbe_, project, name,
                          reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument,
                          std::nullopt, {});
+    return;
+  }
+  const auto resolved = Resolve(projectFile, reference.line, reference.path, "file");
+  if (!resolved) {
+    return;
+  }
+  if (!listed.insert(*resolved).second) {
+    Warn(where, reference.line, "'" + reference.path + "' skipped: the project lists it already");
     return;
   }
   std::string error;
@@ -295,10 +337,24 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     Warn(where, reference.line, std::move(message));
     return;
   }
-  if (!decodeFirst && !code::IsAscii(module.name)) {
+  if (module.name.empty()) {
+    module.name = reference.name;  // the name the project file gives (already decoded)
+    if (module.name.empty()) {
+      Warn(where, reference.line,
+           "'" + reference.path + "' skipped: it has no Attribute VB_Name and the project file " +
+               "gives it no name");
+      return;
+    }
+  } else if (!decodeFirst && !code::IsAscii(module.name)) {
     std::size_t inName = 0;
     module.name = decoder.Decode(module.name, &inName);
     replaced += inName;
+  }
+  if (module.name.find('/') != std::string::npos) {
+    Warn(where, reference.line,
+         "'" + reference.path + "' skipped: its name " + module.name +
+             " holds a \"/\", which no VB name does");
+    return;
   }
   if (!IsVbName(module.name)) {
     Warn(where, reference.line,

@@ -43,7 +43,10 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
   bool failed = false;
   try {
-    host::files::ProjectLoader loader(*vbe, host::files::LoadOptions{arguments.encoding});
+    // Every project given is searched: same-named ones are told apart by their files.
+    host::files::ProjectLoader loader(
+        *vbe,
+        host::files::LoadOptions{.encoding = arguments.encoding, .keepSameNamedProjects = true});
     for (const std::string& file : arguments.files) {
       try {
         loader.Load(file);

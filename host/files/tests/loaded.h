@@ -15,16 +15,22 @@ struct Loaded {
   std::vector<std::string> warnings;
 };
 
-// Loads one project or group file into a new IDE.
-inline Loaded Load(const std::filesystem::path& file,
-                   const std::string& encoding = "Windows-1252") {
+// Loads project and group files into a new IDE, in order.
+inline Loaded LoadAll(const std::vector<std::filesystem::path>& files, const LoadOptions& options) {
   Loaded loaded;
-  ProjectLoader loader(*loaded.vbe, LoadOptions{encoding});
-  loader.Load(file);
+  ProjectLoader loader(*loaded.vbe, options);
+  for (const auto& file : files) {
+    loader.Load(file);
+  }
   for (const auto& warning : loader.Warnings()) {
     loaded.warnings.push_back(warning.Text());
   }
   return loaded;
+}
+
+inline Loaded Load(const std::filesystem::path& file,
+                   const std::string& encoding = "Windows-1252") {
+  return LoadAll({file}, LoadOptions{encoding});
 }
 
 }  // namespace tessaly::host::files

@@ -75,9 +75,9 @@ std::vector<UnreadableCase> UnreadableCases() {
          dir.Write("Wide.bas", Utf16Le("Attribute VB_Name = \"Wide\"\r\n", false));
        },
        "'Wide.bas' skipped: UTF-16 text; VB6 modules are ANSI"},
-      {"a name with a slash", "Module=A; Slash.bas",
-       [](const TempDir& dir) { dir.Write("Slash.bas", "Attribute VB_Name = \"A/B\"\r\n"); },
-       "'Slash.bas' skipped: its name 'A/B' is not a VB name (a letter first, then letters, "
+      {"a name with a blank", "Module=A; Blank.bas",
+       [](const TempDir& dir) { dir.Write("Blank.bas", "Attribute VB_Name = \"My Module\"\r\n"); },
+       "'Blank.bas' skipped: its name 'My Module' is not a VB name (a letter first, then letters, "
        "digits and _)"},
       {"a name that begins with a digit", "Module=A; Digit.bas",
        [](const TempDir& dir) { dir.Write("Digit.bas", "Attribute VB_Name = \"1st\"\r\n"); },
@@ -153,17 +153,17 @@ TEST(UnusualFiles, ProjectFilesThatAreNoProjectAreNamedWithTheirCause) {
     const char* what;
     std::function<void(const TempDir&)> make;
     std::string warning;  // after "G.vbg:2: ", with % for the project file
-    std::string cause;    // in the error when the file is given to Load
+    std::string cause;    // in the error or warning when the file is given to Load
   };
   const std::vector<Case> cases = {
       {"UTF-16", [](const TempDir& dir) { dir.Write("P.vbp", Utf16Le("Type=Exe\r\n", true)); },
        "cannot read project file '%': UTF-16 text; VB6 project files are ANSI",
        "UTF-16 text; VB6 project files are ANSI"},
-      {"a name with a slash",
-       [](const TempDir& dir) { dir.Write("P.vbp", "Type=Exe\r\nName=\"Lib/Core\"\r\n"); },
-       "'%' skipped: the project's name 'Lib/Core' is not a VB name (a letter first, then "
+      {"a name with a hyphen",
+       [](const TempDir& dir) { dir.Write("P.vbp", "Type=Exe\r\nName=\"Lib-Core\"\r\n"); },
+       "'%' skipped: the project's name 'Lib-Core' is not a VB name (a letter first, then "
        "letters, digits and _)",
-       "the project's name 'Lib/Core' is not a VB name"},
+       "the project's name 'Lib-Core' is not a VB name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,15 +177,18 @@ TEST(UnusualFiles, ProjectFilesThatAreNoProjectAreNamedWithTheirCause) {
     EXPECT_EQ(loaded.warnings, std::vector<std::string>{vbg.string() + ":2: " + warning});
     ASSERT_EQ(loaded.vbe->Projects()->All().size(), 1U);
     EXPECT_EQ(loaded.vbe->Projects()->All()[0]->StoredName(), "Q");
-    // Given to Load itself, the same file is an error with the same cause.
+    // Given to Load itself, the same file loads nothing, for the same cause.
     memory::MemoryVbe vbe;
     ProjectLoader loader(vbe, LoadOptions{});
+    std::string problem;
     try {
       loader.Load(dir.Path() / "P.vbp");
-      ADD_FAILURE() << "loaded";
+      problem = loader.Warnings().empty() ? "" : loader.Warnings().front().Text();
     } catch (const LoadError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+      problem = e.what();
     }
+    EXPECT_NE(problem.find(c.cause), std::string::npos) << problem;
+    EXPECT_TRUE(vbe.Projects()->All().empty());
   }
 }
 
