@@ -3,7 +3,7 @@
 // crash or throw past the loader, and every hit the tree shows must be where its key says.
 //
 // Input: parts separated by the byte 0x01. The first is the search: one byte of flags (1 whole
-// word, 2 match case, 4 pattern, 8 procedures), then the text. The others are, in this order,
+// word, 2 match case, 4 pattern, 8 procedures, 16 same-named projects kept), then the text. The others are, in this order,
 // the files Group.vbg, P.vbp, sub/Q.vbp, A.bas, B.cls, C.frm, D.ctl, sub/E.bas, sub/F.dsr;
 // a part that is not there leaves its file out.
 
@@ -134,7 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   folder.Write(parts);
 
   auto vbe = std::make_shared<memory::MemoryVbe>();
-  files::ProjectLoader loader(*vbe, files::LoadOptions{});
+  files::LoadOptions load;
+  load.keepSameNamedProjects = (flags & 16) != 0;
+  files::ProjectLoader loader(*vbe, load);
   for (const char* file : {"Group.vbg", "P.vbp"}) {
     try {
       loader.Load(folder.Path() / file);
