@@ -104,7 +104,8 @@ int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::
   try {
     parsed = ParseArguments(arguments);
   } catch (const UsageError& e) {
-    err << kPrefix << e.what() << "\nTry 'tessaly-find --help' for more information.\n";
+    err << kPrefix << host::files::EscapeControls(e.what())
+        << "\nTry 'tessaly-find --help' for more information.\n";
     return kError;
   }
   int status = kFound;
