@@ -222,6 +222,9 @@ TEST(TessalyFind, ProblemsThatNeedTheirCauseNamedOrTheRestSearched) {
   EXPECT_EQ(escaped.status, kError);
   EXPECT_NE(escaped.err.find("\\x1B[2J.vbp"), std::string::npos) << escaped.err;
   EXPECT_EQ(escaped.err.find('\x1B'), std::string::npos) << escaped.err;
+  const Outcome option = Find({"-\x1B[2J", "x", "y.vbp"});
+  EXPECT_EQ(option.status, kError);
+  EXPECT_EQ(option.err.rfind("tessaly-find: unknown option -\\x1B[2J\n", 0), 0U) << option.err;
 
   const Outcome encoding = Find({"--encoding", "", "x", kExamples + "/Sample.vbg"});
   EXPECT_EQ(encoding.status, kError);
