@@ -17,6 +17,10 @@ namespace tessaly::host::files {
 bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
                    std::string& error);
 
+// The first `most` bytes of a regular file, fewer when it is shorter; none when it cannot be
+// read or is no regular file. Opening never waits, as with ReadFileBytes.
+std::string ReadFileHead(const std::filesystem::path& file, std::size_t most);
+
 // The error of a file over `largest` bytes.
 inline std::string TooLarge(std::size_t largest) {
   return "is larger than any VB6 file can be (over " + std::to_string(largest) + " bytes)";

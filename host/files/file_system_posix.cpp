@@ -27,6 +27,12 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int Get() const { return fd_; }
+  // Hands the descriptor on; this object then closes nothing.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
@@ -53,25 +59,63 @@ std::string DescribeErrno(int code) {
   return std::strerror(code);
 }
 
-}  // namespace
-
-bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
-                   std::string& error) {
-  // Opened without waiting: a FIFO would block until a writer came, a terminal would become
-  // this process's own. Only a regular file is read, and then with blocking reads again.
-  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  struct stat status {};
+// Opens a regular file for blocking reads, without waiting on the way: a FIFO would block until
+// a writer came, a terminal would become this process's own. The descriptor, or -1 with
+// `error` set; `status` is the file's.
+int OpenRegularFile(const std::filesystem::path& file, struct stat& status, std::string& error) {
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0) {
     error = DescribeErrno(errno);
-    return false;
+    return -1;
   }
   if (!S_ISREG(status.st_mode)) {
     error = NotRegularFile(status.st_mode);
-    return false;
+    return -1;
   }
   const int flags = ::fcntl(fd.Get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     error = DescribeErrno(errno);
+    return -1;
+  }
+  return fd.Release();
+}
+
+// Reads into buffer until it is full or the file ends; the count read, or -1 with errno set.
+ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, buffer + got, size - got);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      return -1;
+    }
+    if (n == 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+}  // namespace
+
+std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
+  struct stat status {};
+  std::string error;
+  const FileDescriptor fd(OpenRegularFile(file, status, error));
+  std::string head(most, '\0');
+  const ssize_t got = fd.Get() < 0 ? 0 : ReadFully(fd.Get(), head.data(), most);
+  head.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  return head;
+}
+
+bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
+                   std::string& error) {
+  struct stat status {};
+  const FileDescriptor fd(OpenRegularFile(file, status, error));
+  if (fd.Get() < 0) {
     return false;
   }
   const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
@@ -84,25 +128,20 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
   bytes.resize(static_cast<std::size_t>(size) + 1);
   std::size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) {
-      if (got > largest) {
-        error = TooLarge(largest);
-        return false;
-      }
-      bytes.resize(std::min(bytes.size() * 2, largest + 1));
-    }
-    const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t n = ReadFully(fd.Get(), bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       error = DescribeErrno(errno);
       return false;
     }
-    if (n == 0) {
-      break;
-    }
     got += static_cast<std::size_t>(n);
+    if (got < bytes.size()) {
+      break;  // the end of the file
+    }
+    if (got > largest) {
+      error = TooLarge(largest);
+      return false;
+    }
+    bytes.resize(std::min(bytes.size() * 2, largest + 1));
   }
   bytes.resize(got);
   return true;

@@ -22,6 +22,12 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE Get() const { return handle_; }
+  // Hands the handle on; this object then closes nothing.
+  HANDLE Release() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
 
  private:
   HANDLE handle_;
@@ -60,26 +66,67 @@ std::string DescribeFailure(DWORD code) {
   return Describe(code);
 }
 
-}  // namespace
-
-bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
-                   std::string& error) {
+// Opens a file on disk for reading: a device name (CON, NUL, COM1) or a pipe opens too, but is
+// refused, since a console or a pipe would wait for input. The handle, or an invalid one with
+// `error` set.
+HANDLE OpenRegularFile(const std::filesystem::path& file, std::string& error) {
   const DWORD attributes = GetFileAttributesW(file.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     error = "is a directory";
-    return false;
+    return INVALID_HANDLE_VALUE;
   }
-  const FileHandle handle(CreateFileW(file.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  FileHandle handle(CreateFileW(file.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!handle.Valid()) {
     error = DescribeFailure(GetLastError());
-    return false;
+    return INVALID_HANDLE_VALUE;
   }
-  // A device name (CON, NUL, COM1) or a pipe opens too; only a file on disk is read, since a
-  // console or a pipe would wait for input.
   if (GetFileType(handle.Get()) != FILE_TYPE_DISK) {
     error = "is a device or a pipe, not a regular file";
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle.Release();
+}
+
+// Reads into buffer until it is full or the file ends; false with `error` set on a failure.
+bool ReadFully(HANDLE handle, char* buffer, std::size_t size, std::size_t& got,
+               std::string& error) {
+  got = 0;
+  while (got < size) {
+    // ReadFile reads at most a DWORD's count at once.
+    const auto room = static_cast<DWORD>(std::min<std::size_t>(size - got, 1U << 30));
+    DWORD n = 0;
+    if (!ReadFile(handle, buffer + got, room, &n, nullptr)) {
+      error = DescribeFailure(GetLastError());
+      return false;
+    }
+    if (n == 0) {
+      break;
+    }
+    got += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
+  std::string error;
+  const FileHandle handle(OpenRegularFile(file, error));
+  std::string head(most, '\0');
+  std::size_t got = 0;
+  if (!handle.Valid() || !ReadFully(handle.Get(), head.data(), most, got, error)) {
+    got = 0;
+  }
+  head.resize(got);
+  return head;
+}
+
+bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
+                   std::string& error) {
+  const FileHandle handle(OpenRegularFile(file, error));
+  if (!handle.Valid()) {
     return false;
   }
   LARGE_INTEGER size{};
@@ -96,24 +143,19 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
   bytes.resize(static_cast<std::size_t>(size.QuadPart) + 1);
   std::size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) {
-      if (got > largest) {
-        error = TooLarge(largest);
-        return false;
-      }
-      bytes.resize(std::min(bytes.size() * 2, largest + 1));
-    }
-    // ReadFile reads at most a DWORD's count at once.
-    const auto room = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1U << 30));
-    DWORD n = 0;
-    if (!ReadFile(handle.Get(), bytes.data() + got, room, &n, nullptr)) {
-      error = DescribeFailure(GetLastError());
+    std::size_t n = 0;
+    if (!ReadFully(handle.Get(), bytes.data() + got, bytes.size() - got, n, error)) {
       return false;
     }
-    if (n == 0) {
-      break;
-    }
     got += n;
+    if (got < bytes.size()) {
+      break;  // the end of the file
+    }
+    if (got > largest) {
+      error = TooLarge(largest);
+      return false;
+    }
+    bytes.resize(std::min(bytes.size() * 2, largest + 1));
   }
   bytes.resize(got);
   return true;

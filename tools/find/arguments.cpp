@@ -5,9 +5,12 @@
 namespace tessaly::tools {
 
 std::string UsageText() {
-  return "Usage: tessaly-find [OPTION]... TEXT PROJECT-OR-GROUP...\n"
-         "Searches every code module of the VB6 projects (.vbp) and project groups (.vbg) for\n"
-         "TEXT, as the add-in's tool window does, and prints the window's result tree.\n"
+  return "Usage: tessaly-find [OPTION]... TEXT FILE...\n"
+         "  or:  tessaly-find --export DIR DOCUMENT...\n"
+         "Searches every code module of the VB6 projects (.vbp), project groups (.vbg) and the\n"
+         "VBA projects of Office documents (.xlsm, .xlsb, .xls, .docm, .dotm, .doc, .pptm, ...,\n"
+         "told by their content) for TEXT, as the add-in's tool window does, and prints the\n"
+         "window's result tree.\n"
          "\n"
          "  -w, --whole-word       match whole words only\n"
          "  -c, --match-case       match letter case (ignored with --pattern, as in the IDE)\n"
@@ -17,10 +20,13 @@ std::string UsageText() {
          "                         Shift-JIS, GBK, Big5, UTF-8 or any name iconv knows)\n"
          "      --json             print the whole tree as JSON\n"
          "      --outline          print every node with its key, picture, tag and colour\n"
+         "      --export DIR       search nothing: write each document's modules as stored\n"
+         "                         (attribute lines, code page) to DIR/<document>/, as .bas,\n"
+         "                         .cls or .frm (a form's code only, not its designer)\n"
          "  -h, --help             print this help\n"
          "\n"
          "Exit status: 0 when something was found, 1 when nothing was, 2 on an error (a file\n"
-         "given that cannot be loaded, nothing to search, or results that cannot be written).\n"
+         "given that cannot be loaded, or results that cannot be written).\n"
          "Warnings about the projects' files go to standard error. Projects that share a name\n"
          "are all searched, each shown with its project file: \"Project1 (a\\Project1.vbp)\".\n";
 }
@@ -58,11 +64,25 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
       parsed.encoding = arguments[++i];
     } else if (arg.rfind("--encoding=", 0) == 0) {
       parsed.encoding = arg.substr(11);
+    } else if (arg == "--export") {
+      if (i + 1 == arguments.size()) {
+        throw UsageError("option " + arg + " needs a directory");
+      }
+      parsed.exportDir = arguments[++i];
+    } else if (arg.rfind("--export=", 0) == 0) {
+      parsed.exportDir = arg.substr(9);
     } else {
       throw UsageError("unknown option " + arg);
     }
   }
   if (parsed.help) {
+    return parsed;
+  }
+  if (!parsed.exportDir.empty()) {
+    parsed.files = std::move(operands);
+    if (parsed.files.empty()) {
+      throw UsageError("no document given to export");
+    }
     return parsed;
   }
   if (operands.empty()) {
@@ -78,7 +98,7 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
   }
   parsed.files.assign(operands.begin() + 1, operands.end());
   if (parsed.files.empty()) {
-    throw UsageError("no project or group file given");
+    throw UsageError("no project, group or document given");
   }
   return parsed;
 }

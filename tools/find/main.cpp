@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "office/document_reader.h"
 #include "tools/find/find_tool.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  tessaly::office::QuietContainerMessages();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   try {
     return tessaly::tools::FindMain(arguments, std::cout, std::cerr);

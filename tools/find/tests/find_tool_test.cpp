@@ -20,27 +20,12 @@
 #include "host/memory/settings_store.h"
 #include "host/memory/testing/recording_platform.h"
 #include "search/tree_outline.h"
+#include "tools/find/tests/run_find.h"
 
 namespace tessaly::tools {
 namespace {
 
 const std::string kExamples = TESSALY_EXAMPLES_DIR;
-
-struct Outcome {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-Outcome Find(const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  Outcome run;
-  run.status = FindMain(arguments, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
 
 TEST(TessalyFind, PrintsTheToolWindowsTreeWithEachHitsLineAndColumn) {
   const Outcome run = Find({"--procedures", "-w", "Owner", kExamples + "/Sample.vbg"});
@@ -179,14 +164,14 @@ TEST(TessalyFind, AFailedWriteOfTheResultsIsAnError) {
 
 TEST(TessalyFind, NothingLoadedIsAnErrorWithoutASummary) {
   host::files::TempDir dir;
-  dir.Write("Empty.vbg", "VBGROUP 5.0\r\nProject=Gone.vbp\r\n");
   struct Case {
     std::vector<std::string> files;
     std::string err;
   };
   std::vector<Case> cases = {
       {{"/no/such/Project.vbp"}, "tessaly-find: cannot read /no/such/Project.vbp"},
-      {{(dir.Path() / "Empty.vbg").string()}, "tessaly-find: no project to search\n"},
+      {{"/no/such/Project.vbp", "/no/such/Group.vbg"},
+       "tessaly-find: cannot read /no/such/Group.vbg"},
   };
 #ifndef _WIN32
   // A FIFO as the project file: refused at once, not waited on.
