@@ -75,6 +75,23 @@ TEST(ReadFileBytes, ReadsRegularFilesUpToTheLargestSizeAndNamesWhatElseItFinds) 
   }
 }
 
+TEST(ReadFileHead, GivesTheFirstBytesOfARegularFileAndNothingOfAnythingElse) {
+  TempDir dir;
+  const fs::path file = dir.Write("head.bas", "0123456789");
+  EXPECT_EQ(ReadFileHead(file, 4), "0123");
+  EXPECT_EQ(ReadFileHead(file, 40), "0123456789");
+  EXPECT_EQ(ReadFileHead(dir.Path() / "absent.bas", 4), "");
+  EXPECT_EQ(ReadFileHead(dir.Path(), 4), "");
+#ifdef _WIN32
+  EXPECT_EQ(ReadFileHead(L"NUL", 4), "");
+#else
+  const fs::path fifo = dir.Path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(ReadFileHead(fifo, 4), "");  // at once: no writer is waited for
+  EXPECT_EQ(ReadFileHead("/dev/zero", 4), "");
+#endif
+}
+
 #ifdef _WIN32
 TEST(ReadFileBytes, APipeIsRefusedWithoutWaitingForItsWriter) {
   const wchar_t* name = L"\\\\.\\pipe\\tessaly-read-file-bytes-test";
