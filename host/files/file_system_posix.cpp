@@ -123,28 +123,16 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
     error = TooLarge(largest);
     return false;
   }
-  // Read at the size the file has, and on to its end should it have grown, but never past the
-  // largest size taken.
-  bytes.resize(static_cast<std::size_t>(size) + 1);
-  std::size_t got = 0;
-  for (;;) {
-    const ssize_t n = ReadFully(fd.Get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0) {
-      error = DescribeErrno(errno);
-      return false;
-    }
-    got += static_cast<std::size_t>(n);
-    if (got < bytes.size()) {
-      break;  // the end of the file
-    }
-    if (got > largest) {
-      error = TooLarge(largest);
-      return false;
-    }
-    bytes.resize(std::min(bytes.size() * 2, largest + 1));
-  }
-  bytes.resize(got);
-  return true;
+  return ReadToEnd(static_cast<std::size_t>(size), largest, bytes, error,
+                   [&](char* buffer, std::size_t count, std::size_t& got) {
+                     const ssize_t n = ReadFully(fd.Get(), buffer, count);
+                     if (n < 0) {
+                       error = DescribeErrno(errno);
+                       return false;
+                     }
+                     got = static_cast<std::size_t>(n);
+                     return true;
+                   });
 }
 
 PageMemory::PageMemory(std::size_t size) : size_(size) {

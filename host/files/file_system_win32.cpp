@@ -138,27 +138,10 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
     error = TooLarge(largest);
     return false;
   }
-  // Read at the size the file has, and on to its end should it have grown, but never past the
-  // largest size taken.
-  bytes.resize(static_cast<std::size_t>(size.QuadPart) + 1);
-  std::size_t got = 0;
-  for (;;) {
-    std::size_t n = 0;
-    if (!ReadFully(handle.Get(), bytes.data() + got, bytes.size() - got, n, error)) {
-      return false;
-    }
-    got += n;
-    if (got < bytes.size()) {
-      break;  // the end of the file
-    }
-    if (got > largest) {
-      error = TooLarge(largest);
-      return false;
-    }
-    bytes.resize(std::min(bytes.size() * 2, largest + 1));
-  }
-  bytes.resize(got);
-  return true;
+  return ReadToEnd(static_cast<std::size_t>(size.QuadPart), largest, bytes, error,
+                   [&](char* buffer, std::size_t count, std::size_t& got) {
+                     return ReadFully(handle.Get(), buffer, count, got, error);
+                   });
 }
 
 PageMemory::PageMemory(std::size_t size) : size_(size) {
