@@ -60,6 +60,11 @@ store_setting() {
 }
 
 start_ide() { # [ARGUMENTS...]: the IDE with the sample group, up to its main window
+  # The windows of every process of the prefix are seen: another IDE would answer for this one.
+  if [ "$(probe visible "$main")" != 0 ]; then
+    fail "a stand-in IDE of another run is open"
+    return 1
+  fi
   wine "$ide" "$@" "$(winpath "$group")" >/dev/null 2>&1 &
   ide_pid=$!
   probe wait "$main" 60 >/dev/null || fail "the stand-in IDE did not start"
