@@ -105,12 +105,24 @@ focus_main() {
 main_menu() { # ALT-LETTER KEY...: opens a menu of the main window and presses the keys
   focus_main
   xdotool key "alt+$1"
-  sleep 0.4
+  sleep 0.6
   shift
   xdotool key "$@"
   sleep 0.8
 }
-quit_ide() { main_menu f Up Return; } # File, Exit (the last item)
+# File, Exit (the last item). Keys sent while a fresh prefix is still busy starting its services
+# can be lost before the menu opens: the keys are sent once more when the IDE is still up after
+# five seconds; a hang still shows in expect_ended.
+quit_ide() {
+  main_menu f Up Return
+  local i
+  for i in $(seq 50); do
+    kill -0 "$ide_pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  echo "the menu keys for File, Exit were sent again"
+  main_menu f Up Return
+}
 click_addin_item() { main_menu a Up Return; } # Add-Ins, its last item
 open_addin_manager() { main_menu a Return; } # Add-Ins, Add-In Manager (the first item)
 
