@@ -124,6 +124,15 @@ quit_ide() {
   main_menu f Up Return
 }
 click_addin_item() { main_menu a Up Return; } # Add-Ins, its last item
+# The add-in's menu item shows its window; as with quit_ide, the keys are sent once more when
+# they were lost.
+show_by_menu() {
+  click_addin_item
+  probe wait "$finder" 5 >/dev/null && return 0
+  echo "the menu keys for the add-in's item were sent again"
+  click_addin_item
+  probe wait "$finder" 10 >/dev/null
+}
 open_addin_manager() { main_menu a Return; } # Add-Ins, Add-In Manager (the first item)
 
 click_close_box() { # TITLE
@@ -177,8 +186,7 @@ loads_at_start_and_the_menu_item_shows_the_window() {
   store_setting ""
   start_ide
   expect_eq "no DisplayOnConnect: window at start" 0 "$(probe visible "$finder")"
-  click_addin_item
-  probe wait "$finder" 10 >/dev/null || fail "the Add-Ins menu's item did not show the window"
+  show_by_menu || fail "the Add-Ins menu's item did not show the window"
   quit_ide
   expect_ended "quit"
   expect_eq "DisplayOnConnect after quitting with the window open" 1 "$(setting)"
@@ -326,13 +334,14 @@ project_changes_empty_the_tree() {
 closing_hides_and_unloading_writes_display_on_connect() {
   store_setting ""
   start_ide
-  click_addin_item
-  probe wait "$finder" 10 >/dev/null || return
+  show_by_menu || {
+    fail "the Add-Ins menu's item did not show the window"
+    return
+  }
   finder_hosted && search Bal # a search under way in the box
   click_close_box "$finder"
   probe gone "$finder" 5 >/dev/null || fail "the close box did not hide the window"
-  click_addin_item
-  probe wait "$finder" 10 >/dev/null || fail "the menu item did not bring the closed window back"
+  show_by_menu || fail "the menu item did not bring the closed window back"
   # Unloaded while its window is open: the IDE closes the window; the flag says it was open.
   toggle_loaded_in_manager
   probe gone "$finder" 10 >/dev/null || fail "the window stays after unloading"
