@@ -14,6 +14,7 @@
 #include "host/files/module_file.h"
 #include "host/files/paths.h"
 #include "host/files/project_file.h"
+#include "host/files/source_lines.h"
 #include "host/memory/ide.h"
 
 namespace tessaly::host::files {
@@ -50,6 +51,8 @@ class ProjectLoader {
   void Load(const std::filesystem::path& file);
 
   const std::vector<LoadWarning>& Warnings() const { return warnings_; }
+  // The file and the file lines of every component whose code was read.
+  const ComponentSources& Sources() const { return sources_; }
   // The bytes of every file read so far.
   std::uintmax_t BytesRead() const { return bytesRead_; }
 
@@ -83,6 +86,7 @@ class ProjectLoader {
   std::string scratch_;
   CodeStore store_;  // the code of every module loaded
   std::vector<LoadWarning> warnings_;
+  ComponentSources sources_;
   std::uintmax_t bytesRead_ = 0;
 };
 

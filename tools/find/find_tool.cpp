@@ -1,14 +1,24 @@
 #include "tools/find/find_tool.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
+#include "code/vb_lexer.h"
 #include "host/error.h"
 #include "host/files/loader.h"
+#include "host/files/paths.h"
 #include "host/memory/ide.h"
 #include "host/platform.h"
+#include "search/keys.h"
 #include "search/search_projects.h"
 #include "search/tree_outline.h"
+#include "tools/find/baseline.h"
+#include "tools/find/hit_filter.h"
+#include "tools/find/hit_output.h"
+#include "tools/find/hit_places.h"
 #include "tools/find/tree_output.h"
 
 namespace tessaly::tools {
@@ -34,22 +44,115 @@ class ConsolePlatform : public host::Platform {
   std::ostream& err_;
 };
 
+// Keeps the hits that start in the part of the line that the filter asks for.
+HitTest PartFilter(HitFilter filter, HitLocator& locator) {
+  const code::CodePart wanted = filter == HitFilter::Comments  ? code::CodePart::Comment
+                                : filter == HitFilter::Strings ? code::CodePart::String
+                                                               : code::CodePart::Code;
+  // One lexer for the component being read; hits come component by component, in line order.
+  auto lexer = std::make_shared<std::optional<code::ModuleLexer>>();
+  auto lexed = std::make_shared<const host::memory::MemoryComponent*>(nullptr);
+  return [wanted, &locator, lexer, lexed](const search::Node& hit) {
+    const search::HitKeyFields key = search::ReadHitKey(hit.Key());
+    host::memory::MemoryComponent* component = locator.Component(key.project, key.component);
+    if (component == nullptr || !component->Module()) {
+      return false;
+    }
+    if (*lexed != component) {
+      *lexed = component;
+      lexer->emplace(component->Module()->Text());
+    }
+    return (*lexer)->PartAt(key.position.startLine, key.position.startColumn) == wanted;
+  };
+}
+
+bool UseColor(ColorMode mode, const Console& console) {
+  switch (mode) {
+    case ColorMode::Always:
+      return true;
+    case ColorMode::Never:
+      return false;
+    case ColorMode::Auto:
+      break;
+  }
+  return console.outIsTerminal && !console.noColor;
+}
+
+void WriteOutput(const FindArguments& arguments, const Console& console,
+                 const search::ResultTree& tree, HitLocator& locator, std::ostream& out) {
+  switch (arguments.format) {
+    case OutputFormat::Tree: {
+      const TreeLook look{UseColor(arguments.color, console), arguments.linesBefore,
+                          arguments.linesAfter};
+      if (look.color || look.linesBefore > 0 || look.linesAfter > 0) {
+        WriteStyledTree(tree, look, locator, out);
+      } else {
+        WriteTree(tree, out);
+      }
+      break;
+    }
+    case OutputFormat::Outline:
+      out << search::RenderOutline(tree);
+      break;
+    case OutputFormat::Json:
+      WriteJson(tree, locator, out);
+      break;
+    case OutputFormat::Vimgrep:
+      WriteVimgrep(tree, locator, out);
+      break;
+    case OutputFormat::Count:
+      WriteCounts(tree, out);
+      break;
+    case OutputFormat::FilesWithMatches:
+      WriteFilesWithMatches(tree, locator, out);
+      break;
+  }
+}
+
+// Compares the hits with a baseline and prints the new ones, and saves them as a baseline;
+// returns the exit status: with a baseline to compare with, found only when there are new hits.
+int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, HitLocator& locator,
+                std::ostream& out, std::ostream& err) {
+  const std::vector<KeyedHit> hits = KeyHits(tree, locator);
+  int status = hits.empty() ? kNotFound : kFound;
+  if (!arguments.baseline.empty()) {
+    const std::vector<KeyedHit> fresh =
+        Baseline::Load(host::files::PathFromUtf8(arguments.baseline)).NewHits(hits);
+    for (const KeyedHit& hit : fresh) {
+      const HitPlace place = locator.Locate(*hit.node);
+      out << place.path << ':' << place.fileLine << ':' << place.key.position.startColumn << ':'
+          << hit.node->Text() << '\n';
+    }
+    if (!fresh.empty()) {
+      err << kPrefix << fresh.size() << " new hit(s) that " << arguments.baseline
+          << " does not hold\n";
+    }
+    status = fresh.empty() ? kNotFound : kFound;
+  }
+  if (!arguments.writeBaseline.empty()) {
+    Baseline(hits).Save(host::files::PathFromUtf8(arguments.writeBaseline));
+  }
+  return status;
+}
+
 }  // namespace
 
-int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err) {
+int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
+            const Console& console) {
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
+  std::optional<host::files::ProjectLoader> loader;
   bool failed = false;
   try {
-    host::files::ProjectLoader loader(*vbe, host::files::LoadOptions{arguments.encoding});
+    loader.emplace(*vbe, host::files::LoadOptions{arguments.encoding});
     for (const std::string& file : arguments.files) {
       try {
-        loader.Load(file);
+        loader->Load(file);
       } catch (const host::files::LoadError& e) {
         err << kPrefix << e.what() << '\n';
         failed = true;
       }
     }
-    for (const auto& warning : loader.Warnings()) {
+    for (const auto& warning : loader->Warnings()) {
       err << kPrefix << "warning: " << warning.Text() << '\n';
     }
   } catch (const std::invalid_argument& e) {
@@ -58,34 +161,46 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   }
 
   ConsolePlatform platform(err);
-  search::ResultTree tree;
+  search::ResultTree searched;
   search::SearchOutcome outcome;
   try {
-    outcome = search::ProjectSearch(arguments.text, tree, platform).Run(arguments.options, vbe);
+    outcome = search::ProjectSearch(arguments.text, searched, platform).Run(arguments.options, vbe);
   } catch (const host::HostError& e) {
     err << kPrefix << e.Description() << '\n';
     return kError;
   }
 
-  switch (arguments.format) {
-    case OutputFormat::Tree:
-      WriteTree(tree, out);
-      break;
-    case OutputFormat::Outline:
-      out << search::RenderOutline(tree);
-      break;
-    case OutputFormat::Json:
-      WriteJson(tree, out);
-      break;
+  std::error_code noDirectory;
+  HitLocator locator(*vbe, loader->Sources(), std::filesystem::current_path(noDirectory));
+  search::ResultTree filtered;
+  const search::ResultTree* tree = &searched;
+  std::int64_t hits = outcome.hits;
+  if (arguments.filter != HitFilter::All) {
+    hits = CopyHits(searched, *vbe, PartFilter(arguments.filter, locator), {}, filtered);
+    tree = &filtered;
+  }
+
+  int status = hits > 0 ? kFound : kNotFound;
+  try {
+    if (!arguments.baseline.empty() || !arguments.writeBaseline.empty()) {
+      status = RunBaseline(arguments, *tree, locator, out, err);
+    }
+    if (arguments.baseline.empty()) {
+      WriteOutput(arguments, console, *tree, locator, out);
+    }
+  } catch (const std::runtime_error& e) {
+    err << kPrefix << e.what() << '\n';
+    return kError;
   }
   out.flush();
   if (failed) {
     return kError;
   }
-  return outcome.hits > 0 ? kFound : kNotFound;
+  return status;
 }
 
-int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+             const Console& console) {
   FindArguments parsed;
   try {
     parsed = ParseArguments(arguments);
@@ -97,7 +212,7 @@ int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     out << UsageText();
     return kFound;
   }
-  return RunFind(parsed, out, err);
+  return RunFind(parsed, out, err, console);
 }
 
 }  // namespace tessaly::tools

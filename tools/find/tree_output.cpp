@@ -104,7 +104,7 @@ void AppendTreeLines(Sink& out, const search::Node* node, int depth) {
   }
 }
 
-void AppendJsonNodes(Sink& out, const search::Node* node, int depth) {
+void AppendJsonNodes(Sink& out, HitLocator& locator, const search::Node* node, int depth) {
   const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
   out += "[";
   bool first = true;
@@ -130,12 +130,21 @@ void AppendJsonNodes(Sink& out, const search::Node* node, int depth) {
              ", \"startColumn\": " + std::to_string(at.startColumn) +
              ", \"endLine\": " + std::to_string(at.endLine) +
              ", \"endColumn\": " + std::to_string(at.endColumn);
+      const HitPlace place = locator.Locate(*node);
+      const bool known = !place.path.empty();
+      out += ", \"path\": ";
+      AppendJsonOptional(out, known, place.path);
+      auto number = [known](std::int32_t value) { return known ? std::to_string(value) : "null"; };
+      out += ", \"fileLine\": " + number(place.fileLine) +
+             ", \"fileColumn\": " + number(at.startColumn) +
+             ", \"fileEndLine\": " + number(place.fileEndLine) +
+             ", \"fileEndColumn\": " + number(at.endColumn);
     }
     out += ", \"children\": ";
     if (node->Child() == nullptr) {
       out += "[]";
     } else {
-      AppendJsonNodes(out, node->Child(), depth + 2);
+      AppendJsonNodes(out, locator, node->Child(), depth + 2);
     }
     out += "}";
     out.MaybeFlush();
@@ -158,13 +167,13 @@ void WriteTree(const search::ResultTree& tree, std::ostream& stream) {
   AppendTreeLines(out, tree.Root(), 0);
 }
 
-void WriteJson(const search::ResultTree& tree, std::ostream& stream) {
+void WriteJson(const search::ResultTree& tree, HitLocator& locator, std::ostream& stream) {
   Sink out(stream);
   out += "{\"summary\": ";
   AppendJsonOptional(out, tree.Root() != nullptr,
                      tree.Root() != nullptr ? tree.Root()->Text() : std::string());
   out += ", \"hits\": " + std::to_string(CountHits(tree)) + ", \"nodes\": ";
-  AppendJsonNodes(out, tree.Root(), 0);
+  AppendJsonNodes(out, locator, tree.Root(), 0);
   out += "}\n";
 }
 

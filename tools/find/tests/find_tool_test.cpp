@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -31,6 +32,13 @@ Outcome Find(const std::vector<std::string>& arguments) {
   run.out = out.str();
   run.err = err.str();
   return run;
+}
+
+// A file's path as the finder shows it: relative to the working directory when inside it.
+std::string ShownPath(const std::string& path) {
+  const auto relative =
+      std::filesystem::path(path).lexically_relative(std::filesystem::current_path());
+  return !relative.empty() && *relative.begin() != ".." ? relative.generic_string() : path;
 }
 
 TEST(TessalyFind, PrintsTheToolWindowsTreeWithEachHitsLineAndColumn) {
@@ -118,11 +126,14 @@ TEST(TessalyFind, JsonHoldsTheWholeTree) {
             "              {\"kind\": \"hit\", \"key\": \"keyLedger/frmMain/8/24/8/26\", \"text\": "
             "\"m_Account.Owner = \\\"Zoë Müller\\\"\", \"image\": \"Code\", \"tag\": \"Code\", "
             "\"color\": null, \"startLine\": 8, \"startColumn\": 24, \"endLine\": 8, "
-            "\"endColumn\": 26, \"children\": []}\n"
-            "            ]}\n"
-            "        ]}\n"
-            "    ]}\n"
-            "]}\n");
+            "\"endColumn\": 26, \"path\": \"" +
+                ShownPath(kExamples + "/Ledger/frmMain.frm") +
+                "\", \"fileLine\": 57, \"fileColumn\": 24, \"fileEndLine\": 57, "
+                "\"fileEndColumn\": 26, \"children\": []}\n"
+                "            ]}\n"
+                "        ]}\n"
+                "    ]}\n"
+                "]}\n");
   // A hit on a comment line carries the comment colour.
   const Outcome comment = Find({"--json", "running balance", kExamples + "/Sample.vbg"});
   EXPECT_NE(comment.out.find("\"color\": \"0x008000\""), std::string::npos) << comment.out;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "host/files/source_lines.h"
+#include "host/memory/ide.h"
+#include "search/keys.h"
+#include "search/result_tree.h"
+
+namespace tessaly::tools {
+
+// A hit of the result tree with the place of its match in the component's file.
+struct HitPlace {
+  search::HitKeyFields key;      // project, component and the match as the pane has it
+  std::string path;              // the file, relative to the working directory when it can be;
+                                 // empty when the component was not read from a file
+  std::int32_t fileLine = 0;     // the file lines of the match's start and end; the columns
+  std::int32_t fileEndLine = 0;  // are the pane's, a line's text being the same in both
+};
+
+// Finds the components of hit keys in the loaded IDE and their files. Hits come component by
+// component, so the last component looked up is kept.
+class HitLocator {
+ public:
+  HitLocator(const host::memory::MemoryVbe& vbe, const host::files::ComponentSources& sources,
+             std::filesystem::path workingDirectory);
+
+  HitPlace Locate(const search::Node& hit);
+  // The component that a project and component name stand for, or nullptr.
+  host::memory::MemoryComponent* Component(const std::string& project,
+                                           const std::string& component);
+  // The path to show for a file: relative to the working directory when it lies inside it.
+  std::string DisplayPath(const std::filesystem::path& file) const;
+
+ private:
+  const host::memory::MemoryVbe& vbe_;
+  const host::files::ComponentSources& sources_;
+  std::filesystem::path workingDirectory_;
+  std::string lastProject_;
+  std::string lastComponentName_;
+  host::memory::MemoryComponent* lastComponent_ = nullptr;
+  const host::files::ComponentSource* lastSource_ = nullptr;
+  std::string lastPath_;
+};
+
+}  // namespace tessaly::tools
