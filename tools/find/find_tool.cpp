@@ -146,7 +146,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     loader.emplace(*vbe, host::files::LoadOptions{arguments.encoding});
     for (const std::string& file : arguments.files) {
       try {
-        loader->Load(file);
+        loader->Load(host::files::PathFromUtf8(file));
       } catch (const host::files::LoadError& e) {
         err << kPrefix << e.what() << '\n';
         failed = true;

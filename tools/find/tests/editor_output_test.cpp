@@ -56,6 +56,11 @@ std::string FileLine(const std::string& path, int n) {
   return host::files::TextDecoder("Windows-1252").Decode(line);
 }
 
+// A relative path with the system's separators, as the finder shows paths.
+std::string Native(const std::string& path) {
+  return std::filesystem::path(path).make_preferred().string();
+}
+
 std::string AsciiLower(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') {
@@ -76,7 +81,8 @@ TEST(EditorOutput, EachVimgrepPositionPointsAtTheHitInTheFileOnDisk) {
     for (const std::string& hit : lines) {
       SCOPED_TRACE(hit);
       // path:line:column:text
-      const std::size_t a = hit.find(':');
+      const std::size_t drive = hit.size() > 2 && hit[1] == ':' ? 2 : 0;  // "C:\\..."
+      const std::size_t a = hit.find(':', drive);
       const std::size_t b = hit.find(':', a + 1);
       const std::size_t c = hit.find(':', b + 1);
       ASSERT_NE(c, std::string::npos);
@@ -113,8 +119,8 @@ TEST(EditorOutput, CountsAndFilesWithMatches) {
   const Outcome files = Find({"-l", "-w", "Owner", kSample});
   const std::vector<std::string> lines = LinesOf(files.out);
   ASSERT_EQ(lines.size(), 2U) << files.out;
-  EXPECT_TRUE(lines[0].ends_with("Ledger/frmMain.frm"));
-  EXPECT_TRUE(lines[1].ends_with("Ledger/CAccount.cls"));
+  EXPECT_TRUE(lines[0].ends_with(Native("Ledger/frmMain.frm")));
+  EXPECT_TRUE(lines[1].ends_with(Native("Ledger/CAccount.cls")));
   const Outcome none = Find({"--count", "NoSuchIdentifier", kSample});
   EXPECT_EQ(none.status, kNotFound);
   EXPECT_EQ(none.out, "Total: 0\n");
@@ -238,8 +244,10 @@ TEST(EditorOutput, TheBaselineGateReportsOnlyNewHits) {
   EXPECT_EQ(moved.status, kFound);
   const std::vector<std::string> fresh = LinesOf(moved.out);
   ASSERT_EQ(fresh.size(), 1U) << moved.out;
-  EXPECT_TRUE(fresh[0].ends_with("modShared.bas:" + std::to_string(LinesOf(code).size()) +
-                                 ":3:' Balance again"))
+  // (On Windows the path is the project's, in its letter case.)
+  EXPECT_TRUE(AsciiLower(fresh[0]).ends_with(Native("shared/modshared.bas") + ":" +
+                                             std::to_string(LinesOf(code).size()) +
+                                             ":3:' balance again"))
       << fresh[0];
   EXPECT_NE(moved.err.find("1 new hit(s)"), std::string::npos);
 
@@ -250,6 +258,23 @@ TEST(EditorOutput, TheBaselineGateReportsOnlyNewHits) {
   const Outcome missing = Find({"--baseline", baseline + ".none", "Balance", sample});
   EXPECT_EQ(missing.status, kError);
 }
+
+#ifdef _WIN32
+// On Windows a group may be given with a drive letter and backslashes; the paths shown are the
+// system's.
+TEST(EditorOutput, WindowsPathsWithADriveLetter) {
+  std::string windowsPath = std::filesystem::absolute(kSample).string();
+  for (char& c : windowsPath) {
+    c = c == '/' ? '\\' : c;
+  }
+  ASSERT_EQ(windowsPath[1], ':') << windowsPath;
+  const Outcome run = Find({"--vimgrep", "-w", "-c", "Owner", windowsPath});
+  EXPECT_EQ(run.status, kFound) << run.err;
+  const std::string folder = windowsPath.substr(0, windowsPath.rfind('\\'));
+  EXPECT_EQ(run.out.rfind(folder + "\\Ledger\\frmMain.frm:57:15:m_Account.Owner", 0), 0U)
+      << run.out;
+}
+#endif
 
 TEST(ParseArguments, NewOptionsAndTheirErrors) {
   const FindArguments context = ParseArguments({"-C", "3", "-A", "1", "x", "a.vbp"});

@@ -34,11 +34,17 @@ Outcome Find(const std::vector<std::string>& arguments) {
   return run;
 }
 
-// A file's path as the finder shows it: relative to the working directory when inside it.
+// A file's path as the finder shows it in JSON: relative to the working directory when inside
+// it, with the system's separators (a backslash escaped).
 std::string ShownPath(const std::string& path) {
-  const auto relative =
-      std::filesystem::path(path).lexically_relative(std::filesystem::current_path());
-  return !relative.empty() && *relative.begin() != ".." ? relative.generic_string() : path;
+  const auto normal = std::filesystem::path(path).lexically_normal();
+  const auto relative = normal.lexically_relative(std::filesystem::current_path());
+  std::string shown;
+  for (const char c :
+       (!relative.empty() && *relative.begin() != ".." ? relative : normal).string()) {
+    shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  return shown;
 }
 
 TEST(TessalyFind, PrintsTheToolWindowsTreeWithEachHitsLineAndColumn) {
