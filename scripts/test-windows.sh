@@ -58,3 +58,15 @@ else
 fi
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+echo "== tessaly-find.exe, installed, on the sample group with a Windows path"
+install_dir=$(mktemp -d)
+trap 'rm -rf "$install_dir"; cleanup' EXIT
+cmake --install "$build" --prefix "$install_dir" >/dev/null
+test -f "$install_dir/share/man/man1/tessaly-find.1"
+sample="Z:$(pwd | tr / '\\')\\examples\\Sample.vbg"
+found=$(wine "$install_dir/bin/tessaly-find.exe" -w -P Owner "$sample" | tr -d '\r')
+echo "$found" | head -n 1
+[ "$(echo "$found" | head -n 1)" = "5 hits found." ]
+wine "$install_dir/bin/tessaly-find.exe" --vimgrep -w -c Owner "$sample" | tr -d '\r' |
+  grep -qF "Ledger\\frmMain.frm:57:15:m_Account.Owner"

@@ -39,8 +39,9 @@ std::string UsageText() {
          "  tessaly-find --vimgrep --code Owner examples/Sample.vbg\n"
          "  tessaly-find --baseline known.txt \"On Error Resume Next\" App.vbg\n"
          "\n"
-         "Exit status: 0 when something was found, 1 when nothing was (or, with --baseline,\n"
-         "nothing new), 2 on an error. Warnings about the projects' files go to standard error.\n"
+         "Exit status: 0 when something was found, 1 when nothing was, 2 on an error; with\n"
+         "--baseline, 1 when there are new hits and 0 when there are none. Warnings about the\n"
+         "projects' files go to standard error.\n"
          "See tessaly-find(1) for more.\n";
 }
 

@@ -110,7 +110,8 @@ void WriteOutput(const FindArguments& arguments, const Console& console,
 }
 
 // Compares the hits with a baseline and prints the new ones, and saves them as a baseline;
-// returns the exit status: with a baseline to compare with, found only when there are new hits.
+// returns the exit status. With a baseline to compare with it is the gate's: 1 when there are new
+// hits, 0 when there are none.
 int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, HitLocator& locator,
                 std::ostream& out, std::ostream& err) {
   const std::vector<KeyedHit> hits = KeyHits(tree, locator);
@@ -127,7 +128,7 @@ int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, 
       err << kPrefix << fresh.size() << " new hit(s) that " << arguments.baseline
           << " does not hold\n";
     }
-    status = fresh.empty() ? kNotFound : kFound;
+    status = fresh.empty() ? kNoNewHits : kNewHits;
   }
   if (!arguments.writeBaseline.empty()) {
     Baseline(hits).Save(host::files::PathFromUtf8(arguments.writeBaseline));

@@ -12,6 +12,9 @@ namespace tessaly::tools {
 constexpr int kFound = 0;
 constexpr int kNotFound = 1;
 constexpr int kError = 2;
+// With --baseline, as a CI gate: failure when there are hits the baseline does not hold.
+constexpr int kNoNewHits = 0;
+constexpr int kNewHits = 1;
 
 // What the program knows of where it runs.
 struct Console {

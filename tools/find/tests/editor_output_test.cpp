@@ -226,7 +226,7 @@ TEST(EditorOutput, TheBaselineGateReportsOnlyNewHits) {
   EXPECT_EQ(write.out.rfind("54 hits found.\n", 0), 0U);
 
   const Outcome same = Find({"--baseline", baseline, "Balance", sample});
-  EXPECT_EQ(same.status, kNotFound) << same.err;
+  EXPECT_EQ(same.status, kNoNewHits) << same.err;
   EXPECT_EQ(same.out, "");
 
   // Code moved down by two lines is not new; a new line with the text is.
@@ -241,7 +241,7 @@ TEST(EditorOutput, TheBaselineGateReportsOnlyNewHits) {
   code += "' Balance again\r\n";
   std::ofstream(module, std::ios::binary) << code;
   const Outcome moved = Find({"--baseline", baseline, "Balance", sample});
-  EXPECT_EQ(moved.status, kFound);
+  EXPECT_EQ(moved.status, kNewHits);
   const std::vector<std::string> fresh = LinesOf(moved.out);
   ASSERT_EQ(fresh.size(), 1U) << moved.out;
   // (On Windows the path is the project's, in its letter case.)
