@@ -69,7 +69,7 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 template <typename Visit>
 void ForEachHit(const search::Node* node, const Visit& visit) {
   for (; node != nullptr; node = node->Next()) {
-    if (node->Tag() == search::kTagCode) {
+    if (IsHitNode(*node)) {
       visit(*node);
     }
     ForEachHit(node->Child(), visit);
@@ -81,10 +81,10 @@ void ForEachHit(const search::Node* node, const Visit& visit) {
 std::vector<KeyedHit> KeyHits(const search::ResultTree& tree, HitLocator& locator) {
   std::vector<KeyedHit> hits;
   ForEachHit(tree.Root(), [&](const search::Node& node) {
-    search::HitKeyFields fields = search::ReadHitKey(node.Key());
+    search::HitKeyFields fields = HitFieldsOf(node);
     BaselineKey key{std::move(fields.project), std::move(fields.component), {}, node.Text()};
     if (auto* component = locator.Component(key.project, key.component);
-        component != nullptr && component->Module()) {
+        !IsDesignerHit(node) && component != nullptr && component->Module()) {
       host::ProcKind kind{};
       key.procedure = component->Module()->ProcOfLine(fields.position.startLine, kind);
     }

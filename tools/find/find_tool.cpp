@@ -8,14 +8,18 @@
 
 #include "code/vb_lexer.h"
 #include "host/error.h"
+#include "host/files/encoding.h"
+#include "host/files/file_system.h"
 #include "host/files/loader.h"
 #include "host/files/paths.h"
 #include "host/memory/ide.h"
 #include "host/platform.h"
 #include "search/keys.h"
 #include "search/search_projects.h"
+#include "search/tables.h"
 #include "search/tree_outline.h"
 #include "tools/find/baseline.h"
+#include "tools/find/designer_search.h"
 #include "tools/find/hit_filter.h"
 #include "tools/find/hit_output.h"
 #include "tools/find/hit_places.h"
@@ -63,6 +67,58 @@ HitTest PartFilter(HitFilter filter, HitLocator& locator) {
       lexer->emplace(component->Module()->Text());
     }
     return (*lexer)->PartAt(key.position.startLine, key.position.startColumn) == wanted;
+  };
+}
+
+// Whether a component type has a form description: forms, MDI forms, MSForms and other
+// designers, property pages, user controls and user documents.
+bool HasDescription(std::int32_t type) {
+  switch (type) {
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The hits in the form descriptions of the components, read again from their files.
+ExtraHits DesignerHits(const FindArguments& arguments, const host::files::ComponentSources& sources,
+                       std::ostream& err) {
+  auto searcher = std::make_shared<code::LineSearcher>(arguments.text, arguments.options.find);
+  auto decoder = std::make_shared<host::files::TextDecoder>(arguments.encoding);
+  return [searcher, decoder, &sources, &err](host::memory::MemoryProject& project,
+                                             host::memory::MemoryComponent& component) {
+    std::vector<ExtraHit> extra;
+    const host::files::ComponentSource* source = sources.Find(&component);
+    if (source == nullptr || !HasDescription(component.Type())) {
+      return extra;
+    }
+    std::string bytes;
+    std::string error;
+    if (!host::files::ReadFileBytes(source->file, bytes, error)) {
+      err << kPrefix << "warning: cannot read " << host::files::Utf8Of(source->file) << ": "
+          << error << '\n';
+      return extra;
+    }
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    const std::string text = std::string_view(bytes).substr(0, 3) == kUtf8Mark
+                                 ? bytes.substr(3)
+                                 : decoder->Decode(bytes);
+    const std::string componentKey =
+        search::ComponentKey(project.StoredName(), component.StoredName());
+    for (const DesignerHit& hit : SearchDescription(text, *searcher)) {
+      extra.push_back(
+          ExtraHit{DesignerHitKey(componentKey, hit.line, hit.startColumn, hit.endColumn),
+                   hit.control + " > " + hit.property + " = " + hit.value,
+                   std::string(search::kImageCode), std::string(kTagDesigner)});
+    }
+    return extra;
   };
 }
 
@@ -176,8 +232,13 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   search::ResultTree filtered;
   const search::ResultTree* tree = &searched;
   std::int64_t hits = outcome.hits;
-  if (arguments.filter != HitFilter::All) {
-    hits = CopyHits(searched, *vbe, PartFilter(arguments.filter, locator), {}, filtered);
+  if (arguments.filter != HitFilter::All || arguments.designers) {
+    const HitTest keep = arguments.filter == HitFilter::All
+                             ? HitTest([](const search::Node&) { return true; })
+                             : PartFilter(arguments.filter, locator);
+    const ExtraHits extras =
+        arguments.designers ? DesignerHits(arguments, loader->Sources(), err) : ExtraHits();
+    hits = CopyHits(searched, *vbe, keep, extras, filtered);
     tree = &filtered;
   }
 

@@ -13,7 +13,7 @@ namespace tessaly::tools {
 namespace {
 
 bool IsHit(const search::Node& node) {
-  return node.Tag() == search::kTagCode;
+  return IsHitNode(node);
 }
 
 // Calls visit(hit) for every hit node, in the tree's order.
@@ -108,6 +108,14 @@ class StyledTreeWriter {
   }
 
   void WriteHit(const search::Node& hit, const std::string& indent) {
+    if (IsDesignerHit(hit)) {
+      const host::FindRange at = HitFieldsOf(hit).position;
+      out_ << indent
+           << Paint(ansi::kPosition,
+                    std::to_string(at.startLine) + ":" + std::to_string(at.startColumn) + ":")
+           << ' ' << hit.Text() << '\n';
+      return;
+    }
     const search::HitKeyFields key = search::ReadHitKey(hit.Key());
     const host::FindRange& at = key.position;
     const search::Node* component = ComponentOf(hit);
@@ -127,7 +135,7 @@ class StyledTreeWriter {
     if (text != nullptr && look_.linesAfter > 0) {
       // Up to the next hit of the same parent, whose own line comes next.
       std::int32_t to = at.startLine + look_.linesAfter;
-      if (hit.Next() != nullptr && IsHit(*hit.Next())) {
+      if (hit.Next() != nullptr && hit.Next()->Tag() == search::kTagCode) {
         to = std::min(to, search::ReadHitKey(hit.Next()->Key()).position.startLine - 1);
       }
       WriteContext(indent, *text, at.startLine + 1, to);
@@ -200,7 +208,7 @@ void WriteCounts(const search::ResultTree& tree, std::ostream& out) {
       flush();
       component = of;
       count = 0;
-      const search::HitKeyFields key = search::ReadHitKey(hit.Key());
+      const search::HitKeyFields key = HitFieldsOf(hit);
       name = key.project + "/" + key.component;
     }
     ++count;

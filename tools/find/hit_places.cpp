@@ -1,12 +1,56 @@
 #include "tools/find/hit_places.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "host/files/paths.h"
+#include "search/tables.h"
 
 namespace tessaly::tools {
 
 namespace fs = std::filesystem;
+
+std::string DesignerHitKey(const std::string& componentKey, std::int32_t line,
+                           std::int32_t startColumn, std::int32_t endColumn) {
+  return componentKey + "/:" + std::to_string(line) + ":" + std::to_string(startColumn) + ":" +
+         std::to_string(endColumn);
+}
+
+bool IsDesignerHit(const search::Node& node) {
+  return node.Tag() == kTagDesigner;
+}
+
+bool IsHitNode(const search::Node& node) {
+  return node.Tag() == search::kTagCode || IsDesignerHit(node);
+}
+
+namespace {
+
+// What a designer hit's key holds: "key" + P + "/" + C + "/:" + line + ":" + start + ":" + end.
+search::HitKeyFields ReadDesignerKey(std::string_view key) {
+  search::HitKeyFields fields;
+  const std::size_t mark = key.rfind("/:");
+  const std::string_view component = key.substr(3, mark - 3);
+  const std::size_t slash = component.find('/');
+  fields.project = std::string(component.substr(0, slash));
+  fields.component = std::string(component.substr(slash + 1));
+  std::int32_t numbers[3] = {0, 0, 0};
+  std::size_t at = mark + 2;
+  for (std::int32_t& number : numbers) {
+    const std::size_t end = std::min(key.find(':', at), key.size());
+    number = static_cast<std::int32_t>(std::stol(std::string(key.substr(at, end - at))));
+    at = end + 1;
+  }
+  fields.position = host::FindRange{numbers[0], numbers[1], numbers[0], numbers[2]};
+  return fields;
+}
+
+}  // namespace
+
+search::HitKeyFields HitFieldsOf(const search::Node& hit) {
+  return IsDesignerHit(hit) ? ReadDesignerKey(hit.Key()) : search::ReadHitKey(hit.Key());
+}
 
 HitLocator::HitLocator(const host::memory::MemoryVbe& vbe,
                        const host::files::ComponentSources& sources, fs::path workingDirectory)
@@ -37,6 +81,13 @@ host::memory::MemoryComponent* HitLocator::Component(const std::string& project,
 
 HitPlace HitLocator::Locate(const search::Node& hit) {
   HitPlace place;
+  if (IsDesignerHit(hit)) {
+    place.key = HitFieldsOf(hit);
+    Component(place.key.project, place.key.component);
+    place.path = lastPath_;
+    place.fileLine = place.fileEndLine = place.key.position.startLine;
+    return place;
+  }
   place.key = search::ReadHitKey(hit.Key());
   Component(place.key.project, place.key.component);
   if (lastSource_ != nullptr) {

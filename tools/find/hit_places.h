@@ -11,6 +11,18 @@
 
 namespace tessaly::tools {
 
+// The tag of a hit in a form description (--designers). Its key is the component key, then
+// "/:", then the file line, the start column and the end column, each after a ":".
+inline constexpr std::string_view kTagDesigner = "Designer";
+std::string DesignerHitKey(const std::string& componentKey, std::int32_t line,
+                           std::int32_t startColumn, std::int32_t endColumn);
+
+// Whether a node is a hit: of the code, or of a form description.
+bool IsHitNode(const search::Node& node);
+bool IsDesignerHit(const search::Node& node);
+// What a hit node's key holds; for a designer hit the position is the file's.
+search::HitKeyFields HitFieldsOf(const search::Node& hit);
+
 // A hit of the result tree with the place of its match in the component's file.
 struct HitPlace {
   search::HitKeyFields key;      // project, component and the match as the pane has it

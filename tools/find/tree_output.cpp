@@ -12,7 +12,7 @@ namespace tessaly::tools {
 namespace {
 
 bool IsHit(const search::Node& node) {
-  return node.Tag() == search::kTagCode;
+  return IsHitNode(node);
 }
 
 // Text written in pieces to a stream through a buffer that is handed on whenever it has grown,
@@ -94,7 +94,7 @@ void AppendTreeLines(Sink& out, const search::Node* node, int depth) {
   for (; node != nullptr; node = node->Next()) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     if (IsHit(*node)) {
-      const host::FindRange at = search::ReadHitKey(node->Key()).position;
+      const host::FindRange at = HitFieldsOf(*node).position;
       out += std::to_string(at.startLine) + ":" + std::to_string(at.startColumn) + ": ";
     }
     out += node->Text();
@@ -112,7 +112,7 @@ void AppendJsonNodes(Sink& out, HitLocator& locator, const search::Node* node, i
     out += first ? "\n" : ",\n";
     first = false;
     out += indent + "  {\"kind\": ";
-    AppendJsonString(out, search::NodeKind(*node));
+    AppendJsonString(out, IsDesignerHit(*node) ? std::string("designer") : search::NodeKind(*node));
     out += ", \"key\": ";
     AppendJsonOptional(out, node->HasKey(), node->Key());
     out += ", \"text\": ";
@@ -124,7 +124,15 @@ void AppendJsonNodes(Sink& out, HitLocator& locator, const search::Node* node, i
     out += ", \"color\": ";
     AppendJsonOptional(out, node->ForeColor().has_value(),
                        search::ColorText(node->ForeColor().value_or(0)));
-    if (IsHit(*node)) {
+    if (IsDesignerHit(*node)) {
+      const HitPlace place = locator.Locate(*node);
+      out += ", \"path\": ";
+      AppendJsonOptional(out, !place.path.empty(), place.path);
+      out += ", \"fileLine\": " + std::to_string(place.fileLine) +
+             ", \"fileColumn\": " + std::to_string(place.key.position.startColumn) +
+             ", \"fileEndLine\": " + std::to_string(place.fileEndLine) +
+             ", \"fileEndColumn\": " + std::to_string(place.key.position.endColumn);
+    } else if (IsHit(*node)) {
       const host::FindRange at = search::ReadHitKey(node->Key()).position;
       out += ", \"startLine\": " + std::to_string(at.startLine) +
              ", \"startColumn\": " + std::to_string(at.startColumn) +
