@@ -1,8 +1,11 @@
 #include "host/files/loader.h"
 
+#include <algorithm>
+
 #include "code/utf8.h"
 #include "host/files/file_system.h"
 #include "host/files/module_file.h"
+#include "host/files/paths.h"
 #include "host/files/project_file.h"
 #include "host/files/text.h"
 
@@ -18,6 +21,14 @@ std::string FileNameOf(const std::string& windowsPath) {
   return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
 }
 
+// A project's name told apart by its file: "Project1 (a\Project1.vbp)". The path is written
+// with "\" for "/", since a project's name never holds "/" (the result tree's keys split there).
+std::string NamedAfterFile(const std::string& name, const fs::path& file) {
+  std::string path = Utf8Of(file);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return name + " (" + path + ")";
+}
+
 }  // namespace
 
 std::string LoadWarning::Text() const {
@@ -28,7 +39,10 @@ std::string LoadWarning::Text() const {
 }
 
 ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
-    : vbe_(vbe), decoder_(options.encoding), utf8_("UTF-8") {}
+    : vbe_(vbe),
+      decoder_(options.encoding),
+      utf8_("UTF-8"),
+      keepSameNamedProjects_(options.keepSameNamedProjects) {}
 
 void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string message) {
   warnings_.push_back(LoadWarning{file, line, std::move(message)});
@@ -102,6 +116,9 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
   } catch (const FormatError& e) {
     throw LoadError(file.string() + ": " + e.what());
   }
+  if (projects.empty()) {
+    Warn(file.string(), 0, "names no project (no Project= or StartupProject= line)");
+  }
   for (const ProjectReference& reference : projects) {
     const auto resolved = resolver_.Resolve(file.parent_path(), reference.path);
     if (!resolved) {
@@ -137,7 +154,26 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
   for (const FileProblem& problem : parsed.problems) {
     Warn(file.string(), problem.line, problem.message);
   }
-  std::string name = parsed.name.empty() ? file.stem().string() : parsed.name;
+  const std::string ownName = parsed.name.empty() ? file.stem().string() : parsed.name;
+  std::string name = ownName;
+  const auto earlier = sameNames_.find(ownName);
+  if (keepSameNamedProjects_) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(file, error);
+    if (!loadedFiles_.insert(error ? file : canonical).second) {
+      Warn(where, originLine, "'" + file.string() + "' skipped: it is loaded already");
+      return false;
+    }
+    if (earlier != sameNames_.end()) {
+      name = NamedAfterFile(ownName, file);
+    }
+  }
+  if (name.find('/') != std::string::npos) {
+    Warn(where, originLine,
+         "'" + file.string() + "' skipped: its name " + name +
+             " holds a \"/\", which no VB name does");
+    return false;
+  }
   if (vbe_.Projects()->Find(name)) {
     Warn(where, originLine,
          "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
@@ -148,19 +184,24 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
     AddComponentFile(*project, file, reference);
   }
   vbe_.Projects()->Add(project);
+  if (keepSameNamedProjects_) {
+    if (earlier == sameNames_.end()) {
+      sameNames_.emplace(ownName, FirstOfName{file, true});
+    } else if (earlier->second.nameIsOwn) {
+      // The first project of the name is told apart by its file too, now that it is not alone.
+      vbe_.Projects()->Rename(ownName, NamedAfterFile(ownName, earlier->second.file));
+      earlier->second.nameIsOwn = false;
+    }
+  }
   return true;
 }
 
 void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::path& projectFile,
                                      const ComponentReference& reference) {
   const std::string where = projectFile.string();
-  const auto resolved = resolver_.Resolve(projectFile.parent_path(), reference.path);
-  if (!resolved) {
-    Warn(where, reference.line, "missing file '" + reference.path + "'");
-    return;
-  }
   if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
-    // The IDE lists these as components without code; their content is not read.
+    // The IDE lists these as components without code; their content is never read or
+    // searched, so whether the file is there does not matter.
     const std::string name = FileNameOf(reference.path);
     if (project.Components()->Find(name)) {
       Warn(where, reference.line,
@@ -171,6 +212,11 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     memory::AddComponent(vbe_, project, name,
                          reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument,
                          std::nullopt, {});
+    return;
+  }
+  const auto resolved = resolver_.Resolve(projectFile.parent_path(), reference.path);
+  if (!resolved) {
+    Warn(where, reference.line, "missing file '" + reference.path + "'");
     return;
   }
   std::string error;
@@ -201,10 +247,24 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     Warn(where, reference.line, std::move(message));
     return;
   }
-  if (!decodeFirst && !code::IsAscii(module.name)) {
+  if (module.name.empty()) {
+    module.name = reference.name;  // the name the project file gives (already decoded)
+    if (module.name.empty()) {
+      Warn(where, reference.line,
+           "'" + reference.path + "' skipped: it has no Attribute VB_Name and the project file " +
+               "gives it no name");
+      return;
+    }
+  } else if (!decodeFirst && !code::IsAscii(module.name)) {
     std::size_t inName = 0;
     module.name = decoder.Decode(module.name, &inName);
     replaced += inName;
+  }
+  if (module.name.find('/') != std::string::npos) {
+    Warn(where, reference.line,
+         "'" + reference.path + "' skipped: its name " + module.name +
+             " holds a \"/\", which no VB name does");
+    return;
   }
   if (project.Components()->Find(module.name)) {
     Warn(where, reference.line,

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +40,12 @@ class LoadError : public std::runtime_error {
 
 struct LoadOptions {
   std::string encoding = "Windows-1252";  // the ANSI code page of the files (TextDecoder)
+  // A project whose name a loaded project has already is skipped with a warning, as the IDE
+  // holds each name once. With this set (for the command line) it loads too, and every project
+  // of a name that more than one has is named after its file instead: "Project1 (a\P.vbp)",
+  // the path as given to Load or resolved from a group, "\" written for "/". A project file
+  // loaded already is still skipped with a warning.
+  bool keepSameNamedProjects = false;
 };
 
 class ProjectLoader {
@@ -84,6 +92,15 @@ class ProjectLoader {
   std::string text_;
   ModuleFile module_;
   std::string scratch_;
+  // With keepSameNamedProjects: the files loaded (canonical), and for each project name the file
+  // of the first project of that name and whether it still has the name as its own.
+  bool keepSameNamedProjects_;
+  struct FirstOfName {
+    std::filesystem::path file;
+    bool nameIsOwn = true;
+  };
+  std::set<std::filesystem::path> loadedFiles_;
+  std::map<std::string, FirstOfName> sameNames_;
   CodeStore store_;  // the code of every module loaded
   std::vector<LoadWarning> warnings_;
   ComponentSources sources_;

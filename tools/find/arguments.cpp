@@ -5,6 +5,8 @@
 #include <iterator>
 #include <map>
 
+#include "code/utf8.h"
+
 namespace tessaly::tools {
 
 std::string UsageText() {
@@ -41,7 +43,8 @@ std::string UsageText() {
          "\n"
          "Exit status: 0 when something was found, 1 when nothing was, 2 on an error; with\n"
          "--baseline, 1 when there are new hits and 0 when there are none. Warnings about the\n"
-         "projects' files go to standard error.\n"
+         "projects' files go to standard error. Projects that share a name are all searched,\n"
+         "each shown with its project file: \"Project1 (a\\Project1.vbp)\".\n"
          "See tessaly-find(1) for more.\n";
 }
 
@@ -137,6 +140,10 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
   parsed.text = operands.front();
   if (parsed.text.empty()) {
     throw UsageError("the search text is empty");
+  }
+  // The code is searched as UTF-8: text in another encoding could never be found.
+  if (!code::IsValidUtf8(parsed.text)) {
+    throw UsageError("the search text is not valid UTF-8");
   }
   parsed.files.assign(operands.begin() + 1, operands.end());
   if (parsed.files.empty()) {

@@ -200,7 +200,9 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   std::optional<host::files::ProjectLoader> loader;
   bool failed = false;
   try {
-    loader.emplace(*vbe, host::files::LoadOptions{arguments.encoding});
+    // Every project given is searched: same-named ones are told apart by their files.
+    loader.emplace(*vbe, host::files::LoadOptions{.encoding = arguments.encoding,
+                                                  .keepSameNamedProjects = true});
     for (const std::string& file : arguments.files) {
       try {
         loader->Load(host::files::PathFromUtf8(file));
