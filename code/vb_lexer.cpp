@@ -100,7 +100,13 @@ CodePart ModuleLexer::PartAt(std::int32_t line, std::int32_t column) {
     next_ = 1;
     inComment_ = false;
   }
-  while (next_ <= line) {
+  // The lines before only tell whether a comment goes on: only one that ends in " _" can.
+  for (; next_ < line; ++next_) {
+    const std::string_view text = text_.Line(next_);
+    inComment_ =
+        EndsWithContinuation(text) && (inComment_ || ReadLineParts(text, false).commentContinues);
+  }
+  if (next_ == line) {
     last_ = ReadLineParts(text_.Line(next_), inComment_);
     inComment_ = last_.commentContinues;
     ++next_;

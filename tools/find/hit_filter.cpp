@@ -28,23 +28,31 @@ search::Node& CopyNode(search::ResultTree& to, search::Node& parent, const searc
   return copy;
 }
 
-// Whether a procedure node holds a hit that is kept.
-bool HoldsKeptHit(const search::Node& procedure, const HitTest& keep) {
-  for (const search::Node* hit = procedure.Child(); hit != nullptr; hit = hit->Next()) {
-    if (IsHit(*hit) && keep(*hit)) {
-      return true;
-    }
-  }
-  return false;
-}
+// A child of a component node to copy: a kept hit, or a procedure with the hits it keeps. Each
+// hit is tested once, in the tree's order.
+struct KeptChild {
+  const search::Node* node;
+  std::vector<const search::Node*> hits;  // of a procedure
+};
 
-// The nodes to copy under a component: its kept hits, and its procedures that hold one.
-std::vector<const search::Node*> KeptChildren(const search::Node* component, const HitTest& keep) {
-  std::vector<const search::Node*> kept;
+std::vector<KeptChild> KeptChildren(const search::Node* component, const HitTest& keep) {
+  std::vector<KeptChild> kept;
   for (const search::Node* child = component != nullptr ? component->Child() : nullptr;
        child != nullptr; child = child->Next()) {
-    if (IsHit(*child) ? keep(*child) : HoldsKeptHit(*child, keep)) {
-      kept.push_back(child);
+    if (IsHit(*child)) {
+      if (keep(*child)) {
+        kept.push_back({child, {}});
+      }
+      continue;
+    }
+    KeptChild procedure{child, {}};
+    for (const search::Node* hit = child->Child(); hit != nullptr; hit = hit->Next()) {
+      if (IsHit(*hit) && keep(*hit)) {
+        procedure.hits.push_back(hit);
+      }
+    }
+    if (!procedure.hits.empty()) {
+      kept.push_back(std::move(procedure));
     }
   }
   return kept;
@@ -66,7 +74,7 @@ std::int32_t CopyHits(search::ResultTree& from, host::memory::MemoryVbe& vbe, co
         continue;
       }
       const std::string componentKey = search::ComponentKey(projectName, component->StoredName());
-      const std::vector<const search::Node*> kept = KeptChildren(from.Find(componentKey), keep);
+      const std::vector<KeptChild> kept = KeptChildren(from.Find(componentKey), keep);
       const std::vector<ExtraHit> extra =
           extras ? extras(*project, *component) : std::vector<ExtraHit>{};
       if (kept.empty() && extra.empty()) {
@@ -96,17 +104,15 @@ std::int32_t CopyHits(search::ResultTree& from, host::memory::MemoryVbe& vbe, co
             .SetTag(hit.tag);
         ++hits;
       }
-      for (const search::Node* child : kept) {
-        search::Node& copy = CopyNode(to, componentNode, *child);
-        if (IsHit(*child)) {
+      for (const KeptChild& child : kept) {
+        search::Node& copy = CopyNode(to, componentNode, *child.node);
+        if (IsHit(*child.node)) {
           ++hits;
           continue;
         }
-        for (const search::Node* hit = child->Child(); hit != nullptr; hit = hit->Next()) {
-          if (IsHit(*hit) && keep(*hit)) {
-            CopyNode(to, copy, *hit);
-            ++hits;
-          }
+        for (const search::Node* hit : child.hits) {
+          CopyNode(to, copy, *hit);
+          ++hits;
         }
       }
     }
