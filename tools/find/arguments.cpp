@@ -55,6 +55,7 @@ template <typename Value>
 void AddChoice(CLI::App& app, Value& target,
                const std::vector<std::pair<std::string, Value>>& flags) {
   std::vector<CLI::Option*> options;
+  options.reserve(flags.size());
   for (const auto& [names, value] : flags) {
     options.push_back(app.add_flag_callback(names, [&target, value = value] { target = value; }));
   }

@@ -66,16 +66,6 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
   }
 }
 
-template <typename Visit>
-void ForEachHit(const search::Node* node, const Visit& visit) {
-  for (; node != nullptr; node = node->Next()) {
-    if (IsHitNode(*node)) {
-      visit(*node);
-    }
-    ForEachHit(node->Child(), visit);
-  }
-}
-
 }  // namespace
 
 std::vector<KeyedHit> KeyHits(const search::ResultTree& tree, HitLocator& locator) {

@@ -20,6 +20,7 @@ struct BaselineKey {
   std::string procedure;  // empty outside every procedure
   std::string text;       // the hit's line without its leading blanks
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): a defaulted comparison, no pointer in sight
   friend auto operator<=>(const BaselineKey&, const BaselineKey&) = default;
 };
 

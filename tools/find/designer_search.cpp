@@ -154,7 +154,7 @@ std::vector<DesignerHit> SearchDescription(std::string_view text,
         control = block->name;
         break;
       }
-      property = block->name + "." + property;
+      property.insert(0, 1, '.').insert(0, block->name);
     }
     for (std::size_t from = 0; from <= value->text.size();) {
       const auto match = searcher.Search(value->text, from, value->text.size());

@@ -22,7 +22,8 @@ struct DesignerHit {
 // Finds the search text in the property values of the form description at the top of a
 // component file (its decoded text): the text of a quoted value (a doubled quote standing for
 // one), or a bare value up to a comment. Values kept in the binary .frx file ("x.frx":0000,
-// $"x.frx":0000) are not searched. Every match is found once, as the IDE's Find does in code, overlapping ones too.
+// $"x.frx":0000) are not searched. Every match is found once, as the IDE's Find does in code,
+// overlapping ones too.
 std::vector<DesignerHit> SearchDescription(std::string_view text,
                                            const code::LineSearcher& searcher);
 

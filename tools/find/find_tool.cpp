@@ -176,9 +176,7 @@ int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, 
     const std::vector<KeyedHit> fresh =
         Baseline::Load(host::files::PathFromUtf8(arguments.baseline)).NewHits(hits);
     for (const KeyedHit& hit : fresh) {
-      const HitPlace place = locator.Locate(*hit.node);
-      out << place.path << ':' << place.fileLine << ':' << place.key.position.startColumn << ':'
-          << hit.node->Text() << '\n';
+      WriteVimgrepLine(*hit.node, locator, out);
     }
     if (!fresh.empty()) {
       err << kPrefix << fresh.size() << " new hit(s) that " << arguments.baseline

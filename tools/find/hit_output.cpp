@@ -16,17 +16,6 @@ bool IsHit(const search::Node& node) {
   return IsHitNode(node);
 }
 
-// Calls visit(hit) for every hit node, in the tree's order.
-template <typename Visit>
-void ForEachHit(const search::Node* node, const Visit& visit) {
-  for (; node != nullptr; node = node->Next()) {
-    if (IsHit(*node)) {
-      visit(*node);
-    }
-    ForEachHit(node->Child(), visit);
-  }
-}
-
 // The component node above a node, or nullptr.
 const search::Node* ComponentOf(const search::Node& node) {
   const search::Node* at = node.Parent();
@@ -184,12 +173,14 @@ class StyledTreeWriter {
 
 }  // namespace
 
+void WriteVimgrepLine(const search::Node& hit, HitLocator& locator, std::ostream& out) {
+  const HitPlace place = locator.Locate(hit);
+  out << place.path << ':' << place.fileLine << ':' << place.key.position.startColumn << ':'
+      << hit.Text() << '\n';
+}
+
 void WriteVimgrep(const search::ResultTree& tree, HitLocator& locator, std::ostream& out) {
-  ForEachHit(tree.Root(), [&](const search::Node& hit) {
-    const HitPlace place = locator.Locate(hit);
-    out << place.path << ':' << place.fileLine << ':' << place.key.position.startColumn << ':'
-        << hit.Text() << '\n';
-  });
+  ForEachHit(tree.Root(), [&](const search::Node& hit) { WriteVimgrepLine(hit, locator, out); });
 }
 
 void WriteCounts(const search::ResultTree& tree, std::ostream& out) {

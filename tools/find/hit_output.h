@@ -10,6 +10,8 @@ namespace tessaly::tools {
 // One line a hit, as grep's --vimgrep and the quickfix lists of editors read it:
 // "path:line:column:text", with the file's line, the column in characters and the hit's text.
 void WriteVimgrep(const search::ResultTree& tree, HitLocator& locator, std::ostream& out);
+// The line of one hit.
+void WriteVimgrepLine(const search::Node& hit, HitLocator& locator, std::ostream& out);
 
 // "Project/Component: N" for each component with a hit, then "Total: N".
 void WriteCounts(const search::ResultTree& tree, std::ostream& out);

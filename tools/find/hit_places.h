@@ -23,6 +23,17 @@ bool IsDesignerHit(const search::Node& node);
 // What a hit node's key holds; for a designer hit the position is the file's.
 search::HitKeyFields HitFieldsOf(const search::Node& hit);
 
+// Calls visit(hit) for every hit node at and after `node` and below them, in the tree's order.
+template <typename Visit>
+void ForEachHit(const search::Node* node, const Visit& visit) {
+  for (; node != nullptr; node = node->Next()) {
+    if (IsHitNode(*node)) {
+      visit(*node);
+    }
+    ForEachHit(node->Child(), visit);
+  }
+}
+
 // A hit of the result tree with the place of its match in the component's file.
 struct HitPlace {
   search::HitKeyFields key;      // project, component and the match as the pane has it
