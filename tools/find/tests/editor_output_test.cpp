@@ -270,9 +270,10 @@ TEST(EditorOutput, WindowsPathsWithADriveLetter) {
   ASSERT_EQ(windowsPath[1], ':') << windowsPath;
   const Outcome run = Find({"--vimgrep", "-w", "-c", "Owner", windowsPath});
   EXPECT_EQ(run.status, kFound) << run.err;
-  const std::string folder = windowsPath.substr(0, windowsPath.rfind('\\'));
-  EXPECT_EQ(run.out.rfind(folder + "\\Ledger\\frmMain.frm:57:15:m_Account.Owner", 0), 0U)
-      << run.out;
+  // The system's separators, relative to the working directory when the file is inside it.
+  const std::string first = run.out.substr(0, run.out.find('\n'));
+  EXPECT_NE(first.find("Ledger\\frmMain.frm:57:15:m_Account.Owner"), std::string::npos) << first;
+  EXPECT_EQ(first.find('/'), std::string::npos) << first;
 }
 #endif
 
