@@ -139,15 +139,14 @@ class StyledTreeWriter {
     if (!look_.color) {
       return text;
     }
-    if (hit.ForeColor()) {
-      return Paint(ansi::kComment, text);
-    }
+    // A hit on a comment line keeps the tool window's green around the match.
+    const std::string_view base = hit.ForeColor() ? ansi::kComment : std::string_view();
     if (module == nullptr || at.startLine < 1 || at.startLine > module->CountOfLines()) {
-      return text;
+      return Paint(base, text);
     }
     const std::string_view line = module->Line(at.startLine);
     if (line.size() < text.size()) {
-      return text;
+      return Paint(base, text);
     }
     const std::size_t blanks = line.size() - text.size();
     auto inText = [&](std::int32_t column) {
@@ -157,11 +156,11 @@ class StyledTreeWriter {
     const std::size_t begin = inText(at.startColumn);
     const std::size_t end = at.endLine == at.startLine ? inText(at.endColumn) : text.size();
     if (end <= begin) {
-      return text;
+      return Paint(base, text);
     }
-    return text.substr(0, begin) +
-           Paint(ansi::kMatch, std::string_view(text).substr(begin, end - begin)) +
-           text.substr(end);
+    const std::string_view whole = text;
+    return Paint(base, whole.substr(0, begin)) +
+           Paint(ansi::kMatch, whole.substr(begin, end - begin)) + Paint(base, whole.substr(end));
   }
 
   const TreeLook& look_;
