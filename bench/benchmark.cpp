@@ -2,7 +2,11 @@
 // with each option through the finder document, then the command-line finder end to end beside
 // grep -rn and rg -j1 over the same files, and the peak memory against the size of the code.
 //
-//   tessaly-bench DIR [--find PATH] [--repeat N]
+//   tessaly-bench DIR [--find PATH] [--repeat N] [--documents N]
+//
+// Then Office documents against the same modules as .bas and .cls files: a profile of N
+// documents (default 3000) generated under DIR/office, loaded and searched by the command-line
+// finder end to end, each kind of input on its own.
 //
 // Prints figures; it checks nothing. DIR holds Bench.vbg.
 
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/office_profile.h"
 #include "finder/udui.h"
 #include "host/files/loader.h"
 #include "host/memory/ide.h"
@@ -186,11 +191,14 @@ int main(int argc, char** argv) {
   const fs::path dir = argv[1];
   std::string find = TESSALY_FIND_PATH;
   int repeat = 5;
+  int documents = 3000;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--find") == 0) {
       find = argv[i + 1];
     } else if (std::strcmp(argv[i], "--repeat") == 0) {
       repeat = std::max(1, std::atoi(argv[i + 1]));
+    } else if (std::strcmp(argv[i], "--documents") == 0) {
+      documents = std::max(1, std::atoi(argv[i + 1]));
     }
   }
   const fs::path group = dir / "Bench.vbg";
@@ -259,6 +267,46 @@ int main(int argc, char** argv) {
   std::printf("Peak memory of tessaly-find (literal search): %.1f MB = %.2f x the files\n\n",
               static_cast<double>(peak.peakKilobytes) / 1e3,
               static_cast<double>(peak.peakKilobytes) * 1e3 / static_cast<double>(fileBytes));
+
+  // Office documents against the same modules as files, end to end.
+  // Beside the codebase, so that grep and rg above never read it.
+  const tessaly::bench::OfficeProfile office = tessaly::bench::MakeOfficeProfile(
+      dir.parent_path() / (dir.filename().string() + "-office"), documents);
+  std::printf(
+      "Office documents (%d: .xlsm, .xls, .docm in turn, 4 modules each) against the same\n"
+      "modules as .bas/.cls files with a .vbp each, best of %d, loading included:\n",
+      documents, repeat);
+  std::printf("%-12s %14s %12s %10s\n", "search", "documents ms", "files ms", "ratio");
+  for (const Search& search : {kSearches[0], kSearches[2]}) {
+    std::vector<std::string> onDocuments = {find};
+    if (search.wholeWord) {
+      onDocuments.emplace_back("-w");
+    }
+    onDocuments.emplace_back(search.text);
+    std::vector<std::string> onFiles = onDocuments;
+    onDocuments.insert(onDocuments.end(), office.documents.begin(), office.documents.end());
+    onFiles.insert(onFiles.end(), office.projects.begin(), office.projects.end());
+    const ProcessRun d = Best(onDocuments, repeat);
+    const ProcessRun f = Best(onFiles, repeat);
+    std::printf("%-12s %14.0f %12.0f %10.2f%s\n", search.label, d.milliseconds, f.milliseconds,
+                d.milliseconds / f.milliseconds,
+                d.status == f.status ? "" : "  (exit statuses differ!)");
+  }
+  // Loading alone in this process, one file after the other on one thread (tessaly-find reads
+  // documents on a few threads).
+  const auto loadOneByOne = [](const std::vector<std::string>& files) {
+    tessaly::host::memory::MemoryVbe loaded;
+    tessaly::host::files::ProjectLoader loader(loaded, tessaly::host::files::LoadOptions{});
+    const auto begin = Clock::now();
+    for (const std::string& file : files) {
+      loader.Load(file);
+    }
+    return MillisecondsSince(begin);
+  };
+  const double documentsMs = loadOneByOne(office.documents);
+  const double filesMs = loadOneByOne(office.projects);
+  std::printf("%-12s %14.0f %12.0f %10.2f\n\n", "load, 1 thread", documentsMs, filesMs,
+              documentsMs / filesMs);
 
   // Loading.
   auto vbe = std::make_shared<tessaly::host::memory::MemoryVbe>();

@@ -77,7 +77,9 @@ cmake -S . -B "$build64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmak
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_WERROR=$werror >/dev/null
 find_tests=()
 for source in tools/find/tests/*_test.cpp; do
-  find_tests+=("tools_find_$(basename "$source" .cpp)")
+  name=$(basename "$source" .cpp)
+  [ "$name" = find_documents_test ] && continue  # Office containers are read on Linux only
+  find_tests+=("tools_find_$name")
 done
 cmake --build "$build64" -j "$jobs" --target tessaly-find "${find_tests[@]}"
 (

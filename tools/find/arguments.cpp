@@ -10,9 +10,12 @@
 namespace tessaly::tools {
 
 std::string UsageText() {
-  return "Usage: tessaly-find [OPTION]... TEXT PROJECT-OR-GROUP...\n"
-         "Searches every code module of the VB6 projects (.vbp) and project groups (.vbg) for\n"
-         "TEXT, as the add-in's tool window does, and prints the window's result tree.\n"
+  return "Usage: tessaly-find [OPTION]... TEXT FILE...\n"
+         "  or:  tessaly-find --export DIR DOCUMENT...\n"
+         "Searches every code module of the VB6 projects (.vbp), project groups (.vbg) and the\n"
+         "VBA projects of Office documents (.xlsm, .xlsb, .xls, .docm, .dotm, .doc, .pptm, ...,\n"
+         "told by their content) for TEXT, as the add-in's tool window does, and prints the\n"
+         "window's result tree.\n"
          "\n"
          "  -w, --whole-word       match whole words only\n"
          "  -c, --match-case       match letter case (ignored with --pattern, as in the IDE)\n"
@@ -34,6 +37,9 @@ std::string UsageText() {
          "                         NO_COLOR in the environment turns auto off\n"
          "      --baseline FILE    exit 1 and print the hits that FILE does not hold\n"
          "      --write-baseline FILE  save the hits to FILE\n"
+         "      --export DIR       search nothing: write each document's modules as stored\n"
+         "                         (attribute lines, code page) to DIR/<document>/, as .bas,\n"
+         "                         .cls or .frm (a form's code only, not its designer)\n"
          "  -h, --help             print this help\n"
          "\n"
          "Examples:\n"
@@ -103,6 +109,7 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
   app.add_option("-C,--context", context)->check(CLI::NonNegativeNumber);
   app.add_option("--baseline", parsed.baseline);
   app.add_option("--write-baseline", parsed.writeBaseline);
+  app.add_option("--export", parsed.exportDir);
   // The operands are what CLI11 does not take, as they are (an operand of its own would be split
   // when it looks like a list, "[a,b]"); everything after "--" is one.
   app.allow_extras();
@@ -127,6 +134,13 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
   if (parsed.help) {
     return parsed;
   }
+  if (!parsed.exportDir.empty()) {
+    parsed.files = std::move(operands);
+    if (parsed.files.empty()) {
+      throw UsageError("no document given to export");
+    }
+    return parsed;
+  }
   if (context >= 0) {
     if (app.count("-A") == 0) {
       parsed.linesAfter = context;
@@ -148,7 +162,7 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
   }
   parsed.files.assign(operands.begin() + 1, operands.end());
   if (parsed.files.empty()) {
-    throw UsageError("no project or group file given");
+    throw UsageError("no project, group or document given");
   }
   return parsed;
 }

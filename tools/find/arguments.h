@@ -30,8 +30,9 @@ struct FindArguments {
   std::string baseline;       // compare with the hits saved in this file; empty: no comparison
   std::string writeBaseline;  // save the hits to this file; empty: nothing saved
   bool help = false;
+  std::string exportDir;  // with --export: write the documents' modules there, search nothing
   std::string text;
-  std::vector<std::string> files;  // .vbp and .vbg files, in the order given
+  std::vector<std::string> files;  // .vbp, .vbg and Office documents, in the order given
 };
 
 // A command line that cannot be run; the message says why.

@@ -20,6 +20,7 @@
 #include "search/tree_outline.h"
 #include "tools/find/baseline.h"
 #include "tools/find/designer_search.h"
+#include "tools/find/document_export.h"
 #include "tools/find/hit_filter.h"
 #include "tools/find/hit_output.h"
 #include "tools/find/hit_places.h"
@@ -197,20 +198,29 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
   std::optional<host::files::ProjectLoader> loader;
   bool failed = false;
+  const bool exporting = !arguments.exportDir.empty();
   try {
     // Every project given is searched: same-named ones are told apart by their files.
-    loader.emplace(*vbe, host::files::LoadOptions{.encoding = arguments.encoding,
-                                                  .keepSameNamedProjects = true});
+    host::files::LoadOptions options{.encoding = arguments.encoding, .keepSameNamedProjects = true};
+    options.keepDocumentSources = exporting;
+    loader.emplace(*vbe, options);
+    std::vector<std::filesystem::path> files;
+    files.reserve(arguments.files.size());
     for (const std::string& file : arguments.files) {
-      try {
-        loader->Load(host::files::PathFromUtf8(file));
-      } catch (const host::files::LoadError& e) {
-        err << kPrefix << e.what() << '\n';
+      files.push_back(host::files::PathFromUtf8(file));
+    }
+    for (const std::string& error : loader->LoadAll(files)) {
+      if (!error.empty()) {
+        err << kPrefix << error << '\n';
         failed = true;
       }
     }
     for (const auto& warning : loader->Warnings()) {
       err << kPrefix << "warning: " << warning.Text() << '\n';
+    }
+    if (exporting) {
+      const bool written = ExportDocuments(loader->Documents(), arguments.exportDir, err);
+      return written && !failed ? kFound : kError;
     }
   } catch (const std::invalid_argument& e) {
     err << kPrefix << e.what() << '\n';
@@ -228,7 +238,8 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   }
 
   std::error_code noDirectory;
-  HitLocator locator(*vbe, loader->Sources(), std::filesystem::current_path(noDirectory));
+  HitLocator locator(*vbe, loader->Sources(), loader->Documents(),
+                     std::filesystem::current_path(noDirectory));
   search::ResultTree filtered;
   const search::ResultTree* tree = &searched;
   std::int64_t hits = outcome.hits;

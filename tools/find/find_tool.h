@@ -25,7 +25,9 @@ struct Console {
 // Loads the projects, runs the tool window's search over them into a result tree of its own, and
 // prints the tree to out. Warnings and errors go to err, each line
 // beginning with "tessaly-find: ". A file given that cannot be loaded is an error, but the
-// others are still searched.
+// others are still searched. With an export directory it searches nothing: it writes the
+// modules of the documents (ExportDocuments) and returns kFound, or kError when a file could not
+// be loaded or written.
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
             const Console& console = {});
 

@@ -53,8 +53,13 @@ search::HitKeyFields HitFieldsOf(const search::Node& hit) {
 }
 
 HitLocator::HitLocator(const host::memory::MemoryVbe& vbe,
-                       const host::files::ComponentSources& sources, fs::path workingDirectory)
-    : vbe_(vbe), sources_(sources), workingDirectory_(std::move(workingDirectory)) {}
+                       const host::files::ComponentSources& sources,
+                       const std::vector<host::files::LoadedDocument>& documents,
+                       fs::path workingDirectory)
+    : vbe_(vbe),
+      sources_(sources),
+      documents_(documents),
+      workingDirectory_(std::move(workingDirectory)) {}
 
 host::memory::MemoryComponent* HitLocator::Component(const std::string& project,
                                                      const std::string& component) {
@@ -74,6 +79,13 @@ host::memory::MemoryComponent* HitLocator::Component(const std::string& project,
     lastSource_ = sources_.Find(lastComponent_);
     if (lastSource_ != nullptr) {
       lastPath_ = DisplayPath(lastSource_->file);
+    } else {
+      for (const host::files::LoadedDocument& document : documents_) {
+        if (document.projectName == project) {
+          lastPath_ = DisplayPath(document.file);
+          break;
+        }
+      }
     }
   }
   return lastComponent_;
@@ -90,10 +102,14 @@ HitPlace HitLocator::Locate(const search::Node& hit) {
   }
   place.key = search::ReadHitKey(hit.Key());
   Component(place.key.project, place.key.component);
+  place.path = lastPath_;
   if (lastSource_ != nullptr) {
-    place.path = lastPath_;
     place.fileLine = lastSource_->lines.FileLine(place.key.position.startLine);
     place.fileEndLine = lastSource_->lines.FileLine(place.key.position.endLine);
+  } else {
+    place.linesInFile = false;
+    place.fileLine = place.key.position.startLine;
+    place.fileEndLine = place.key.position.endLine;
   }
   return place;
 }

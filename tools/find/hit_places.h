@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "host/files/document_loader.h"
 #include "host/files/source_lines.h"
 #include "host/memory/ide.h"
 #include "search/keys.h"
@@ -37,10 +39,13 @@ void ForEachHit(const search::Node* node, const Visit& visit) {
 // A hit of the result tree with the place of its match in the component's file.
 struct HitPlace {
   search::HitKeyFields key;      // project, component and the match as the pane has it
-  std::string path;              // the file, relative to the working directory when it can be;
-                                 // empty when the component was not read from a file
+  std::string path;              // the file, relative to the working directory when it can be
+                                 // (for a module of an Office document, the document); empty
+                                 // when the component was not read from a file
   std::int32_t fileLine = 0;     // the file lines of the match's start and end; the columns
   std::int32_t fileEndLine = 0;  // are the pane's, a line's text being the same in both
+  bool linesInFile = true;       // false in a document, whose modules are no text files: the
+                                 // lines are then the module's
 };
 
 // Finds the components of hit keys in the loaded IDE and their files. Hits come component by
@@ -48,6 +53,7 @@ struct HitPlace {
 class HitLocator {
  public:
   HitLocator(const host::memory::MemoryVbe& vbe, const host::files::ComponentSources& sources,
+             const std::vector<host::files::LoadedDocument>& documents,
              std::filesystem::path workingDirectory);
 
   HitPlace Locate(const search::Node& hit);
@@ -60,6 +66,7 @@ class HitLocator {
  private:
   const host::memory::MemoryVbe& vbe_;
   const host::files::ComponentSources& sources_;
+  const std::vector<host::files::LoadedDocument>& documents_;
   std::filesystem::path workingDirectory_;
   std::string lastProject_;
   std::string lastComponentName_;

@@ -12,6 +12,7 @@
 #define TESSALY_ISATTY isatty
 #endif
 
+#include "office/document_reader.h"
 #include "tools/find/find_tool.h"
 
 namespace {
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   console.outIsTerminal = TESSALY_ISATTY(1) != 0;
   const char* noColor = std::getenv("NO_COLOR");
   console.noColor = noColor != nullptr && *noColor != '\0';
+#include "office/document_reader.h"
   try {
     return tessaly::tools::FindMain(arguments, std::cout, std::cerr, console);
   } catch (const std::exception& e) {

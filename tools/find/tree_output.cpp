@@ -139,9 +139,9 @@ void AppendJsonNodes(Sink& out, HitLocator& locator, const search::Node* node, i
              ", \"endLine\": " + std::to_string(at.endLine) +
              ", \"endColumn\": " + std::to_string(at.endColumn);
       const HitPlace place = locator.Locate(*node);
-      const bool known = !place.path.empty();
+      const bool known = !place.path.empty() && place.linesInFile;
       out += ", \"path\": ";
-      AppendJsonOptional(out, known, place.path);
+      AppendJsonOptional(out, !place.path.empty(), place.path);
       auto number = [known](std::int32_t value) { return known ? std::to_string(value) : "null"; };
       out += ", \"fileLine\": " + number(place.fileLine) +
              ", \"fileColumn\": " + number(at.startColumn) +

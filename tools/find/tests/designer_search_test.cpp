@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/find/find_tool.h"
+#include "tools/find/tests/run_find.h"
 
 namespace tessaly::tools {
 namespace {
@@ -67,18 +68,6 @@ TEST(DesignerSearch, TakesTheFindOptionsAndFindsOverlappingMatches) {
   EXPECT_EQ(overlapping[2].startColumn, 16);
   EXPECT_TRUE(Search("Begin VB.Form f\r\n  Caption = \"\"\r\nEnd\r\n", "*", {.patternSearch = true})
                   .empty());
-}
-
-struct Outcome {
-  int status = 0;
-  std::string out;
-};
-
-Outcome Find(const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = FindMain(arguments, out, err);
-  return {status, out.str()};
 }
 
 TEST(DesignerSearch, TheFinderShowsTheHitsUnderTheirComponentWithTheFileLine) {

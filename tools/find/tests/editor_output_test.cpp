@@ -12,28 +12,13 @@
 #include "host/files/encoding.h"
 #include "host/files/tests/temp_dir.h"
 #include "tools/find/find_tool.h"
+#include "tools/find/tests/run_find.h"
 
 namespace tessaly::tools {
 namespace {
 
 const std::string kExamples = TESSALY_EXAMPLES_DIR;
 const std::string kSample = kExamples + "/Sample.vbg";
-
-struct Outcome {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-Outcome Find(const std::vector<std::string>& arguments, const Console& console = {}) {
-  std::ostringstream out;
-  std::ostringstream err;
-  Outcome run;
-  run.status = FindMain(arguments, out, err, console);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -124,6 +109,17 @@ TEST(EditorOutput, CountsAndFilesWithMatches) {
   const Outcome none = Find({"--count", "NoSuchIdentifier", kSample});
   EXPECT_EQ(none.status, kNotFound);
   EXPECT_EQ(none.out, "Total: 0\n");
+}
+
+TEST(EditorOutput, AModuleOfAnOfficeDocumentIsPlacedInTheDocumentByItsOwnLine) {
+  // The document is no text file: its path, and the line in the module.
+  const Outcome run = Find({"--vimgrep", "-w", "-c", "Owner", kExamples + "/Ledger.xlsm"});
+  ASSERT_EQ(run.status, kFound) << run.err;
+  EXPECT_NE(run.out.find(Native("Ledger.xlsm") + ":9:21:Public Property Get Owner() As String\n"),
+            std::string::npos)
+      << run.out;
+  const Outcome json = Find({"--json", "-w", "-c", "Owner", kExamples + "/Ledger.xlsm"});
+  EXPECT_NE(json.out.find("Ledger.xlsm\", \"fileLine\": null"), std::string::npos) << json.out;
 }
 
 int TotalOf(const Outcome& count) {
