@@ -111,6 +111,7 @@ TEST(EditorOutput, CountsAndFilesWithMatches) {
   EXPECT_EQ(none.out, "Total: 0\n");
 }
 
+#ifndef _WIN32  // Office documents are read by the Linux build only
 TEST(EditorOutput, AModuleOfAnOfficeDocumentIsPlacedInTheDocumentByItsOwnLine) {
   // The document is no text file: its path, and the line in the module.
   const Outcome run = Find({"--vimgrep", "-w", "-c", "Owner", kExamples + "/Ledger.xlsm"});
@@ -121,6 +122,7 @@ TEST(EditorOutput, AModuleOfAnOfficeDocumentIsPlacedInTheDocumentByItsOwnLine) {
   const Outcome json = Find({"--json", "-w", "-c", "Owner", kExamples + "/Ledger.xlsm"});
   EXPECT_NE(json.out.find("Ledger.xlsm\", \"fileLine\": null"), std::string::npos) << json.out;
 }
+#endif
 
 int TotalOf(const Outcome& count) {
   const std::size_t at = count.out.rfind("Total: ");
