@@ -1,21 +1,6 @@
 # Cross build for 64-bit Windows with mingw-w64: the command-line finder (the add-in itself is
 # 32-bit, as the VB6 IDE is).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(TESSALY_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${TESSALY_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TESSALY_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${TESSALY_MINGW_PREFIX}-windres)
-set(TESSALY_WIDL ${TESSALY_MINGW_PREFIX}-widl CACHE STRING "The IDL compiler")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TESSALY_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-set(TESSALY_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The Wine prefix of the tests")
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEPREFIX=${TESSALY_WINEPREFIX} WINEARCH=win64 WINEDEBUG=-all
-    "WINEDLLOVERRIDES=mscoree,mshtml=" wine
-    CACHE STRING "Runs the Windows programs")
+set(TESSALY_WINEARCH win64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
