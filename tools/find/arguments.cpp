@@ -47,10 +47,11 @@ std::string UsageText() {
          "  tessaly-find --vimgrep --code Owner examples/Sample.vbg\n"
          "  tessaly-find --baseline known.txt \"On Error Resume Next\" App.vbg\n"
          "\n"
-         "Exit status: 0 when something was found, 1 when nothing was, 2 on an error; with\n"
-         "--baseline, 1 when there are new hits and 0 when there are none. Warnings about the\n"
-         "projects' files go to standard error. Projects that share a name are all searched,\n"
-         "each shown with its project file: \"Project1 (a\\Project1.vbp)\".\n"
+         "Exit status: 0 when something was found, 1 when nothing was, 2 on an error (a file\n"
+         "given that cannot be loaded, or results that cannot be written); with --baseline, 1\n"
+         "when there are new hits and 0 when there are none. Warnings about the projects' files\n"
+         "go to standard error. Projects that share a name are all searched, each shown with\n"
+         "its project file: \"Project1 (a\\Project1.vbp)\".\n"
          "See tessaly-find(1) for more.\n";
 }
 

@@ -1,5 +1,7 @@
 #include "tools/find/find_tool.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "host/files/file_system.h"
 #include "host/files/loader.h"
 #include "host/files/paths.h"
+#include "host/files/text.h"
 #include "host/memory/ide.h"
 #include "host/platform.h"
 #include "search/keys.h"
@@ -102,7 +105,7 @@ ExtraHits DesignerHits(const FindArguments& arguments, const host::files::Compon
     }
     std::string bytes;
     std::string error;
-    if (!host::files::ReadFileBytes(source->file, bytes, error)) {
+    if (!host::files::ReadFileBytes(source->file, host::files::kLargestFile, bytes, error)) {
       err << kPrefix << "warning: cannot read " << host::files::Utf8Of(source->file) << ": "
           << error << '\n';
       return extra;
@@ -223,7 +226,11 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
       return written && !failed ? kFound : kError;
     }
   } catch (const std::invalid_argument& e) {
-    err << kPrefix << e.what() << '\n';
+    err << kPrefix << host::files::EscapeControls(e.what()) << '\n';
+    return kError;
+  }
+  if (failed && vbe->Projects()->All().empty()) {
+    // No tree: "Search String Not Found" would claim a search that never ran.
     return kError;
   }
 
@@ -233,7 +240,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   try {
     outcome = search::ProjectSearch(arguments.text, searched, platform).Run(arguments.options, vbe);
   } catch (const host::HostError& e) {
-    err << kPrefix << e.Description() << '\n';
+    err << kPrefix << host::files::EscapeControls(e.Description()) << '\n';
     return kError;
   }
 
@@ -254,6 +261,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   }
 
   int status = hits > 0 ? kFound : kNotFound;
+  errno = 0;  // so that a failed write's cause is known (FindMain reports it)
   try {
     if (!arguments.baseline.empty() || !arguments.writeBaseline.empty()) {
       status = RunBaseline(arguments, *tree, locator, out, err);
@@ -262,7 +270,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
       WriteOutput(arguments, console, *tree, locator, out);
     }
   } catch (const std::runtime_error& e) {
-    err << kPrefix << e.what() << '\n';
+    err << kPrefix << host::files::EscapeControls(e.what()) << '\n';
     return kError;
   }
   out.flush();
@@ -278,14 +286,27 @@ int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::
   try {
     parsed = ParseArguments(arguments);
   } catch (const UsageError& e) {
-    err << kPrefix << e.what() << "\nTry 'tessaly-find --help' for more information.\n";
+    err << kPrefix << host::files::EscapeControls(e.what())
+        << "\nTry 'tessaly-find --help' for more information.\n";
     return kError;
   }
+  int status = kFound;
   if (parsed.help) {
+    errno = 0;
     out << UsageText();
-    return kFound;
+  } else {
+    status = RunFind(parsed, out, err, console);
   }
-  return RunFind(parsed, out, err, console);
+  out.flush();
+  if (!out) {
+    // A full disk or a closed output: the results are lost, which is no success. (A reader that
+    // went away, as `| head -1` does, ends the program by SIGPIPE before this.)
+    const int cause = errno;
+    err << kPrefix << "cannot write the results"
+        << (cause != 0 ? std::string(": ") + std::strerror(cause) : std::string()) << '\n';
+    return kError;
+  }
+  return status;
 }
 
 }  // namespace tessaly::tools
