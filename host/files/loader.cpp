@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
+#include <new>
 #include <thread>
 
 #include "code/utf8.h"
@@ -20,19 +20,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whether the bytes are UTF-16 text: a byte-order mark of either order, or ASCII characters
+// with a NUL byte beside each, which no ANSI file holds.
+bool IsUtf16(std::string_view bytes) {
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    return true;
+  }
+  if (bytes.size() < 4) {
+    return false;
+  }
+  const bool little = bytes[0] != 0 && bytes[1] == 0 && bytes[2] != 0 && bytes[3] == 0;
+  const bool big = bytes[0] == 0 && bytes[1] != 0 && bytes[2] == 0 && bytes[3] != 0;
+  return little || big;
+}
+
+constexpr const char* kNotAVbName = "is not a VB name (a letter first, then letters, digits and _)";
+
 // The last element of a path as written in a project file.
 std::string FileNameOf(const std::string& windowsPath) {
   const std::size_t slash = windowsPath.find_last_of("\\/");
   return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
-}
-
-// The first bytes of a file, fewer when it is shorter; none when it cannot be read.
-std::string ReadFileHead(const fs::path& file, std::size_t most) {
-  std::string head(most, '\0');
-  std::ifstream in(file, std::ios::binary);
-  in.read(head.data(), static_cast<std::streamsize>(most));
-  head.resize(in ? most : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return head;
 }
 
 // Whether the file begins as an Office document does.
@@ -51,10 +59,15 @@ std::string NamedAfterFile(const std::string& name, const fs::path& file) {
 }  // namespace
 
 std::string LoadWarning::Text() const {
+  std::string text = file;
   if (line > 0) {
-    return file + ":" + std::to_string(line) + ": " + message;
+    text += ":" + std::to_string(line);
   }
-  return file + ": " + message;
+  text += ": " + message;
+  if (count > 1) {
+    text += " (" + std::to_string(count) + " times)";
+  }
+  return EscapeControls(text);
 }
 
 ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
@@ -65,15 +78,45 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
       documents_(vbe, warnings_, options.keepDocumentSources) {}
 
 void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string message) {
+  std::string problem = file + '\0' + message;
+  const auto [known, added] = warningIndex_.try_emplace(std::move(problem), warnings_.size());
+  if (!added) {
+    ++warnings_[known->second].count;
+    return;
+  }
   warnings_.push_back(LoadWarning{file, line, std::move(message)});
 }
 
+std::string ProjectLoader::Failure(const std::exception_ptr& exception) {
+  try {
+    std::rethrow_exception(exception);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
 bool ProjectLoader::ReadBytesOf(const fs::path& file, std::string& error) {
-  if (!ReadFileBytes(file, bytes_, error)) {
+  if (!ReadFileBytes(file, kLargestFile, bytes_, error)) {
     return false;
   }
   bytesRead_ += bytes_.size();
   return true;
+}
+
+std::optional<fs::path> ProjectLoader::Resolve(const fs::path& file, std::int32_t line,
+                                               const std::string& path, const char* what) {
+  if (path.find('\0') != std::string::npos) {
+    // The system would take the path only up to the NUL byte, another file.
+    Warn(file.string(), line, "'" + path + "' skipped: the path holds a NUL byte");
+    return std::nullopt;
+  }
+  auto resolved = resolver_.Resolve(file.parent_path(), path);
+  if (!resolved) {
+    Warn(file.string(), line, std::string("missing ") + what + " '" + path + "'");
+  }
+  return resolved;
 }
 
 TextDecoder& ProjectLoader::DecoderFor(std::string_view& bytes) {
@@ -100,6 +143,10 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
   if (!ReadBytesOf(file, error)) {
     return false;
   }
+  if (IsUtf16(bytes_)) {
+    error = "UTF-16 text; VB6 project files are ANSI";
+    return false;
+  }
   std::string_view bytes = bytes_;
   TextDecoder& decoder = DecoderFor(bytes);
   if (bytes.size() == bytes_.size() && decoder.KeepsAscii() && code::IsAscii(bytes_)) {
@@ -113,24 +160,31 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
 }
 
 void ProjectLoader::Load(const fs::path& file) {
-  if (IsOfficeDocument(file)) {
-    AddDocument(file, ReadDocumentFile(file));
-    return;
-  }
   const std::string extension = AsciiLower(file.extension().string());
-  if (extension == ".vbp") {
-    LoadProject(file, "", 0);
-    return;
+  try {
+    if (IsOfficeDocument(file)) {
+      AddDocument(file, ReadDocumentFile(file));
+      return;
+    }
+    if (extension != ".vbp" && extension != ".vbg") {
+      throw LoadError(file.string() + " is neither a project (.vbp) nor a group (.vbg)");
+    }
+    if (extension == ".vbp") {
+      LoadProject(file, "", 0);
+      return;
+    }
+    std::string text;
+    std::string error;
+    if (!ReadText(file, text, error)) {
+      throw LoadError("cannot read " + file.string() + ": " + error);
+    }
+    LoadGroup(file, text);
+  } catch (const LoadError& e) {
+    throw LoadError(EscapeControls(e.what()));
+  } catch (...) {
+    throw LoadError(
+        EscapeControls("cannot load " + file.string() + ": " + Failure(std::current_exception())));
   }
-  if (extension != ".vbg") {
-    throw LoadError(file.string() + " is neither a project (.vbp) nor a group (.vbg)");
-  }
-  std::string text;
-  std::string error;
-  if (!ReadText(file, text, error)) {
-    throw LoadError("cannot read " + file.string() + ": " + error);
-  }
-  LoadGroup(file, text);
 }
 
 void ProjectLoader::AddDocument(const fs::path& file, const ReadDocument& read) {
@@ -200,7 +254,10 @@ std::vector<std::string> ProjectLoader::LoadAll(const std::vector<fs::path>& fil
       }
       AddDocument(files[i], read[taken++]);
     } catch (const LoadError& e) {
-      errors[i] = e.what();
+      errors[i] = EscapeControls(e.what());
+    } catch (...) {
+      errors[i] = EscapeControls("cannot load " + files[i].string() + ": " +
+                                 Failure(std::current_exception()));
     }
   }
   return errors;
@@ -217,12 +274,16 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
     Warn(file.string(), 0, "names no project (no Project= or StartupProject= line)");
   }
   for (const ProjectReference& reference : projects) {
-    const auto resolved = resolver_.Resolve(file.parent_path(), reference.path);
+    const auto resolved = Resolve(file, reference.line, reference.path, "project file");
     if (!resolved) {
-      Warn(file.string(), reference.line, "missing project file '" + reference.path + "'");
       continue;
     }
-    LoadProject(*resolved, file.string(), reference.line);
+    try {
+      LoadProject(*resolved, file.string(), reference.line);
+    } catch (...) {
+      Warn(file.string(), reference.line,
+           "'" + reference.path + "' skipped: " + Failure(std::current_exception()));
+    }
   }
 }
 
@@ -271,14 +332,26 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
              " holds a \"/\", which no VB name does");
     return false;
   }
+  if (!parsed.name.empty() && !IsVbName(parsed.name)) {
+    Warn(
+        where, originLine,
+        "'" + file.string() + "' skipped: the project's name '" + parsed.name + "' " + kNotAVbName);
+    return false;
+  }
   if (vbe_.Projects()->Find(name)) {
     Warn(where, originLine,
          "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
     return false;
   }
   auto project = memory::MakeProject(vbe_, name, parsed.type);
+  std::set<fs::path> listed;  // the component files read into the project
   for (const ComponentReference& reference : parsed.components) {
-    AddComponentFile(*project, file, reference);
+    try {
+      AddComponentFile(*project, file, reference, listed);
+    } catch (...) {
+      Warn(file.string(), reference.line,
+           "'" + reference.path + "' skipped: " + Failure(std::current_exception()));
+    }
   }
   vbe_.Projects()->Add(project);
   if (keepSameNamedProjects_) {
@@ -294,7 +367,8 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
 }
 
 void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::path& projectFile,
-                                     const ComponentReference& reference) {
+                                     const ComponentReference& reference,
+                                     std::set<fs::path>& listed) {
   const std::string where = projectFile.string();
   if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
     // The IDE lists these as components without code; their content is never read or
@@ -311,14 +385,22 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
                          std::nullopt, {});
     return;
   }
-  const auto resolved = resolver_.Resolve(projectFile.parent_path(), reference.path);
+  const auto resolved = Resolve(projectFile, reference.line, reference.path, "file");
   if (!resolved) {
-    Warn(where, reference.line, "missing file '" + reference.path + "'");
+    return;
+  }
+  if (!listed.insert(*resolved).second) {
+    Warn(where, reference.line, "'" + reference.path + "' skipped: the project lists it already");
     return;
   }
   std::string error;
   if (!ReadBytesOf(*resolved, error)) {
     Warn(where, reference.line, "cannot read '" + reference.path + "': " + error);
+    return;
+  }
+  if (IsUtf16(bytes_)) {
+    Warn(where, reference.line,
+         "'" + reference.path + "' skipped: UTF-16 text; VB6 modules are ANSI");
     return;
   }
   std::string_view text = bytes_;
@@ -361,6 +443,11 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     Warn(where, reference.line,
          "'" + reference.path + "' skipped: its name " + module.name +
              " holds a \"/\", which no VB name does");
+    return;
+  }
+  if (!IsVbName(module.name)) {
+    Warn(where, reference.line,
+         "'" + reference.path + "' skipped: its name '" + module.name + "' " + kNotAVbName);
     return;
   }
   if (project.Components()->Find(module.name)) {

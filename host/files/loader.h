@@ -3,12 +3,16 @@
 // Loads VB6 projects from disk into the in-memory IDE: a .vbp as one project, a .vbg as the
 // projects it names, each with its components in the file's order.
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/files/code_store.h"
@@ -22,6 +26,13 @@
 #include "office/container.h"
 
 namespace tessaly::host::files {
+
+// The largest file read, project, group or module. The IDE holds at most 65,534 lines of code
+// in a module, each of at most 1,023 characters after up to 256 blanks: about 84 MB with their
+// line breaks, plus a form's description. A file larger than this cannot be a VB6 file, and
+// refusing it keeps a device or a runaway file from taking all memory (and keeps every line
+// start of a module within 32 bits).
+constexpr std::size_t kLargestFile = std::size_t{128} << 20;
 
 struct LoadOptions {
   std::string encoding = "Windows-1252";  // the ANSI code page of the files (TextDecoder)
@@ -40,10 +51,11 @@ class ProjectLoader {
   ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options);
 
   // Adds the project of a .vbp, or every project of a .vbg, to the IDE's project collection. A
-  // referenced file that is missing, unreadable or not of its kind becomes a warning and the rest
-  // still loads. An Office document (a zip package or a compound file, told by its first bytes
-  // whatever its extension) adds its VBA project (DocumentLoader). Throws LoadError when the file
-  // itself cannot be read or is none of these.
+  // referenced file that is missing, unreadable, too large, not a regular file or not of its
+  // kind becomes a warning and the rest still loads; so does any other failure while one file
+  // is read, running out of memory included. An Office document (a zip package or a compound
+  // file, told by its first bytes whatever its extension) adds its VBA project (DocumentLoader).
+  // Throws LoadError when the file itself cannot be loaded or is none of these.
   void Load(const std::filesystem::path& file);
 
   // Loads the files in order, as Load one by one would, and returns for each the error that
@@ -70,7 +82,11 @@ class ProjectLoader {
                      const std::vector<office::Container>& containers,
                      const std::vector<std::size_t>& batch, std::vector<ReadDocument>& read);
   void AddComponentFile(memory::MemoryProject& project, const std::filesystem::path& projectFile,
-                        const ComponentReference& reference);
+                        const ComponentReference& reference,
+                        std::set<std::filesystem::path>& listed);
+  // The file a path in a project or group file names, or nothing with a warning.
+  std::optional<std::filesystem::path> Resolve(const std::filesystem::path& file, std::int32_t line,
+                                               const std::string& path, const char* what);
   // The text of a file, decoded; false with `error` set when it cannot be read.
   bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
   // The bytes of a file into bytes_; false with `error` set when it cannot be read.
@@ -80,6 +96,8 @@ class ProjectLoader {
   void WarnOfReplaced(const std::filesystem::path& file, const TextDecoder& decoder,
                       std::size_t replaced);
   void Warn(const std::string& file, std::int32_t line, std::string message);
+  // What an exception that ended the reading of one file says.
+  static std::string Failure(const std::exception_ptr& exception);
 
   memory::MemoryVbe& vbe_;
   TextDecoder decoder_;
@@ -102,6 +120,8 @@ class ProjectLoader {
   std::map<std::string, FirstOfName> sameNames_;
   CodeStore store_;  // the code of every module loaded
   std::vector<LoadWarning> warnings_;
+  // Where each problem is in warnings_, by its file and message.
+  std::unordered_map<std::string, std::size_t> warningIndex_;
   std::uintmax_t bytesRead_ = 0;
   DocumentLoader documents_;
   std::vector<office::Container> containersMet_;  // whose first document was read already

@@ -25,7 +25,8 @@ std::string UsageText() {
          "                         .cls or .frm (a form's code only, not its designer)\n"
          "  -h, --help             print this help\n"
          "\n"
-         "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n"
+         "Exit status: 0 when something was found, 1 when nothing was, 2 on an error (a file\n"
+         "given that cannot be loaded, or results that cannot be written).\n"
          "Warnings about the projects' files go to standard error. Projects that share a name\n"
          "are all searched, each shown with its project file: \"Project1 (a\\Project1.vbp)\".\n";
 }

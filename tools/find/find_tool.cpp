@@ -1,10 +1,13 @@
 #include "tools/find/find_tool.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
 #include "host/error.h"
 #include "host/files/loader.h"
+#include "host/files/text.h"
 #include "host/memory/ide.h"
 #include "host/platform.h"
 #include "search/search_projects.h"
@@ -61,7 +64,11 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
       return written && !failed ? kFound : kError;
     }
   } catch (const std::invalid_argument& e) {
-    err << kPrefix << e.what() << '\n';
+    err << kPrefix << host::files::EscapeControls(e.what()) << '\n';
+    return kError;
+  }
+  if (failed && vbe->Projects()->All().empty()) {
+    // No tree: "Search String Not Found" would claim a search that never ran.
     return kError;
   }
 
@@ -71,10 +78,11 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   try {
     outcome = search::ProjectSearch(arguments.text, tree, platform).Run(arguments.options, vbe);
   } catch (const host::HostError& e) {
-    err << kPrefix << e.Description() << '\n';
+    err << kPrefix << host::files::EscapeControls(e.Description()) << '\n';
     return kError;
   }
 
+  errno = 0;  // so that a failed write's cause is known (FindMain reports it)
   switch (arguments.format) {
     case OutputFormat::Tree:
       WriteTree(tree, out);
@@ -98,14 +106,27 @@ int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::
   try {
     parsed = ParseArguments(arguments);
   } catch (const UsageError& e) {
-    err << kPrefix << e.what() << "\nTry 'tessaly-find --help' for more information.\n";
+    err << kPrefix << host::files::EscapeControls(e.what())
+        << "\nTry 'tessaly-find --help' for more information.\n";
     return kError;
   }
+  int status = kFound;
   if (parsed.help) {
+    errno = 0;
     out << UsageText();
-    return kFound;
+  } else {
+    status = RunFind(parsed, out, err);
   }
-  return RunFind(parsed, out, err);
+  out.flush();
+  if (!out) {
+    // A full disk or a closed output: the results are lost, which is no success. (A reader that
+    // went away, as `| head -1` does, ends the program by SIGPIPE before this.)
+    const int cause = errno;
+    err << kPrefix << "cannot write the results"
+        << (cause != 0 ? std::string(": ") + std::strerror(cause) : std::string()) << '\n';
+    return kError;
+  }
+  return status;
 }
 
 }  // namespace tessaly::tools

@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
+#include <streambuf>
+
+#include "host/files/tests/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "finder/udui.h"
 #include "host/files/loader.h"
@@ -132,6 +139,81 @@ TEST(TessalyFind, WarningsAboutTheProjectsFilesGoToStandardError) {
             std::string::npos)
       << run.err;
   EXPECT_NE(run.out.find("\nLedgerKit\n"), std::string::npos);
+}
+
+// A stream buffer that takes nothing, like standard output on a full disk.
+class FullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type /*c*/) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char* /*s*/, std::streamsize /*n*/) override { return 0; }
+};
+
+TEST(TessalyFind, AFailedWriteOfTheResultsIsAnError) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"Balance", kExamples + "/Sample.vbg"},
+                                             {"--json", "Balance", kExamples + "/Sample.vbg"},
+                                             {"NoSuchIdentifier", kExamples + "/Sample.vbg"},
+                                             {"--help"}}) {
+    FullBuffer full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(FindMain(arguments, out, err), kError) << arguments.front();
+    EXPECT_EQ(err.str().rfind("tessaly-find: cannot write the results", 0), 0U) << err.str();
+  }
+}
+
+TEST(TessalyFind, NothingLoadedIsAnErrorWithoutASummary) {
+  host::files::TempDir dir;
+  struct Case {
+    std::vector<std::string> files;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {{"/no/such/Project.vbp"}, "tessaly-find: cannot read /no/such/Project.vbp"},
+      {{"/no/such/Project.vbp", "/no/such/Group.vbg"},
+       "tessaly-find: cannot read /no/such/Group.vbg"},
+  };
+#ifndef _WIN32
+  // A FIFO as the project file: refused at once, not waited on.
+  const std::string fifo = (dir.Path() / "Fifo.vbp").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({{fifo}, "cannot read " + fifo + ": is a FIFO, not a regular file\n"});
+#endif
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"x"};
+    arguments.insert(arguments.end(), c.files.begin(), c.files.end());
+    const Outcome run = Find(arguments);
+    EXPECT_EQ(run.status, kError);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+}
+
+TEST(TessalyFind, ProblemsThatNeedTheirCauseNamedOrTheRestSearched) {
+  host::files::TempDir dir;
+  // Project "A/B" would make the key of component B of project A: it is skipped, and A is
+  // still searched.
+  dir.Write("G.vbg", "VBGROUP 5.0\r\nProject=AB.vbp\r\nProject=A.vbp\r\n");
+  dir.Write("AB.vbp", "Type=Exe\r\nModule=C; C.bas\r\nName=\"A/B\"\r\n");
+  dir.Write("C.bas", "Attribute VB_Name = \"C\"\r\nBalance = 1\r\n");
+  dir.Write("A.vbp", "Type=Exe\r\nModule=B; B.bas\r\nName=\"A\"\r\n");
+  dir.Write("B.bas", "Attribute VB_Name = \"B\"\r\nBalance = 2\r\n");
+  const Outcome clash = Find({"Balance", (dir.Path() / "G.vbg").string()});
+  EXPECT_EQ(clash.status, kFound) << clash.err;
+  EXPECT_EQ(clash.out, "1 hits found.\nA\n  Modules\n    B\n      1:1: Balance = 2\n");
+  EXPECT_NE(clash.err.find("its name A/B holds a \"/\""), std::string::npos) << clash.err;
+
+  const Outcome escaped = Find({"x", (dir.Path() / "\x1B[2J.vbp").string()});
+  EXPECT_EQ(escaped.status, kError);
+  EXPECT_NE(escaped.err.find("\\x1B[2J.vbp"), std::string::npos) << escaped.err;
+  EXPECT_EQ(escaped.err.find('\x1B'), std::string::npos) << escaped.err;
+  const Outcome option = Find({"-\x1B[2J", "x", "y.vbp"});
+  EXPECT_EQ(option.status, kError);
+  EXPECT_EQ(option.err.rfind("tessaly-find: unknown option -\\x1B[2J\n", 0), 0U) << option.err;
+
+  const Outcome encoding = Find({"--encoding", "", "x", kExamples + "/Sample.vbg"});
+  EXPECT_EQ(encoding.status, kError);
+  EXPECT_EQ(encoding.err, "tessaly-find: no encoding named: ''\n");
 }
 
 TEST(TessalyFind, SearchesEverySameNamedProjectAndTellsThemApartByTheirFiles) {
