@@ -145,6 +145,42 @@ bool OnPath(const std::string& program) {
   return Spawn({program, "--version"}).status == 0;
 }
 
+// The command-line finder's filters, designer search and editor output beside its default
+// search, for the same text.
+void PrintFinderOptions(const std::string& find, const fs::path& group, int repeat) {
+  struct Variant {
+    const char* label;
+    std::vector<std::string> options;
+  };
+  const Variant variants[] = {
+      {"default", {}},
+      {"--code", {"--code"}},
+      {"--comments", {"--comments"}},
+      {"--strings", {"--strings"}},
+      {"--designers", {"--designers"}},
+      {"--vimgrep", {"--vimgrep"}},
+      {"--json", {"--json"}},
+  };
+  for (const char* text : {"customerid", "total"}) {
+    std::printf("tessaly-find options, search %s, best of %d, loading included:\n", text, repeat);
+    std::printf("%-14s %12s %10s\n", "options", "ms", "x default");
+    double plain = 0;
+    for (const Variant& variant : variants) {
+      std::vector<std::string> command = {find};
+      command.insert(command.end(), variant.options.begin(), variant.options.end());
+      command.emplace_back(text);
+      command.push_back(group.string());
+      const ProcessRun run = Best(command, repeat);
+      if (plain == 0) {
+        plain = run.milliseconds;
+      }
+      std::printf("%-14s %12.0f %10.2f\n", variant.label, run.milliseconds,
+                  run.milliseconds / plain);
+    }
+    std::printf("\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,6 +255,8 @@ int main(int argc, char** argv) {
       std::printf("  (tessaly-find exited with %d)\n", t.status);
     }
   }
+  std::printf("\n");
+  PrintFinderOptions(find, group, repeat);
   std::uintmax_t fileBytes = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     if (entry.is_regular_file()) {

@@ -17,3 +17,40 @@ cmake --build "$build" -j "$jobs"
 source scripts/wine-session.sh
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+echo "== tessaly-find.exe, installed, on the sample group with a Windows path"
+install_dir=$(mktemp -d)
+trap 'rm -rf "$install_dir"; cleanup' EXIT
+cmake --install "$build" --prefix "$install_dir" >/dev/null
+test -f "$install_dir/share/man/man1/tessaly-find.1"
+sample="Z:$(pwd | tr / '\\')\\examples\\Sample.vbg"
+found=$(wine "$install_dir/bin/tessaly-find.exe" -w -P Owner "$sample" | tr -d '\r')
+echo "$found" | head -n 1
+[ "$(echo "$found" | head -n 1)" = "5 hits found." ]
+wine "$install_dir/bin/tessaly-find.exe" --vimgrep -w -c Owner "$sample" | tr -d '\r' |
+  grep -qF "Ledger\\frmMain.frm:57:15:m_Account.Owner"
+
+echo "== tessaly-find.exe for 64-bit Windows and its tests, under 64-bit Wine"
+build64=${TESSALY_WINDOWS64_BUILD_DIR:-build/windows64}
+cmake -S . -B "$build64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_WERROR=$werror >/dev/null
+find_tests=()
+for source in tools/find/tests/*_test.cpp; do
+  name=$(basename "$source" .cpp)
+  [ "$name" = find_documents_test ] && continue  # Office containers are read on Linux only
+  find_tests+=("tools_find_$name")
+done
+cmake --build "$build64" -j "$jobs" --target tessaly-find "${find_tests[@]}"
+(
+  WINEPREFIX=$(cd "$build64" && pwd)/wineprefix
+  export WINEPREFIX WINEARCH=win64
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  mkdir -p "$WINEPREFIX"
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot --init </dev/null >/dev/null 2>&1
+  for test in "${find_tests[@]}"; do
+    wine "$build64/tools/find/tests/$test.exe" </dev/null | tr -d '\r' | tail -n 1
+  done
+  wine "$build64/tools/find/tessaly-find.exe" --vimgrep -w -c Owner "$sample" </dev/null |
+    tr -d '\r' | grep -qF "Ledger\\frmMain.frm:57:15:m_Account.Owner"
+  echo "64-bit tessaly-find.exe: found on the sample group"
+)

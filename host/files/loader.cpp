@@ -466,7 +466,10 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     replaced += inCode;
   }
   WarnOfReplaced(*resolved, decoder, replaced);
-  memory::AddComponent(vbe_, project, module.name, module.type, std::move(moduleText), {});
+  const auto component =
+      memory::AddComponent(vbe_, project, module.name, module.type, std::move(moduleText), {});
+  sources_.Add(component.get(),
+               ComponentSource{*resolved, SourceLines(module.firstLine, module.hiddenBefore)});
 }
 
 }  // namespace tessaly::host::files

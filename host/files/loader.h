@@ -22,6 +22,7 @@
 #include "host/files/module_file.h"
 #include "host/files/paths.h"
 #include "host/files/project_file.h"
+#include "host/files/source_lines.h"
 #include "host/memory/ide.h"
 #include "office/container.h"
 
@@ -67,6 +68,8 @@ class ProjectLoader {
   const std::vector<LoadedDocument>& Documents() const { return documents_.Documents(); }
 
   const std::vector<LoadWarning>& Warnings() const { return warnings_; }
+  // The file and the file lines of every component whose code was read.
+  const ComponentSources& Sources() const { return sources_; }
   // The bytes of every file read so far.
   std::uintmax_t BytesRead() const { return bytesRead_; }
 
@@ -120,6 +123,7 @@ class ProjectLoader {
   std::map<std::string, FirstOfName> sameNames_;
   CodeStore store_;  // the code of every module loaded
   std::vector<LoadWarning> warnings_;
+  ComponentSources sources_;
   // Where each problem is in warnings_, by its file and message.
   std::unordered_map<std::string, std::size_t> warningIndex_;
   std::uintmax_t bytesRead_ = 0;

@@ -256,6 +256,8 @@ std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, Modul
   if (!namedByProject && (!named || module.name.empty())) {
     throw FormatError(cursor.Number(), "not " + KindText(kind) + " (it has no Attribute VB_Name)");
   }
+  module.firstLine = cursor.Number();
+  module.hiddenBefore.clear();
   const std::string_view code = text.substr(cursor.Offset());
   if (!MayHoldAttributeLines(code)) {
     return code;
@@ -265,13 +267,17 @@ std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, Modul
   scratch.clear();
   scratch.reserve(code.size());
   bool continued = false;
+  std::int32_t shown = 0;
   for (; !cursor.AtEnd(); cursor.Next()) {
     const std::string_view current = cursor.Line();
     const bool hidden = !continued && IsAttributeLine(current);
     continued = ContinuesOnNextLine(current);
-    if (!hidden) {
+    if (hidden) {
+      module.hiddenBefore.push_back(shown + 1);
+    } else {
       scratch.append(current);
       scratch += "\r\n";
+      ++shown;
     }
   }
   return scratch;

@@ -9,13 +9,26 @@
 
 namespace tessaly::tools {
 
-enum class OutputFormat { Tree, Outline, Json };
+enum class OutputFormat { Tree, Outline, Json, Vimgrep, Count, FilesWithMatches };
+
+// When the tree output is coloured.
+enum class ColorMode { Auto, Always, Never };
+
+// Which hits count, by the part of the line that a hit starts in.
+enum class HitFilter { All, Code, Comments, Strings };
 
 // What the command line of tessaly-find asks for.
 struct FindArguments {
   search::SearchOptions options;
   std::string encoding = "Windows-1252";
   OutputFormat format = OutputFormat::Tree;
+  ColorMode color = ColorMode::Auto;
+  HitFilter filter = HitFilter::All;
+  int linesBefore = 0;  // context lines of the text output
+  int linesAfter = 0;
+  bool designers = false;     // also search the property values of form descriptions
+  std::string baseline;       // compare with the hits saved in this file; empty: no comparison
+  std::string writeBaseline;  // save the hits to this file; empty: nothing saved
   bool help = false;
   std::string exportDir;  // with --export: write the documents' modules there, search nothing
   std::string text;

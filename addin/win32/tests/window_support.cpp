@@ -137,8 +137,11 @@ void PressKey(UINT key, IOleInPlaceActiveObject* active, bool shift) {
 }
 
 void TypeText(const std::wstring& text, IOleInPlaceActiveObject* active) {
+  // The window that has the focus when typing starts gets every character: under load, a late
+  // focus event from the display can move Wine's focus between two characters.
+  HWND target = GetFocus();
   for (const wchar_t c : text) {
-    PostAndPump(GetFocus(), WM_CHAR, c, 1, active);
+    PostAndPump(target, WM_CHAR, c, 1, active);
   }
 }
 

@@ -462,7 +462,23 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
   EXPECT_STREQ(text, L"Balance");
   EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 1);
   EXPECT_EQ(TreeViewOutline(tree), PortableSearchOutline("Balance"));
-  EXPECT_EQ(GetFocus(), tree);  // a search with text ends in the tree
+  EXPECT_EQ(GetFocus(), tree);                              // a search with text ends in the tree
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));  // the busy pointer is gone again
+
+  // A search the IDE fails: the user reads why, and the pointer is back.
+  ide_->Failures().FailOn("VBProjects.Enumerate", "Project collection unavailable");
+  {
+    host::win32::testing::MessageBoxWatcher watcher;
+    SendMessageW(Control(view, kIdSearch), BM_CLICK, 0, 0);
+    PumpMessages(active.Get());
+    EXPECT_EQ(watcher.Seen().caption, L"Tessaly");
+    EXPECT_EQ(watcher.Seen().text, L"Project collection unavailable");
+  }
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+  ide_->Failures().Clear("VBProjects.Enumerate");
+  SetFocus(combo);
+  PressKey(VK_RETURN, active.Get());
+  EXPECT_EQ(TreeViewOutline(tree), PortableSearchOutline("Balance"));
 
   // Tab visits the controls in tab order, Shift+Tab goes back.
   const int order[] = {kIdSearch,        kIdCombo1,         kIdWholeWord,    kIdMatchCase,
@@ -653,7 +669,9 @@ TEST_F(WindowTest, CallsOutOfOrderGetErrorCodes) {
   EXPECT_EQ(object->DoVerb(OLEIVERB_OPEN, nullptr, site.Get(), 0, host.Get(), &client), E_NOTIMPL);
   EXPECT_EQ(object->DoVerb(42, nullptr, site.Get(), 0, host.Get(), &client), OLEOBJ_S_INVALIDVERB);
 
-  // Close twice: the second finds nothing left to release.
+  // The client site goes while the view is up, then Close; and Close twice: the second finds
+  // nothing left to release.
+  EXPECT_EQ(object->SetClientSite(nullptr), S_OK);
   EXPECT_EQ(object->Close(OLECLOSE_NOSAVE), S_OK);
   EXPECT_EQ(IsWindow(window), FALSE);
   EXPECT_EQ(object->Close(OLECLOSE_NOSAVE), S_OK);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <streambuf>
@@ -26,6 +27,19 @@ namespace tessaly::tools {
 namespace {
 
 const std::string kExamples = TESSALY_EXAMPLES_DIR;
+
+// A file's path as the finder shows it in JSON: relative to the working directory when inside
+// it, with the system's separators (a backslash escaped).
+std::string ShownPath(const std::string& path) {
+  const auto normal = std::filesystem::path(path).lexically_normal();
+  const auto relative = normal.lexically_relative(std::filesystem::current_path());
+  std::string shown;
+  for (const char c :
+       (!relative.empty() && *relative.begin() != ".." ? relative : normal).string()) {
+    shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  return shown;
+}
 
 TEST(TessalyFind, PrintsTheToolWindowsTreeWithEachHitsLineAndColumn) {
   const Outcome run = Find({"--procedures", "-w", "Owner", kExamples + "/Sample.vbg"});
@@ -112,11 +126,14 @@ TEST(TessalyFind, JsonHoldsTheWholeTree) {
             "              {\"kind\": \"hit\", \"key\": \"keyLedger/frmMain/8/24/8/26\", \"text\": "
             "\"m_Account.Owner = \\\"Zoë Müller\\\"\", \"image\": \"Code\", \"tag\": \"Code\", "
             "\"color\": null, \"startLine\": 8, \"startColumn\": 24, \"endLine\": 8, "
-            "\"endColumn\": 26, \"children\": []}\n"
-            "            ]}\n"
-            "        ]}\n"
-            "    ]}\n"
-            "]}\n");
+            "\"endColumn\": 26, \"path\": \"" +
+                ShownPath(kExamples + "/Ledger/frmMain.frm") +
+                "\", \"fileLine\": 57, \"fileColumn\": 24, \"fileEndLine\": 57, "
+                "\"fileEndColumn\": 26, \"children\": []}\n"
+                "            ]}\n"
+                "        ]}\n"
+                "    ]}\n"
+                "]}\n");
   // A hit on a comment line carries the comment colour.
   const Outcome comment = Find({"--json", "running balance", kExamples + "/Sample.vbg"});
   EXPECT_NE(comment.out.find("\"color\": \"0x008000\""), std::string::npos) << comment.out;
