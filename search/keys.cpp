@@ -59,11 +59,21 @@ std::string ProcedureKey(std::string_view componentKey, std::string_view procedu
 
 std::string HitKey(std::string_view project, std::string_view component,
                    const host::FindRange& hit) {
-  std::string key = ComponentKey(project, component);
+  return HitKeyWriter(ComponentKey(project, component)).Key(hit);
+}
+
+std::string HitKeyWriter::Key(const host::FindRange& hit) const {
+  // Four separators and four 32-bit numbers with their signs.
+  char positions[4 * 12];
+  char* end = positions;
   for (const std::int32_t value : {hit.startLine, hit.startColumn, hit.endLine, hit.endColumn}) {
-    key += kSeparator;
-    key += std::to_string(value);
+    *end++ = kSeparator;
+    end = std::to_chars(end, positions + sizeof positions, value).ptr;
   }
+  const auto written = static_cast<std::size_t>(end - positions);
+  std::string key;
+  key.reserve(componentKey_.size() + written);
+  key.append(componentKey_).append(positions, written);
   return key;
 }
 

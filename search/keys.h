@@ -21,6 +21,18 @@ std::string ProcedureKey(std::string_view componentKey, std::string_view procedu
 std::string HitKey(std::string_view project, std::string_view component,
                    const host::FindRange& hit);
 
+// Writes the hit keys of one component: its key and the four positions written at once into a
+// small buffer, so that a key costs one allocation, its own.
+class HitKeyWriter {
+ public:
+  // componentKey must outlive the writer.
+  explicit HitKeyWriter(std::string_view componentKey) : componentKey_(componentKey) {}
+  std::string Key(const host::FindRange& hit) const;
+
+ private:
+  std::string_view componentKey_;
+};
+
 // What a hit key holds.
 struct HitKeyFields {
   std::string project;

@@ -85,6 +85,17 @@ Node& ResultTree::Add(Node& relative, Relationship relationship, std::optional<s
   return Insert(&relative, relationship, std::move(key), std::move(text), std::move(image));
 }
 
+Node& ResultTree::AddSharedText(Node& relative, Relationship relationship,
+                                std::optional<std::string> key,
+                                std::shared_ptr<const std::string> text, std::string image) {
+  if (!text) {
+    throw host::HostError(host::kInvalidArgument);
+  }
+  Node& node = Insert(&relative, relationship, std::move(key), std::string(), std::move(image),
+                      std::move(text));
+  return node;
+}
+
 Node& ResultTree::Add(NodeIndex relativeIndex, Relationship relationship,
                       std::optional<std::string> key, std::string text, std::string image) {
   return Insert(&Item(relativeIndex), relationship, std::move(key), std::move(text),
@@ -111,7 +122,8 @@ Node* ResultTree::Find(const std::string& key) {
 }
 
 Node& ResultTree::Insert(Node* relative, Relationship relationship, std::optional<std::string> key,
-                         std::string text, std::string image) {
+                         std::string text, std::string image,
+                         std::shared_ptr<const std::string> sharedText) {
   // Where the new node goes: its parent and the sibling it follows (nullptr: first).
   Node* parent = nullptr;
   Node* previous = lastTop_;
@@ -143,6 +155,7 @@ Node& ResultTree::Insert(Node* relative, Relationship relationship, std::optiona
   }
   Node& node =
       nodes_.emplace_back(*this, Count() + 1, std::move(key), std::move(text), std::move(image));
+  node.sharedText_ = std::move(sharedText);
   // The key is looked up once: taken when it is free, refused when not.
   if (node.hasKey_ && !byKey_.Add(node)) {
     nodes_.pop_back();

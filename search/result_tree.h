@@ -44,7 +44,7 @@ class Node {
   // The key; empty for a node added without one (see HasKey).
   const std::string& Key() const { return key_; }
   bool HasKey() const { return hasKey_; }
-  const std::string& Text() const { return text_; }
+  const std::string& Text() const { return sharedText_ ? *sharedText_ : text_; }
   const std::string& Image() const { return image_; }
   const std::string& Tag() const { return tag_; }
   // The text colour; none means the view's default.
@@ -77,6 +77,8 @@ class Node {
   bool hasKey_;
   std::string key_;
   std::string text_;
+  // The text when it is shared with other nodes (the hits on one line); text_ is then empty.
+  std::shared_ptr<const std::string> sharedText_;
   std::string image_;
   std::string tag_;
   std::optional<Color> foreColor_;
@@ -106,6 +108,9 @@ class ResultTree {
   // Adds a node relative to a node of this tree.
   Node& Add(Node& relative, Relationship relationship, std::optional<std::string> key,
             std::string text, std::string image);
+  // The same with a text that other nodes may share, so that it is held once.
+  Node& AddSharedText(Node& relative, Relationship relationship, std::optional<std::string> key,
+                      std::shared_ptr<const std::string> text, std::string image);
   // Adds a node relative to the node with the index relativeIndex.
   Node& Add(NodeIndex relativeIndex, Relationship relationship, std::optional<std::string> key,
             std::string text, std::string image);
@@ -134,7 +139,8 @@ class ResultTree {
   friend class Node;
 
   Node& Insert(Node* relative, Relationship relationship, std::optional<std::string> key,
-               std::string text, std::string image);
+               std::string text, std::string image,
+               std::shared_ptr<const std::string> sharedText = nullptr);
   // Links node among the children of parent (the top level when nullptr), after previous
   // (first when nullptr).
   void LinkAfter(Node& node, Node* parent, Node* previous);

@@ -1,5 +1,7 @@
 #include "host/files/loader.h"
 
+#include <unordered_set>
+
 #include "code/utf8.h"
 #include "host/files/file_system.h"
 #include "host/files/module_file.h"
@@ -27,56 +29,97 @@ std::string LoadWarning::Text() const {
   return file + ": " + message;
 }
 
+// What one worker reads files with: its decoders and the buffers it reuses from file to file
+// (the bytes read, their text when decoded whole, the module read from it and its code when
+// member attributes were taken out of it), and the store that keeps the code it read.
+class ProjectLoader::FileReader {
+ public:
+  explicit FileReader(const std::string& encoding) : decoder_(encoding), utf8_("UTF-8") {}
+
+  // The bytes of a file into Bytes(); false with `error` set when it cannot be read.
+  bool ReadBytesOf(const fs::path& file, std::string& error) {
+    return ReadFileBytes(file, bytes_, error);
+  }
+  std::string& Bytes() { return bytes_; }
+
+  // The decoder for a file's bytes: UTF-8 after a byte-order mark, which is taken off them.
+  TextDecoder& DecoderFor(std::string_view& bytes) {
+    // The IDE writes no byte-order mark; a file that has one went through another editor, which
+    // saved it as UTF-8 whatever the code page.
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, 3) == kUtf8Mark) {
+      bytes.remove_prefix(3);
+      return utf8_;
+    }
+    return decoder_;
+  }
+
+  // The text of the bytes just read; `replaced` counts what the code page does not define.
+  void TextOfBytes(std::string& text, const TextDecoder*& used, std::size_t& replaced) {
+    std::string_view bytes = bytes_;
+    TextDecoder& decoder = DecoderFor(bytes);
+    used = &decoder;
+    replaced = 0;
+    if (bytes.size() == bytes_.size() && decoder.KeepsAscii() && code::IsAscii(bytes_)) {
+      text.swap(bytes_);  // the bytes are the text: no decoding, no copy
+      return;
+    }
+    decoder.Decode(bytes, text, &replaced);
+  }
+
+  std::string& Text() { return text_; }
+  ModuleFile& Module() { return module_; }
+  std::string& Scratch() { return scratch_; }
+  CodeStore& Store() { return store_; }
+
+ private:
+  TextDecoder decoder_;
+  TextDecoder utf8_;  // for files that begin with a UTF-8 byte-order mark
+  std::string bytes_;
+  std::string text_;
+  ModuleFile module_;
+  std::string scratch_;
+  CodeStore store_;
+};
+
+// One component file read: what it warns of and what it adds, kept until the components are
+// added in the project file's order.
+struct ProjectLoader::ComponentLoad {
+  std::vector<LoadWarning> warnings;  // before it is added; it is not added when it has none
+  bool found = false;                 // read, with a name; added unless the name is taken
+  std::string name;
+  std::int32_t type = 0;
+  std::optional<code::ModuleText> code;
+  std::optional<LoadWarning> replaced;  // after it is added
+  std::uintmax_t bytes = 0;
+};
+
 ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
-    : vbe_(vbe), decoder_(options.encoding), utf8_("UTF-8") {}
+    : vbe_(vbe), tasks_(options.tasks != nullptr ? *options.tasks : sequential_) {
+  for (std::size_t i = 0; i < std::max<std::size_t>(tasks_.Workers(), 1); ++i) {
+    readers_.push_back(std::make_unique<FileReader>(options.encoding));
+  }
+}
+
+ProjectLoader::~ProjectLoader() = default;
 
 void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string message) {
   warnings_.push_back(LoadWarning{file, line, std::move(message)});
 }
 
-bool ProjectLoader::ReadBytesOf(const fs::path& file, std::string& error) {
-  if (!ReadFileBytes(file, bytes_, error)) {
-    return false;
+namespace {
+
+std::optional<LoadWarning> ReplacedWarning(const fs::path& file, const TextDecoder& decoder,
+                                           std::size_t replaced) {
+  if (replaced == 0) {
+    return std::nullopt;
   }
-  bytesRead_ += bytes_.size();
-  return true;
+  return LoadWarning{file.string(), 0,
+                     std::to_string(replaced) + " byte(s) are not text in " + decoder.Name() +
+                         " and were read as U+FFFD"};
 }
 
-TextDecoder& ProjectLoader::DecoderFor(std::string_view& bytes) {
-  // The IDE writes no byte-order mark; a file that has one went through another editor, which
-  // saved it as UTF-8 whatever the code page.
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  if (bytes.substr(0, 3) == kUtf8Mark) {
-    bytes.remove_prefix(3);
-    return utf8_;
-  }
-  return decoder_;
-}
-
-void ProjectLoader::WarnOfReplaced(const fs::path& file, const TextDecoder& decoder,
-                                   std::size_t replaced) {
-  if (replaced > 0) {
-    Warn(file.string(), 0,
-         std::to_string(replaced) + " byte(s) are not text in " + decoder.Name() +
-             " and were read as U+FFFD");
-  }
-}
-
-bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::string& error) {
-  if (!ReadBytesOf(file, error)) {
-    return false;
-  }
-  std::string_view bytes = bytes_;
-  TextDecoder& decoder = DecoderFor(bytes);
-  if (bytes.size() == bytes_.size() && decoder.KeepsAscii() && code::IsAscii(bytes_)) {
-    text.swap(bytes_);  // the bytes are the text: no decoding, no copy
-    return true;
-  }
-  std::size_t replaced = 0;
-  decoder.Decode(bytes, text, &replaced);
-  WarnOfReplaced(file, decoder, replaced);
-  return true;
-}
+}  // namespace
 
 void ProjectLoader::Load(const fs::path& file) {
   const std::string extension = AsciiLower(file.extension().string());
@@ -87,10 +130,18 @@ void ProjectLoader::Load(const fs::path& file) {
   if (extension != ".vbg") {
     throw LoadError(file.string() + " is neither a project (.vbp) nor a group (.vbg)");
   }
+  FileReader& reader = *readers_.front();
   std::string text;
   std::string error;
-  if (!ReadText(file, text, error)) {
+  if (!reader.ReadBytesOf(file, error)) {
     throw LoadError("cannot read " + file.string() + ": " + error);
+  }
+  bytesRead_ += reader.Bytes().size();
+  const TextDecoder* decoder = nullptr;
+  std::size_t replaced = 0;
+  reader.TextOfBytes(text, decoder, replaced);
+  if (auto warning = ReplacedWarning(file, *decoder, replaced)) {
+    warnings_.push_back(std::move(*warning));
   }
   LoadGroup(file, text);
 }
@@ -115,14 +166,22 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
 bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
                                 std::int32_t originLine) {
   const std::string where = origin.empty() ? file.string() : origin;
+  FileReader& reader = *readers_.front();
   std::string text;
   std::string error;
-  if (!ReadText(file, text, error)) {
+  if (!reader.ReadBytesOf(file, error)) {
     if (origin.empty()) {
       throw LoadError("cannot read " + file.string() + ": " + error);
     }
     Warn(where, originLine, "cannot read project file '" + file.string() + "': " + error);
     return false;
+  }
+  bytesRead_ += reader.Bytes().size();
+  const TextDecoder* decoder = nullptr;
+  std::size_t replaced = 0;
+  reader.TextOfBytes(text, decoder, replaced);
+  if (auto warning = ReplacedWarning(file, *decoder, replaced)) {
+    warnings_.push_back(std::move(*warning));
   }
   ProjectFile parsed;
   try {
@@ -143,86 +202,111 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
          "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
     return false;
   }
+
+  // The files are read by the workers, each into a slot of its own; then the components are
+  // added one after the other in the file's order, so that names and warnings come out as if
+  // they had been read in that order.
+  std::vector<ComponentLoad> loads(parsed.components.size());
+  tasks_.Run(loads.size(), [&](std::size_t i, std::size_t worker) {
+    loads[i] = ReadComponent(*readers_[worker], file, parsed.components[i]);
+  });
+
   auto project = memory::MakeProject(vbe_, name, parsed.type);
-  for (const ComponentReference& reference : parsed.components) {
-    AddComponentFile(*project, file, reference);
+  // The names taken so far: a set, since a project may hold thousands of components.
+  std::unordered_set<std::string> names;
+  for (std::size_t i = 0; i < loads.size(); ++i) {
+    ComponentLoad& load = loads[i];
+    bytesRead_ += load.bytes;
+    for (LoadWarning& warning : load.warnings) {
+      warnings_.push_back(std::move(warning));
+    }
+    if (!load.found) {
+      continue;
+    }
+    const ComponentReference& reference = parsed.components[i];
+    if (!names.insert(load.name).second) {
+      Warn(file.string(), reference.line,
+           "'" + reference.path + "' skipped: a component named " + load.name +
+               " is in the project already");
+      continue;
+    }
+    if (load.replaced) {
+      warnings_.push_back(std::move(*load.replaced));
+    }
+    memory::AddComponent(vbe_, *project, std::move(load.name), load.type, std::move(load.code), {});
   }
   vbe_.Projects()->Add(project);
   return true;
 }
 
-void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::path& projectFile,
-                                     const ComponentReference& reference) {
+ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
+                                                          const fs::path& projectFile,
+                                                          const ComponentReference& reference) {
+  ComponentLoad load;
   const std::string where = projectFile.string();
+  const auto warn = [&](std::string message) {
+    load.warnings.push_back(LoadWarning{where, reference.line, std::move(message)});
+  };
   const auto resolved = resolver_.Resolve(projectFile.parent_path(), reference.path);
   if (!resolved) {
-    Warn(where, reference.line, "missing file '" + reference.path + "'");
-    return;
+    warn("missing file '" + reference.path + "'");
+    return load;
   }
   if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
     // The IDE lists these as components without code; their content is not read.
-    const std::string name = FileNameOf(reference.path);
-    if (project.Components()->Find(name)) {
-      Warn(where, reference.line,
-           "'" + reference.path + "' skipped: a component named " + name +
-               " is in the project already");
-      return;
-    }
-    memory::AddComponent(vbe_, project, name,
-                         reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument,
-                         std::nullopt, {});
-    return;
+    load.found = true;
+    load.name = FileNameOf(reference.path);
+    load.type = reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument;
+    return load;
   }
   std::string error;
-  if (!ReadBytesOf(*resolved, error)) {
-    Warn(where, reference.line, "cannot read '" + reference.path + "': " + error);
-    return;
+  if (!reader.ReadBytesOf(*resolved, error)) {
+    warn("cannot read '" + reference.path + "': " + error);
+    return load;
   }
-  std::string_view text = bytes_;
-  TextDecoder& decoder = DecoderFor(text);
+  load.bytes = reader.Bytes().size();
+  std::string_view text = reader.Bytes();
+  TextDecoder& decoder = reader.DecoderFor(text);
   // A code page that keeps ASCII leaves the file's structure (its line breaks and keywords) as
   // it is, so the file is read as it is and only the code it shows is decoded: straight into
   // the code store. Any other is decoded first.
   const bool decodeFirst = !decoder.KeepsAscii();
   std::size_t replaced = 0;
   if (decodeFirst) {
-    decoder.Decode(text, text_, &replaced);
-    text = text_;
+    decoder.Decode(text, reader.Text(), &replaced);
+    text = reader.Text();
   }
-  ModuleFile& module = module_;
+  ModuleFile& module = reader.Module();
   std::string_view code;
   try {
-    code = ReadModuleCode(text, reference.kind, module, scratch_);
+    code = ReadModuleCode(text, reference.kind, module, reader.Scratch());
   } catch (const FormatError& e) {
     std::string message = "'" + reference.path + "' skipped: " + e.what();
     if (e.Line() > 0) {
       message += " at its line " + std::to_string(e.Line());
     }
-    Warn(where, reference.line, std::move(message));
-    return;
+    warn(std::move(message));
+    return load;
   }
   if (!decodeFirst && !code::IsAscii(module.name)) {
     std::size_t inName = 0;
     module.name = decoder.Decode(module.name, &inName);
     replaced += inName;
   }
-  if (project.Components()->Find(module.name)) {
-    Warn(where, reference.line,
-         "'" + reference.path + "' skipped: a component named " + module.name +
-             " is in the project already");
-    return;
-  }
-  code::ModuleText moduleText;
+  CodeStore& store = reader.Store();
   if (decodeFirst || code::IsAscii(code)) {
-    moduleText = store_.Keep(code);
+    load.code = store.Keep(code);
   } else {
     std::size_t inCode = 0;
-    char* const out = store_.Reserve(code.size() * TextDecoder::kMostBytesPerByte);
-    moduleText = store_.Commit(decoder.DecodeInto(code, out, &inCode));
+    char* const out = store.Reserve(code.size() * TextDecoder::kMostBytesPerByte);
+    load.code = store.Commit(decoder.DecodeInto(code, out, &inCode));
     replaced += inCode;
   }
-  WarnOfReplaced(*resolved, decoder, replaced);
-  memory::AddComponent(vbe_, project, module.name, module.type, std::move(moduleText), {});
+  load.found = true;
+  load.name = module.name;
+  load.type = module.type;
+  load.replaced = ReplacedWarning(*resolved, decoder, replaced);
+  return load;
 }
 
 }  // namespace tessaly::host::files

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "host/files/paths.h"
 #include "host/files/project_file.h"
 #include "host/memory/ide.h"
+#include "host/tasks.h"
 
 namespace tessaly::host::files {
 
@@ -37,12 +40,18 @@ class LoadError : public std::runtime_error {
 
 struct LoadOptions {
   std::string encoding = "Windows-1252";  // the ANSI code page of the files (TextDecoder)
+  // Runs the reading of a project's module files (open, read, decode, header); none: one after
+  // the other. The components are added in the project file's order whatever runs them.
+  host::TaskRunner* tasks = nullptr;
 };
 
 class ProjectLoader {
  public:
   // Throws std::invalid_argument for an encoding that is not known.
   ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options);
+  ~ProjectLoader();
+  ProjectLoader(const ProjectLoader&) = delete;
+  ProjectLoader& operator=(const ProjectLoader&) = delete;
 
   // Adds the project of a .vbp, or every project of a .vbg, to the IDE's project collection. A
   // referenced file that is missing, unreadable or not of its kind becomes a warning and the rest
@@ -54,34 +63,25 @@ class ProjectLoader {
   std::uintmax_t BytesRead() const { return bytesRead_; }
 
  private:
+  class FileReader;
+  struct ComponentLoad;
+
   // False (with a warning) when the project is skipped. An empty origin means the file was given
   // to Load: a file that cannot be read or is no project then throws LoadError.
   bool LoadProject(const std::filesystem::path& file, const std::string& origin,
                    std::int32_t originLine);
   void LoadGroup(const std::filesystem::path& file, std::string_view text);
-  void AddComponentFile(memory::MemoryProject& project, const std::filesystem::path& projectFile,
-                        const ComponentReference& reference);
-  // The text of a file, decoded; false with `error` set when it cannot be read.
-  bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
-  // The bytes of a file into bytes_; false with `error` set when it cannot be read.
-  bool ReadBytesOf(const std::filesystem::path& file, std::string& error);
-  // The decoder for a file's bytes: UTF-8 after a byte-order mark, which is taken off them.
-  TextDecoder& DecoderFor(std::string_view& bytes);
-  void WarnOfReplaced(const std::filesystem::path& file, const TextDecoder& decoder,
-                      std::size_t replaced);
+  // Reads one component file of a project with the worker's reader; touches nothing shared.
+  ComponentLoad ReadComponent(FileReader& reader, const std::filesystem::path& projectFile,
+                              const ComponentReference& reference);
   void Warn(const std::string& file, std::int32_t line, std::string message);
 
   memory::MemoryVbe& vbe_;
-  TextDecoder decoder_;
-  TextDecoder utf8_;  // for files that begin with a UTF-8 byte-order mark
+  host::SequentialTasks sequential_;
+  host::TaskRunner& tasks_;
   PathResolver resolver_;
-  // Buffers reused from file to file: the bytes read, their text when decoded whole, the module
-  // read from it and its code when member attributes were taken out of it.
-  std::string bytes_;
-  std::string text_;
-  ModuleFile module_;
-  std::string scratch_;
-  CodeStore store_;  // the code of every module loaded
+  // One reader for each worker of tasks_; the first also reads the project and group files.
+  std::vector<std::unique_ptr<FileReader>> readers_;
   std::vector<LoadWarning> warnings_;
   std::uintmax_t bytesRead_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "tools/find/arguments.h"
 
+#include <charconv>
+
 namespace tessaly::tools {
 
 std::string UsageText() {
@@ -13,6 +15,8 @@ std::string UsageText() {
          "  -P, --procedures       group hits under their procedures\n"
          "  -e, --encoding NAME    the files' ANSI code page (default Windows-1252; also\n"
          "                         Shift-JIS, GBK, Big5, UTF-8 or any name iconv knows)\n"
+         "  -j, --threads N        load and search on N threads (default: one per core)\n"
+         "      --max-hits N       stop after N hits, keeping them (default 1000000)\n"
          "      --json             print the whole tree as JSON\n"
          "      --outline          print every node with its key, picture, tag and colour\n"
          "  -h, --help             print this help\n"
@@ -20,6 +24,22 @@ std::string UsageText() {
          "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n"
          "Warnings about the projects' files go to standard error.\n";
 }
+
+namespace {
+
+// A whole number from 1 to most, for the option named.
+long long CountOf(const std::string& option, const std::string& text, long long most) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
+      value > most) {
+    throw UsageError("option " + option + " needs a whole number from 1 to " +
+                     std::to_string(most) + ", not '" + text + "'");
+  }
+  return value;
+}
+
+}  // namespace
 
 FindArguments ParseArguments(const std::vector<std::string>& arguments) {
   FindArguments parsed;
@@ -54,6 +74,20 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
       parsed.encoding = arguments[++i];
     } else if (arg.rfind("--encoding=", 0) == 0) {
       parsed.encoding = arg.substr(11);
+    } else if (arg == "-j" || arg == "--threads" || arg == "--max-hits") {
+      if (i + 1 == arguments.size()) {
+        throw UsageError("option " + arg + " needs a number");
+      }
+      const std::string& value = arguments[++i];
+      if (arg == "--max-hits") {
+        parsed.maxHits = static_cast<std::int32_t>(CountOf(arg, value, INT32_MAX));
+      } else {
+        parsed.threads = static_cast<std::size_t>(CountOf(arg, value, kMostThreads));
+      }
+    } else if (arg.rfind("--threads=", 0) == 0) {
+      parsed.threads = static_cast<std::size_t>(CountOf("--threads", arg.substr(10), kMostThreads));
+    } else if (arg.rfind("--max-hits=", 0) == 0) {
+      parsed.maxHits = static_cast<std::int32_t>(CountOf("--max-hits", arg.substr(11), INT32_MAX));
     } else {
       throw UsageError("unknown option " + arg);
     }

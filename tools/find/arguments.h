@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,12 +13,17 @@ namespace tessaly::tools {
 
 enum class OutputFormat { Tree, Outline, Json };
 
+// The most threads --threads takes.
+constexpr long long kMostThreads = 1024;
+
 // What the command line of tessaly-find asks for.
 struct FindArguments {
   search::SearchOptions options;
   std::string encoding = "Windows-1252";
   OutputFormat format = OutputFormat::Tree;
   bool help = false;
+  std::size_t threads = 0;  // 0: one per core
+  std::int32_t maxHits = search::kDefaultHitLimit;
   std::string text;
   std::vector<std::string> files;  // .vbp and .vbg files, in the order given
 };

@@ -9,6 +9,7 @@
 #include "host/platform.h"
 #include "search/search_projects.h"
 #include "search/tree_outline.h"
+#include "tools/find/thread_pool.h"
 #include "tools/find/tree_output.h"
 
 namespace tessaly::tools {
@@ -36,11 +37,14 @@ class ConsolePlatform : public host::Platform {
 
 }  // namespace
 
-int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err) {
+int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
+            FindResults* keep) {
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
+  auto tree = std::make_unique<search::ResultTree>();
+  ThreadPool pool(arguments.threads);
   bool failed = false;
   try {
-    host::files::ProjectLoader loader(*vbe, host::files::LoadOptions{arguments.encoding});
+    host::files::ProjectLoader loader(*vbe, host::files::LoadOptions{arguments.encoding, &pool});
     for (const std::string& file : arguments.files) {
       try {
         loader.Load(file);
@@ -58,34 +62,43 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   }
 
   ConsolePlatform platform(err);
-  search::ResultTree tree;
   search::SearchOutcome outcome;
   try {
-    outcome = search::ProjectSearch(arguments.text, tree, platform).Run(arguments.options, vbe);
+    outcome = search::ProjectSearch(arguments.text, *tree, platform)
+                  .Run(arguments.options, vbe, search::SearchLimits{arguments.maxHits, &pool});
   } catch (const host::HostError& e) {
     err << kPrefix << e.Description() << '\n';
     return kError;
   }
+  if (outcome.limitReached) {
+    err << kPrefix << "the search stopped at " << outcome.hits
+        << " hits (--max-hits); there are more, which are not shown\n";
+  }
 
   switch (arguments.format) {
     case OutputFormat::Tree:
-      WriteTree(tree, out);
+      WriteTree(*tree, out);
       break;
     case OutputFormat::Outline:
-      out << search::RenderOutline(tree);
+      out << search::RenderOutline(*tree);
       break;
     case OutputFormat::Json:
-      WriteJson(tree, out);
+      WriteJson(*tree, out);
       break;
   }
   out.flush();
+  if (keep != nullptr) {
+    keep->vbe = std::move(vbe);
+    keep->tree = std::move(tree);
+  }
   if (failed) {
     return kError;
   }
   return outcome.hits > 0 ? kFound : kNotFound;
 }
 
-int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+             FindResults* keep) {
   FindArguments parsed;
   try {
     parsed = ParseArguments(arguments);
@@ -97,7 +110,7 @@ int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     out << UsageText();
     return kFound;
   }
-  return RunFind(parsed, out, err);
+  return RunFind(parsed, out, err, keep);
 }
 
 }  // namespace tessaly::tools

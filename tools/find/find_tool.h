@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/memory/ide.h"
+#include "search/result_tree.h"
 #include "tools/find/arguments.h"
 
 namespace tessaly::tools {
@@ -13,13 +16,24 @@ constexpr int kFound = 0;
 constexpr int kNotFound = 1;
 constexpr int kError = 2;
 
+// What a run loaded and found, handed to a caller that ends the process at once: taking a large
+// tree apart node by node costs time that nobody waits for.
+struct FindResults {
+  std::shared_ptr<host::memory::MemoryVbe> vbe;
+  std::unique_ptr<search::ResultTree> tree;
+};
+
 // Loads the projects, runs the tool window's search over them into a result tree of its own, and
 // prints the tree to out. Warnings and errors go to err, each line
 // beginning with "tessaly-find: ". A file given that cannot be loaded is an error, but the
-// others are still searched.
-int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err);
+// others are still searched. The files are read and the modules searched on the number of
+// threads asked for; the tree is the same for any number. With `keep`, the projects and the
+// tree are moved there instead of being freed.
+int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
+            FindResults* keep = nullptr);
 
 // The whole program: the arguments after the program name, then RunFind.
-int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+             FindResults* keep = nullptr);
 
 }  // namespace tessaly::tools

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,7 +9,12 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   try {
-    return tessaly::tools::FindMain(arguments, std::cout, std::cerr);
+    // The results stay as they are at the end: the process ends without taking them apart.
+    tessaly::tools::FindResults results;
+    const int status = tessaly::tools::FindMain(arguments, std::cout, std::cerr, &results);
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
   } catch (const std::exception& e) {
     std::cerr << "tessaly-find: " << e.what() << '\n';
     return tessaly::tools::kError;
