@@ -229,6 +229,11 @@ class TreeFill {
     if (!found) {
       return;
     }
+    if (hitCount_ == hitLimit_) {
+      // The hit after the last one kept: no nodes are made for it.
+      limitReached_ = true;
+      return;
+    }
 
     nothingFound_ = false;
     if (projectNode_ == nullptr) {
