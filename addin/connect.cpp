@@ -47,6 +47,9 @@ void Connect::OnConnection(const std::shared_ptr<host::Object>& application,
     if (connectMode == kConnectModeExternal) {
       Show();
     } else {
+      // A repeated connection first removes the earlier connection's item, so that no item stays
+      // behind that nothing removes.
+      Guarded([&] { DeleteMenuItem(); });
       addInMenuItem_ = AddToAddInCommandBar(kWindowCaption);
       // No menu item reaches the IDE as no control, and the IDE's error ends the connection here.
       SetMenuHandler(Vbe().Events()->CommandBarEvents(addInMenuItem_));
@@ -67,7 +70,9 @@ void Connect::OnStartupComplete(const CustomArgs& /*custom*/) {
 }
 
 void Connect::OnDisconnection(std::int32_t /*removeMode*/, const CustomArgs& /*custom*/) {
-  Guarded([&] { MenuItem().Delete(); });
+  Guarded([&] { DeleteMenuItem(); });
+  // The document lets go of the IDE, which holds the document's window.
+  Guarded([&] { Document().ReleaseIde(); });
   Guarded([&] {
     if (formDisplayed_) {
       settings_->WriteSetting(host::kAppTitle, host::kSettingsSection, host::kDisplayOnConnectKey,
@@ -79,6 +84,13 @@ void Connect::OnDisconnection(std::int32_t /*removeMode*/, const CustomArgs& /*c
     }
   });
   gWinWindow_.reset();
+}
+
+void Connect::DeleteMenuItem() {
+  if (addInMenuItem_) {
+    addInMenuItem_->Delete();
+    addInMenuItem_.reset();
+  }
 }
 
 void Connect::OnAddInsUpdate(const CustomArgs& /*custom*/) {}
@@ -166,10 +178,6 @@ finder::udUI& Connect::Document() const {
 
 host::Window& Connect::Window() const {
   return host::Required(gWinWindow_);
-}
-
-host::CommandBarControl& Connect::MenuItem() const {
-  return host::Required(addInMenuItem_);
 }
 
 }  // namespace tessaly::addin

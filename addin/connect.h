@@ -6,10 +6,11 @@
 // store and the platform only through host/.
 //
 // A Connect is owned by a std::shared_ptr (make_shared): each Show hands the document a weak
-// reference to this object. It holds the IDE, the menu item with its click source and the
-// document until it is destroyed, and the tool window until the disconnection. The COM class wraps
-// one Connect and forwards the five IDTExtensibility2 notifications and the members of its public
-// interface to the methods below.
+// reference to this object. It holds the IDE, the click source and the document until it is
+// destroyed, and the menu item and the tool window until the disconnection (which also makes the
+// document let go of the IDE, so that no cycle through the IDE keeps either alive). The COM class
+// wraps one Connect and forwards the five IDTExtensibility2 notifications and the members of its
+// public interface to the methods below.
 //
 // Failures: OnConnection reports its first failure in a message box and returns; Show, Hide,
 // OnDisconnection and AddToAddInCommandBar swallow failures step by step and never throw. Only
@@ -56,18 +57,19 @@ class Connect : public host::Object, public std::enable_shared_from_this<Connect
   // ---- Connection notifications (IDTExtensibility2) ----
 
   // Keeps application (which must be the IDE's VBE) as VBInstance. ConnectMode 2 (an external
-  // client) shows the tool window at once; every other mode adds the menu item and subscribes to
-  // its clicks, and mode 0 then reopens the window when "DisplayOnConnect" reads "1". The first
-  // failure ends the call with a message box showing the error's description, caption "Tessaly";
-  // what the earlier steps did stays. addInInst and custom are not used. Throws only what the
-  // message box itself throws.
+  // client) shows the tool window at once; every other mode adds the menu item (removing the item
+  // of an earlier connection first) and subscribes to its clicks, and mode 0 then reopens the
+  // window when "DisplayOnConnect" reads "1". The first failure ends the call with a message box
+  // showing the error's description, caption "Tessaly"; what the earlier steps did stays. addInInst
+  // and custom are not used. Throws only what the message box itself throws.
   void OnConnection(const std::shared_ptr<host::Object>& application, std::int32_t connectMode,
                     const std::shared_ptr<host::Object>& addInInst, const CustomArgs& custom);
   // Reopens the tool window when "DisplayOnConnect" reads "1". A failure of the settings store
   // travels to the caller (as HostError).
   void OnStartupComplete(const CustomArgs& custom);
-  // Removes the menu item, writes "DisplayOnConnect" ("1" when the window was displayed, else
-  // "0") and lets go of the tool window; each step on its own guard. Never throws.
+  // Removes the menu item, makes the document let go of the IDE, writes "DisplayOnConnect" ("1"
+  // when the window was displayed, else "0") and lets go of the tool window; each step on its own
+  // guard. Never throws.
   void OnDisconnection(std::int32_t removeMode, const CustomArgs& custom);
   // Do nothing.
   void OnAddInsUpdate(const CustomArgs& custom);
@@ -114,16 +116,17 @@ class Connect : public host::Object, public std::enable_shared_from_this<Connect
   void MenuHandler_Click(const std::shared_ptr<host::CommandBarControl>& control, bool& handled,
                          bool& cancelDefault);
 
+  // Deletes the menu item, if there is one, and forgets it.
+  void DeleteMenuItem();
   // The stored "DisplayOnConnect" flag is set (exactly "1").
   bool DisplayOnConnect();
   // Step 1 of Show: the window and its document, kept only when every part succeeds.
   void CreateToolWindow();
-  // VBInstance, FinderDocument, gWinWindow and AddInMenuItem, or the IDE's "object not set"
+  // VBInstance, FinderDocument and gWinWindow, or the IDE's "object not set"
   // error when they hold nothing.
   host::VBE& Vbe() const;
   finder::udUI& Document() const;
   host::Window& Window() const;
-  host::CommandBarControl& MenuItem() const;
 
   std::shared_ptr<host::SettingsStore> settings_;
   std::shared_ptr<host::Platform> platform_;

@@ -6,19 +6,6 @@
 
 namespace tessaly::com {
 
-namespace {
-
-Variant Converted(const VARIANT& value, VARTYPE type) {
-  Variant converted;
-  const HRESULT hr = VariantChangeType(converted.Get(), const_cast<VARIANT*>(&value), 0, type);
-  if (FAILED(hr)) {
-    throw host::HostError(hr == E_OUTOFMEMORY ? DescribeHResult(hr) : host::kTypeMismatch);
-  }
-  return converted;
-}
-
-}  // namespace
-
 Bstr::Bstr(std::wstring_view text)
     : bstr_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
   if (bstr_ == nullptr) {
@@ -95,16 +82,25 @@ Variant Variant::RefDispatch(IDispatch** value) {
   return v;
 }
 
+Variant Variant::ConvertedTo(VARTYPE type) const {
+  Variant converted;
+  const HRESULT hr = VariantChangeType(converted.Get(), const_cast<VARIANT*>(&value_), 0, type);
+  if (FAILED(hr)) {
+    throw host::HostError(hr == E_OUTOFMEMORY ? DescribeHResult(hr) : host::kTypeMismatch);
+  }
+  return converted;
+}
+
 std::int32_t Variant::AsInt32() const {
-  return V_I4(Converted(value_, VT_I4).Get());
+  return V_I4(ConvertedTo(VT_I4).Get());
 }
 
 bool Variant::AsBool() const {
-  return V_BOOL(Converted(value_, VT_BOOL).Get()) != VARIANT_FALSE;
+  return V_BOOL(ConvertedTo(VT_BOOL).Get()) != VARIANT_FALSE;
 }
 
 std::string Variant::AsString() const {
-  return Utf8Of(V_BSTR(Converted(value_, VT_BSTR).Get()));
+  return Utf8Of(V_BSTR(ConvertedTo(VT_BSTR).Get()));
 }
 
 ComPtr<IDispatch> Variant::AsDispatch() const {

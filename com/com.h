@@ -15,6 +15,16 @@ namespace tessaly::com {
 
 using Microsoft::WRL::ComPtr;
 
+// A ComPtr that takes over a reference the caller already owns (one handed back through an [out]
+// or [in, out] pointer) without adding one. mingw-w64's ComPtr::Attach adds a reference, unlike
+// the documented one, so Tessaly never calls it.
+template <class T>
+ComPtr<T> AdoptReference(T* owned) {
+  ComPtr<T> pointer;
+  *pointer.GetAddressOf() = owned;
+  return pointer;
+}
+
 // Owns one BSTR (or none).
 class Bstr {
  public:
@@ -106,6 +116,7 @@ class Variant {
   }
 
   // Conversions as VB makes them; a value that does not convert is a "Type mismatch" HostError.
+  Variant ConvertedTo(VARTYPE type) const;
   std::int32_t AsInt32() const;
   bool AsBool() const;
   std::string AsString() const;

@@ -1,8 +1,32 @@
 #include "com/com_boundary.h"
 
+#include <exception>
+#include <new>
+
 #include "com/com.h"
 
 namespace tessaly::com {
+
+Failure CurrentFailure() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const ComError& error) {
+      return {error.Code(), error.Description()};
+    } catch (const host::HostError& error) {
+      return {HResultOfDescription(error.Description()), error.Description()};
+    } catch (const std::bad_alloc&) {
+      return {E_OUTOFMEMORY, "Out of memory"};
+    } catch (const std::exception& error) {
+      return {E_FAIL, error.what()};
+    } catch (...) {
+      return {E_UNEXPECTED, "Unexpected error"};
+    }
+  } catch (...) {
+    // Out of memory for the description: the code alone must do.
+    return {E_OUTOFMEMORY, {}};
+  }
+}
 
 HRESULT ReportError(HRESULT code, const std::string& description, const wchar_t* source,
                     REFIID iid) noexcept {
@@ -25,19 +49,40 @@ HRESULT ReportError(HRESULT code, const std::string& description, const wchar_t*
 }
 
 HRESULT ReportCurrentException(const wchar_t* source, REFIID iid) noexcept {
-  try {
-    throw;
-  } catch (const ComError& error) {
-    return ReportError(error.Code(), error.Description(), source, iid);
-  } catch (const host::HostError& error) {
-    return ReportError(E_FAIL, error.Description(), source, iid);
-  } catch (const std::bad_alloc&) {
-    return ReportError(E_OUTOFMEMORY, "Out of memory", source, iid);
-  } catch (const std::exception& error) {
-    return ReportError(E_FAIL, error.what(), source, iid);
-  } catch (...) {
-    return ReportError(E_UNEXPECTED, "Unexpected error", source, iid);
+  const Failure failure = CurrentFailure();
+  return ReportError(failure.code, failure.description, source, iid);
+}
+
+HRESULT ReportCurrentExceptionInfo(EXCEPINFO* info, const wchar_t* source) noexcept {
+  const Failure failure = CurrentFailure();
+  if (info != nullptr) {
+    *info = EXCEPINFO{};
+    info->scode = failure.code;
+    info->bstrSource = SysAllocString(source);
+    try {
+      info->bstrDescription = Bstr(std::string_view(failure.description)).Release();
+    } catch (...) {
+      // No room for the description: the SCODE says what failed.
+    }
   }
+  return DISP_E_EXCEPTION;
+}
+
+HRESULT ErrorInfoToExcepInfo(HRESULT code, EXCEPINFO* info) noexcept {
+  if (SUCCEEDED(code) || code == DISP_E_EXCEPTION || info == nullptr) {
+    return code;
+  }
+  ComPtr<IErrorInfo> error;
+  if (GetErrorInfo(0, &error) != S_OK || !error) {
+    return code;
+  }
+  *info = EXCEPINFO{};
+  error->GetSource(&info->bstrSource);
+  error->GetDescription(&info->bstrDescription);
+  error->GetHelpFile(&info->bstrHelpFile);
+  error->GetHelpContext(&info->dwHelpContext);
+  info->scode = code;
+  return DISP_E_EXCEPTION;
 }
 
 }  // namespace tessaly::com

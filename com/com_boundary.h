@@ -1,29 +1,27 @@
 #pragma once
 
 // The one idiom at every COM method of Tessaly's objects: the body runs inside a catch-all, and
-// any exception becomes a failure HRESULT with an error object (IErrorInfo) carrying its
-// description, its source and the interface, which a VB or VBScript client sees as Err.
-// No exception crosses the boundary.
+// any exception becomes a failure HRESULT with its description, which a VB or VBScript client sees
+// as Err. No exception crosses the boundary. Through the vtable the description goes in the
+// thread's error object (IErrorInfo); through IDispatch::Invoke in the EXCEPINFO.
 
-#include <exception>
-#include <new>
 #include <string>
 
+#include "com/errors.h"
 #include "com/win.h"
-#include "host/error.h"
 
 namespace tessaly::com {
 
-// An error with a chosen HRESULT (the default for HostError is E_FAIL).
-class ComError : public host::HostError {
- public:
-  ComError(HRESULT code, const std::string& description)
-      : host::HostError(description), code_(code) {}
-  HRESULT Code() const { return code_; }
-
- private:
-  HRESULT code_;
+// A failure as it goes out: its HRESULT and description.
+struct Failure {
+  HRESULT code;
+  std::string description;
 };
+
+// The HRESULT and description of the exception being handled: a ComError's own code, a HostError's
+// by its description (see errors.h), out of memory as E_OUTOFMEMORY, anything else E_FAIL (a
+// standard exception) or E_UNEXPECTED.
+Failure CurrentFailure() noexcept;
 
 // Sets the thread's error object and returns code.
 HRESULT ReportError(HRESULT code, const std::string& description, const wchar_t* source,
@@ -31,6 +29,14 @@ HRESULT ReportError(HRESULT code, const std::string& description, const wchar_t*
 
 // Turns the exception being handled into an HRESULT with its error object.
 HRESULT ReportCurrentException(const wchar_t* source, REFIID iid) noexcept;
+
+// Turns the exception being handled into DISP_E_EXCEPTION with the EXCEPINFO filled in (when the
+// caller gave one), as an IDispatch::Invoke reports a failure of the member it called.
+HRESULT ReportCurrentExceptionInfo(EXCEPINFO* info, const wchar_t* source) noexcept;
+
+// Moves the thread's error object, set by a member that failed with code, into the EXCEPINFO of
+// an IDispatch::Invoke: DISP_E_EXCEPTION then. Without an error object (or EXCEPINFO) code stays.
+HRESULT ErrorInfoToExcepInfo(HRESULT code, EXCEPINFO* info) noexcept;
 
 template <class Body>
 HRESULT ComBoundary(const wchar_t* source, REFIID iid, Body&& body) noexcept {

@@ -1,42 +1,50 @@
 #include "com/errors.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "com/com.h"
 #include "com/unicode.h"
-#include "host/error.h"
 
 namespace tessaly::com {
 
 namespace {
 
-// The texts VB shows for the failures that late-bound calls typically report.
-const char* VbText(HRESULT hr) {
-  switch (hr) {
-    case DISP_E_UNKNOWNNAME:
-    case DISP_E_MEMBERNOTFOUND:
-      return "Object doesn't support this property or method";
-    case DISP_E_TYPEMISMATCH:
-    case E_NOINTERFACE:
-      return "Type mismatch";
-    case DISP_E_BADPARAMCOUNT:
-      return "Wrong number of arguments or invalid property assignment";
-    case DISP_E_PARAMNOTOPTIONAL:
-      return "Argument not optional";
-    case DISP_E_OVERFLOW:
-      return "Overflow";
-    case DISP_E_BADINDEX:
-      return "Subscript out of range";
-    case E_OUTOFMEMORY:
-      return "Out of memory";
-    case E_INVALIDARG:
-      return "Invalid procedure call or argument";
-    case E_POINTER:
-      return "Object variable or With block variable not set";
-    default:
-      return nullptr;
-  }
-}
+// The run-time errors that Tessaly's objects and the IDE's raise, each as an HRESULT with the text
+// VB shows for it. A HostError with one of these texts goes out as VB's own error of that text
+// (FACILITY_CONTROL with VB's error number, listed first), which every VB and VBScript client shows
+// by its number; an HRESULT is described by the first row that has it.
+struct KnownError {
+  HRESULT code;
+  const char* text;
+};
+
+constexpr KnownError kKnownErrors[] = {
+    {VbError(438), "Object doesn't support this property or method"},
+    {DISP_E_UNKNOWNNAME, "Object doesn't support this property or method"},
+    {DISP_E_MEMBERNOTFOUND, "Object doesn't support this property or method"},
+    {VbError(13), host::kTypeMismatch},
+    {DISP_E_TYPEMISMATCH, host::kTypeMismatch},
+    {E_NOINTERFACE, host::kTypeMismatch},
+    {VbError(450), "Wrong number of arguments or invalid property assignment"},
+    {DISP_E_BADPARAMCOUNT, "Wrong number of arguments or invalid property assignment"},
+    {VbError(449), "Argument not optional"},
+    {DISP_E_PARAMNOTOPTIONAL, "Argument not optional"},
+    {VbError(6), "Overflow"},
+    {DISP_E_OVERFLOW, "Overflow"},
+    {VbError(9), host::kSubscriptOutOfRange},
+    {DISP_E_BADINDEX, host::kSubscriptOutOfRange},
+    {VbError(7), "Out of memory"},
+    {E_OUTOFMEMORY, "Out of memory"},
+    {VbError(5), host::kInvalidArgument},
+    {E_INVALIDARG, host::kInvalidArgument},
+    {VbError(91), host::kObjectNotSet},
+    {E_POINTER, host::kObjectNotSet},
+    {VbError(424), host::kObjectRequired},
+    {VbError(383), "Can't assign to read-only property"},
+    {VbError(429), "ActiveX component can't create object"},
+    {DISP_E_UNKNOWNINTERFACE, "Unknown interface"},
+};
 
 std::string SystemText(HRESULT hr) {
   wchar_t* buffer = nullptr;
@@ -64,15 +72,26 @@ std::string SystemText(HRESULT hr) {
 }  // namespace
 
 std::string DescribeHResult(HRESULT hr) {
-  if (const char* text = VbText(hr)) {
-    return text;
+  for (const KnownError& known : kKnownErrors) {
+    if (known.code == hr) {
+      return known.text;
+    }
   }
   return SystemText(hr);
 }
 
+HRESULT HResultOfDescription(const std::string& description) {
+  for (const KnownError& known : kKnownErrors) {
+    if (description == known.text) {
+      return known.code;
+    }
+  }
+  return E_FAIL;
+}
+
 void ThrowIfFailed(HRESULT hr) {
   if (FAILED(hr)) {
-    throw host::HostError(DescribeHResult(hr));
+    throw ComError(hr, DescribeHResult(hr));
   }
 }
 
@@ -88,10 +107,10 @@ void ThrowIfFailed(HRESULT hr, IUnknown* object, REFIID iid) {
     if (GetErrorInfo(0, &info) == S_OK && info &&
         SUCCEEDED(info->GetDescription(description.Out())) &&
         SysStringLen(description.Get()) != 0) {
-      throw host::HostError(description.Utf8());
+      throw ComError(hr, description.Utf8());
     }
   }
-  throw host::HostError(DescribeHResult(hr));
+  throw ComError(hr, DescribeHResult(hr));
 }
 
 void ThrowInvokeError(HRESULT hr, EXCEPINFO& info) {
@@ -102,18 +121,18 @@ void ThrowInvokeError(HRESULT hr, EXCEPINFO& info) {
   const Bstr description = Bstr::Attach(info.bstrDescription);
   const Bstr helpFile = Bstr::Attach(info.bstrHelpFile);
   info.bstrSource = info.bstrDescription = info.bstrHelpFile = nullptr;
-  if (hr == DISP_E_EXCEPTION) {
-    if (SysStringLen(description.Get()) != 0) {
-      throw host::HostError(description.Utf8());
-    }
-    // Without a description: the SCODE, else the error number in VB's facility.
-    HRESULT code = info.scode;
-    if (code == 0) {
-      code = info.wCode != 0 ? MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, info.wCode) : E_FAIL;
-    }
-    throw host::HostError(DescribeHResult(code));
+  if (hr != DISP_E_EXCEPTION) {
+    throw ComError(hr, DescribeHResult(hr));
   }
-  throw host::HostError(DescribeHResult(hr));
+  // The exception's own code: its SCODE, else its error number in VB's facility.
+  HRESULT code = info.scode;
+  if (code == 0) {
+    code = info.wCode != 0 ? VbError(info.wCode) : E_FAIL;
+  }
+  if (SysStringLen(description.Get()) != 0) {
+    throw ComError(code, description.Utf8());
+  }
+  throw ComError(code, DescribeHResult(code));
 }
 
 }  // namespace tessaly::com

@@ -1,7 +1,6 @@
 #include "com/event_sink.h"
 
-#include <exception>
-
+#include "com/com_boundary.h"
 #include "com/com_object.h"
 #include "com/errors.h"
 #include "com/module_counts.h"
@@ -28,11 +27,17 @@ class EventConnection::Sink : public ComObject<IDispatch> {
     }
     return DISP_E_BADINDEX;
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return IsEqualIID(iid, IID_NULL) ? DISP_E_UNKNOWNNAME : DISP_E_UNKNOWNINTERFACE;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD, DISPPARAMS* params, VARIANT*,
                                    EXCEPINFO* info, UINT*) override {
+    if (!IsEqualIID(iid, IID_NULL)) {
+      return DISP_E_UNKNOWNINTERFACE;
+    }
+    if (const HRESULT checked = CheckArguments(params); FAILED(checked)) {
+      return checked;
+    }
     if (!handler_) {
       return S_OK;
     }
@@ -42,16 +47,8 @@ class EventConnection::Sink : public ComObject<IDispatch> {
       const Handler handler = handler_;
       handler(id, params != nullptr ? *params : none);
       return S_OK;
-    } catch (const std::exception& error) {
-      if (info != nullptr) {
-        *info = EXCEPINFO{};
-        info->bstrDescription = SysAllocString(Bstr(std::string_view(error.what())).Get());
-        info->bstrSource = SysAllocString(L"Tessaly");
-        info->scode = E_FAIL;
-      }
-      return DISP_E_EXCEPTION;
     } catch (...) {
-      return E_UNEXPECTED;
+      return ReportCurrentExceptionInfo(info, L"Tessaly");
     }
   }
 
@@ -81,13 +78,6 @@ EventConnection::EventConnection(IUnknown* source, REFIID events, Handler handle
 EventConnection::~EventConnection() {
   sink_->Detach();
   point_->Unadvise(cookie_);
-}
-
-VARIANT& ArgumentAt(DISPPARAMS& params, UINT index) {
-  if (index >= params.cArgs) {
-    throw host::HostError("Argument not optional");
-  }
-  return params.rgvarg[params.cArgs - 1 - index];
 }
 
 }  // namespace tessaly::com

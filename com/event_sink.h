@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "com/arguments.h"
 #include "com/com.h"
 
 namespace tessaly::com {
@@ -30,8 +31,5 @@ class EventConnection {
   ComPtr<Sink> sink_;
   DWORD cookie_ = 0;
 };
-
-// The argument at natural position index (0 is the first) of an event or method call.
-VARIANT& ArgumentAt(DISPPARAMS& params, UINT index);
 
 }  // namespace tessaly::com

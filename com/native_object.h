@@ -1,13 +1,16 @@
 #pragma once
 
-// How the C++ objects behind Tessaly's own COM objects travel through the IDE and back. When the
+// How the C++ objects behind Tessaly's own COM objects travel through a client and back. When the
 // IDE hands back an object that Tessaly made (the finder document that CreateToolWindow creates
 // from its ProgID), the adapter asks it for INativeObject and gets the C++ object itself rather
 // than a late-bound wrapper. The other way, a C++ object that derives from ComIdentity leads to
 // the COM object that wraps it, so that it can be handed to the IDE or a client as that object.
 //
-// INativeObject carries C++ objects, so it is private to this module: it is never registered,
-// never marshalled, and the IID is this module's own (another module must use another).
+// INativeObject carries C++ objects, so it is private to one module: it is never registered and
+// never marshalled. Each family of objects answers it under an IID of its own (the add-in
+// server's objects under kServerObjects, the stand-in IDE's under theirs), made unique to the
+// module (NativeObjectIid), so that an adapter never takes the objects of another family, or of
+// another module whose C++ types and heap are not its own, for its own.
 
 #include <memory>
 
@@ -16,11 +19,33 @@
 
 namespace tessaly::com {
 
-// {8E0D6B52-3F1A-4C7E-9A25-6D41B7C0E913}
-MIDL_INTERFACE("8E0D6B52-3F1A-4C7E-9A25-6D41B7C0E913")
-INativeObject : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE GetNative(std::shared_ptr<host::Object> * native) = 0;
+// The interface; ask for it with the IID of the family wanted.
+struct INativeObject : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetNative(std::shared_ptr<host::Object>* native) = 0;
 };
+
+// The family of the add-in server's objects (Connect, the finder document).
+// {8E0D6B52-3F1A-4C7E-9A25-6D41B7C0E913}
+inline constexpr IID kServerObjects = {
+    0x8E0D6B52, 0x3F1A, 0x4C7E, {0x9A, 0x25, 0x6D, 0x41, 0xB7, 0xC0, 0xE9, 0x13}};
+
+// The IID under which this module's objects of a family answer INativeObject: the family's IID
+// with this module's load address mixed into its first field.
+IID NativeObjectIid(REFIID family);
+
+// The C++ object behind object when it is one of this module's objects of that family, else
+// nullptr.
+std::shared_ptr<host::Object> NativeOf(IUnknown* object, REFIID family);
+
+// INativeObject::GetNative's body: hands out the object.
+inline HRESULT HandOutNative(std::shared_ptr<host::Object>* out,
+                             std::shared_ptr<host::Object> native) noexcept {
+  if (out == nullptr) {
+    return E_POINTER;
+  }
+  *out = std::move(native);
+  return S_OK;
+}
 
 // Mixed into a C++ object that a COM object of this module owns and wraps.
 class ComIdentity {
@@ -39,6 +64,3 @@ class ComIdentity {
 };
 
 }  // namespace tessaly::com
-
-__CRT_UUID_DECL(tessaly::com::INativeObject, 0x8e0d6b52, 0x3f1a, 0x4c7e, 0x9a, 0x25, 0x6d, 0x41,
-                0xb7, 0xc0, 0xe9, 0x13)

@@ -128,6 +128,12 @@ void udUI::SetPrjs(std::shared_ptr<host::VBProjects> prjs) {
       [this](const std::shared_ptr<host::VBProject>&, const std::string&) { ClearResults(); }));
 }
 
+void udUI::ReleaseIde() {
+  SetPrjs(nullptr);
+  vbInstance_.reset();
+  connect_.reset();
+}
+
 void udUI::ExpandAll(search::Node* node, bool bMode) {
   search::ExpandAll(node, bMode);
 }

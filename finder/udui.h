@@ -39,6 +39,11 @@ class udUI : public host::Object {  // NOLINT(readability-identifier-naming): th
   std::shared_ptr<host::VBProjects> Prjs() const { return prjs_; }
   void SetPrjs(std::shared_ptr<host::VBProjects> prjs);
 
+  // Lets go of the IDE (VBInstance, the project collection and its notifications) and of the
+  // add-in: on the add-in's disconnection and when the container closes the document, so that the
+  // document keeps no IDE alive that holds its window. The next Show hands them back.
+  void ReleaseIde();
+
   // Expands (bMode true) or collapses node and every node below it; nullptr does nothing.
   void ExpandAll(search::Node* node, bool bMode);
 

@@ -276,5 +276,42 @@ TEST(OnDisconnection, KeepsTheIdeAndTheClickSource) {
   EXPECT_EQ(source->Click().ListenerCount(), 0U);
 }
 
+TEST(OnDisconnection, TheDocumentLetsGoOfTheIde) {
+  AddInFixture ide;
+  ide.ConnectWithMode(0);
+  ide.connect->Show();
+  const auto document = ide.Document();
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->VBInstance(), ide.vbe);
+  ide.connect->OnDisconnection(0, {});
+  EXPECT_EQ(document->VBInstance(), nullptr);
+  EXPECT_EQ(document->Prjs(), nullptr);
+  EXPECT_TRUE(document->Connect().expired());
+  // The project collection's notifications no longer reach the document.
+  document->TreeView1().Nodes().Add("key1", "a hit", "Code");
+  ide.vbe->Projects()->Rename("Project1", "Renamed");
+  EXPECT_EQ(document->TreeView1().Nodes().Count(), 1);
+
+  // A new connection and Show hand the references back.
+  ide.ConnectWithMode(0);
+  ide.connect->Show();
+  EXPECT_EQ(document->VBInstance(), ide.vbe);
+  EXPECT_NE(document->Prjs(), nullptr);
+}
+
+TEST(OnConnection, ASecondConnectionLeavesOneMenuItemThatTheDisconnectionRemoves) {
+  for (const std::int32_t secondMode : {0, 1, 3}) {
+    SCOPED_TRACE(::testing::Message() << "second mode " << secondMode);
+    AddInFixture ide;
+    ide.ConnectWithMode(0);
+    ide.ConnectWithMode(secondMode);
+    ASSERT_EQ(ide.MenuItems().size(), 1U);
+    EXPECT_TRUE(ide.Click(ide.MenuItems()[0]) == std::make_pair(false, false));
+    EXPECT_TRUE(ide.WindowShown());  // the remaining item is the one that is handled
+    ide.connect->OnDisconnection(0, {});
+    EXPECT_TRUE(ide.MenuItems().empty());
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::addin::testing

@@ -10,4 +10,10 @@ namespace tessaly::addin::win32 {
 
 HRESULT CreateDocumentObject(REFIID iid, void** object);
 
+// Makes one of this module's document objects let go of everything it holds of the IDE and of the
+// add-in (VBInstance, the project collection with its notifications, Connect), as the container's
+// IOleObject::Close asks; showing the window again hands them back. E_NOINTERFACE for any other
+// object.
+HRESULT ReleaseHostReferences(IUnknown* document) noexcept;
+
 }  // namespace tessaly::addin::win32

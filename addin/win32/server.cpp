@@ -6,16 +6,13 @@
 
 #include "addin/win32/connect_object.h"
 #include "addin/win32/document_object.h"
-#include "addin/win32/extensibility_h.h"
 #include "addin/win32/tessaly_h.h"
-#include "addin/win32/type_library.h"
+#include "com/type_library.h"
 #include "com/unicode.h"
 
 namespace tessaly::addin::win32 {
 
 namespace {
-
-using com::UniqueHkey;
 
 // OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
 // OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE
@@ -201,7 +198,7 @@ const ServerClass* FindClass(REFCLSID clsid) {
 HRESULT RegisterServer() noexcept {
   HRESULT result = S_OK;
   try {
-    const std::wstring modulePath = ModulePath();
+    const std::wstring modulePath = com::ModulePath();
     result = RegisterTypeLibrary(modulePath);
     if (SUCCEEDED(result)) {
       for (const ServerClass& server : kServer.classes) {

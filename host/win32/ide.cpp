@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "com/arguments.h"
 #include "com/dispatch.h"
 #include "com/event_sink.h"
 #include "com/native_object.h"
 #include "host/error.h"
+#include "ide/ide_h.h"
 
 namespace tessaly::host::win32 {
 
@@ -188,7 +190,7 @@ class Win32Projects : public host::VBProjects, public DispatchObject {
     // A collection without connection points (not the IDE's) still enumerates; it just never
     // raises the three notifications.
     try {
-      events_.emplace(Dispatch(), kVBProjectsEvents,
+      events_.emplace(Dispatch(), DIID__dispVBProjectsEvents,
                       [this](DISPID id, DISPPARAMS& params) { OnEvent(id, params); });
     } catch (const HostError&) {
     }
@@ -213,14 +215,8 @@ class Win32Projects : public host::VBProjects, public DispatchObject {
 
  private:
   static std::shared_ptr<host::VBProject> ProjectArgument(DISPPARAMS& params) {
-    com::Variant copy;
-    ThrowIfFailedCopy(copy, com::ArgumentAt(params, 0));
-    return OptionalObject<host::VBProject>(copy, &WrapProject);
-  }
-  static void ThrowIfFailedCopy(com::Variant& copy, const VARIANT& argument) {
-    if (FAILED(VariantCopyInd(copy.Out(), const_cast<VARIANT*>(&argument)))) {
-      throw HostError("Type mismatch");
-    }
+    return OptionalObject<host::VBProject>(com::Dereferenced(com::ArgumentAt(params, 0)),
+                                           &WrapProject);
   }
 
   void OnEvent(DISPID id, DISPPARAMS& params) {
@@ -232,8 +228,7 @@ class Win32Projects : public host::VBProjects, public DispatchObject {
         itemRemoved_.Raise(ProjectArgument(params));
         break;
       case 3: {
-        com::Variant oldName;
-        ThrowIfFailedCopy(oldName, com::ArgumentAt(params, 1));
+        const com::Variant oldName = com::Dereferenced(com::ArgumentAt(params, 1));
         itemRenamed_.Raise(ProjectArgument(params), oldName.AsString());
         break;
       }
@@ -298,10 +293,10 @@ class Win32Windows : public host::Windows, public DispatchObject {
                                {*addInArg.Get(), *progIdArg.Get(), *captionArg.Get(),
                                 *guidArg.Get(), *documentArg.Get()});
     } catch (...) {
-      documentObject.Attach(documentRef);
+      documentObject = com::AdoptReference(documentRef);
       throw;
     }
-    documentObject.Attach(documentRef);
+    documentObject = com::AdoptReference(documentRef);
     std::shared_ptr<host::Window> created = RequiredObject<host::Window>(window, &WrapWindow);
     document = ObjectOf(documentObject.Get());
     return created;
@@ -362,7 +357,7 @@ class Win32CommandBarEvents : public host::CommandBarEvents, public DispatchObje
  public:
   explicit Win32CommandBarEvents(com::ComPtr<IDispatch> source)
       : DispatchObject(std::move(source)),
-        events_(Dispatch(), kCommandBarEvents,
+        events_(Dispatch(), DIID__dispCommandBarControlEvents,
                 [this](DISPID id, DISPPARAMS& params) { OnEvent(id, params); }) {}
 
   ClickSignal& Click() override { return click_; }
@@ -373,34 +368,20 @@ class Win32CommandBarEvents : public host::CommandBarEvents, public DispatchObje
     if (id != 1) {
       return;
     }
-    com::Variant control;
-    if (FAILED(VariantCopyInd(control.Out(), &com::ArgumentAt(params, 0)))) {
-      throw HostError("Type mismatch");
-    }
+    const com::Variant control = com::Dereferenced(com::ArgumentAt(params, 0));
     VARIANT& handledArg = com::ArgumentAt(params, 1);
     VARIANT& cancelArg = com::ArgumentAt(params, 2);
-    bool handled = ReadFlag(handledArg);
-    bool cancelDefault = ReadFlag(cancelArg);
+    bool handled = com::Dereferenced(handledArg).AsBool();
+    bool cancelDefault = com::Dereferenced(cancelArg).AsBool();
     click_.Raise(OptionalObject<host::CommandBarControl>(control, &WrapCommandBarControl), handled,
                  cancelDefault);
     WriteFlag(handledArg, handled);
     WriteFlag(cancelArg, cancelDefault);
   }
-  static bool ReadFlag(const VARIANT& flag) {
-    com::Variant copy;
-    if (FAILED(VariantCopyInd(copy.Out(), const_cast<VARIANT*>(&flag)))) {
-      throw HostError("Type mismatch");
-    }
-    return copy.AsBool();
-  }
+  // The flags go back where the source passed them by reference; flags passed by value stay.
   static void WriteFlag(VARIANT& flag, bool value) {
-    if (V_VT(&flag) == (VT_BYREF | VT_BOOL)) {
-      *V_BOOLREF(&flag) = value ? VARIANT_TRUE : VARIANT_FALSE;
-    } else if (V_VT(&flag) == (VT_BYREF | VT_VARIANT)) {
-      VARIANT* target = V_VARIANTREF(&flag);
-      VariantClear(target);
-      V_VT(target) = VT_BOOL;
-      V_BOOL(target) = value ? VARIANT_TRUE : VARIANT_FALSE;
+    if (V_VT(&flag) == (VT_BYREF | VT_BOOL) || V_VT(&flag) == (VT_BYREF | VT_VARIANT)) {
+      com::WriteByReference(flag, com::Variant::Bool(value));
     }
   }
 

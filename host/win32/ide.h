@@ -27,14 +27,6 @@ class DispatchObject {
   com::ComPtr<IDispatch> dispatch_;
 };
 
-// The outgoing interfaces of the project collection and of a menu item's click source.
-// {0002E190-0000-0000-C000-000000000046}
-inline constexpr IID kVBProjectsEvents = {
-    0x0002E190, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-// {0002E198-0000-0000-C000-000000000046}
-inline constexpr IID kCommandBarEvents = {
-    0x0002E198, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
 // The IDE's root object.
 std::shared_ptr<host::VBE> WrapVbe(com::ComPtr<IDispatch> vbe);
 std::shared_ptr<host::Window> WrapWindow(com::ComPtr<IDispatch> window);

@@ -11,13 +11,10 @@ std::shared_ptr<Kind> ObjectAs(IDispatch* dispatch,
   if (dispatch == nullptr) {
     return nullptr;
   }
-  com::ComPtr<com::INativeObject> native;
-  if (SUCCEEDED(dispatch->QueryInterface(IID_PPV_ARGS(&native)))) {
-    std::shared_ptr<host::Object> object;
-    native->GetNative(&object);
+  if (std::shared_ptr<host::Object> object = com::NativeOf(dispatch, com::kServerObjects)) {
     auto typed = std::dynamic_pointer_cast<Kind>(object);
     if (!typed) {
-      throw HostError("Type mismatch");
+      throw HostError(kTypeMismatch);
     }
     return typed;
   }

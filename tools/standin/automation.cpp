@@ -5,91 +5,15 @@
 #include <new>
 #include <utility>
 
+#include "com/com_boundary.h"
 #include "com/errors.h"
 #include "host/error.h"
 
 namespace tessaly::standin {
 
-using com::Bstr;
 using com::ComObject;
-using host::HostError;
 
 // ---- Call ------------------------------------------------------------------------------------
-
-UINT Call::Count() const {
-  return params_.cArgs - params_.cNamedArgs;
-}
-
-VARIANT& Call::Raw(UINT index) const {
-  if (index >= Count()) {
-    throw HostError("Argument not optional");
-  }
-  // Positional arguments follow the named ones and come in reverse order.
-  return params_.rgvarg[params_.cArgs - 1 - index];
-}
-
-bool Call::Has(UINT index) const {
-  if (index >= Count()) {
-    return false;
-  }
-  const VARIANT& arg = Raw(index);
-  return !(V_VT(&arg) == VT_ERROR && V_ERROR(&arg) == DISP_E_PARAMNOTFOUND);
-}
-
-com::Variant Call::Arg(UINT index) const {
-  if (!Has(index)) {
-    throw HostError("Argument not optional");
-  }
-  com::Variant copy;
-  com::ThrowIfFailed(VariantCopyInd(copy.Out(), &Raw(index)));
-  return copy;
-}
-
-com::Variant Call::PutValue() const {
-  for (UINT i = 0; i < params_.cNamedArgs; ++i) {
-    if (params_.rgdispidNamedArgs[i] == DISPID_PROPERTYPUT) {
-      com::Variant copy;
-      com::ThrowIfFailed(VariantCopyInd(copy.Out(), &params_.rgvarg[i]));
-      return copy;
-    }
-  }
-  throw HostError("Argument not optional");
-}
-
-void Call::SetRefInt32(UINT index, std::int32_t value) {
-  VARIANT& arg = Raw(index);
-  if (V_VT(&arg) == (VT_BYREF | VT_I4)) {
-    *V_I4REF(&arg) = value;
-  } else if (V_VT(&arg) == (VT_BYREF | VT_VARIANT)) {
-    VariantClear(V_VARIANTREF(&arg));
-    V_VT(V_VARIANTREF(&arg)) = VT_I4;
-    V_I4(V_VARIANTREF(&arg)) = value;
-  } else {
-    throw HostError("ByRef argument type mismatch");
-  }
-}
-
-void Call::SetRefDispatch(UINT index, IDispatch* value) {
-  VARIANT& arg = Raw(index);
-  if (value != nullptr) {
-    value->AddRef();
-  }
-  if (V_VT(&arg) == (VT_BYREF | VT_DISPATCH)) {
-    if (*V_DISPATCHREF(&arg) != nullptr) {
-      (*V_DISPATCHREF(&arg))->Release();
-    }
-    *V_DISPATCHREF(&arg) = value;
-  } else if (V_VT(&arg) == (VT_BYREF | VT_VARIANT)) {
-    VariantClear(V_VARIANTREF(&arg));
-    V_VT(V_VARIANTREF(&arg)) = VT_DISPATCH;
-    V_DISPATCH(V_VARIANTREF(&arg)) = value;
-  } else {
-    if (value != nullptr) {
-      value->Release();
-    }
-    throw HostError("ByRef argument type mismatch");
-  }
-}
 
 void Call::Return(com::Variant value) {
   if (result_ != nullptr) {
@@ -218,8 +142,8 @@ void* AutomationObject::Interface(REFIID iid) {
   if (iid == IID_IUnknown || iid == IID_IDispatch) {
     return static_cast<IDispatch*>(this);
   }
-  if (iid == __uuidof(IStandInObject)) {
-    return static_cast<IStandInObject*>(this);
+  if (iid == com::NativeObjectIid(kStandInObjects)) {
+    return static_cast<com::INativeObject*>(this);
   }
   if (iid == IID_IConnectionPointContainer && !points_.empty()) {
     return static_cast<IConnectionPointContainer*>(this);
@@ -242,7 +166,11 @@ HRESULT AutomationObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
   return DISP_E_BADINDEX;
 }
 
-HRESULT AutomationObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+HRESULT AutomationObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
+                                        DISPID* ids) {
+  if (!IsEqualIID(iid, IID_NULL)) {
+    return DISP_E_UNKNOWNINTERFACE;
+  }
   if (names == nullptr || ids == nullptr || count == 0) {
     return E_INVALIDARG;
   }
@@ -261,8 +189,14 @@ HRESULT AutomationObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCI
   return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT AutomationObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+HRESULT AutomationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                                  VARIANT* result, EXCEPINFO* info, UINT*) {
+  if (!IsEqualIID(iid, IID_NULL)) {
+    return DISP_E_UNKNOWNINTERFACE;
+  }
+  if (const HRESULT checked = com::CheckArguments(params); FAILED(checked)) {
+    return checked;
+  }
   const Member* member = nullptr;
   for (std::size_t i = 0; i < members_.size(); ++i) {
     const DISPID memberId =
@@ -282,25 +216,13 @@ HRESULT AutomationObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
     Call call(flags, params != nullptr ? *params : none, result);
     member->run(call);
     return S_OK;
-  } catch (const std::exception& error) {
-    if (info != nullptr) {
-      *info = EXCEPINFO{};
-      info->bstrSource = com::Bstr(std::wstring_view(L"VBIDE")).Release();
-      info->bstrDescription = com::Bstr(std::string_view(error.what())).Release();
-      info->scode = E_FAIL;
-    }
-    return DISP_E_EXCEPTION;
   } catch (...) {
-    return E_UNEXPECTED;
+    return com::ReportCurrentExceptionInfo(info, L"VBIDE");
   }
 }
 
-HRESULT AutomationObject::GetModel(std::shared_ptr<host::Object>* model) {
-  if (model == nullptr) {
-    return E_POINTER;
-  }
-  *model = model_;
-  return S_OK;
+HRESULT AutomationObject::GetNative(std::shared_ptr<host::Object>* model) {
+  return com::HandOutNative(model, model_);
 }
 
 HRESULT AutomationObject::EnumConnectionPoints(IEnumConnectionPoints** points) {
@@ -403,13 +325,7 @@ com::ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<com::ComPtr<IDispatch>> ite
 }
 
 std::shared_ptr<host::Object> ModelOf(IUnknown* object) {
-  com::ComPtr<IStandInObject> standIn;
-  if (object == nullptr || FAILED(object->QueryInterface(IID_PPV_ARGS(&standIn)))) {
-    return nullptr;
-  }
-  std::shared_ptr<host::Object> model;
-  standIn->GetModel(&model);
-  return model;
+  return com::NativeOf(object, kStandInObjects);
 }
 
 }  // namespace tessaly::standin

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "com/arguments.h"
 #include "com/com.h"
 #include "com/com_object.h"
+#include "com/native_object.h"
 #include "host/ide.h"
 
 namespace tessaly::standin {
@@ -19,12 +21,12 @@ namespace tessaly::standin {
 using com::ComPtr;
 using com::Variant;
 
-// Private to the stand-in: leads from one of its COM objects to the in-memory object behind it.
+// The family under which the stand-in's objects answer com::INativeObject with the in-memory
+// object behind them: their own, so that the add-in's IDE adapter (which unwraps only the add-in
+// server's family) meets them through automation like the IDE's.
 // {3B7A1C64-52E9-4D08-B1F3-9C2E6A48D570}
-MIDL_INTERFACE("3B7A1C64-52E9-4D08-B1F3-9C2E6A48D570")
-IStandInObject : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE GetModel(std::shared_ptr<host::Object> * model) = 0;
-};
+inline constexpr IID kStandInObjects = {
+    0x3B7A1C64, 0x52E9, 0x4D08, {0xB1, 0xF3, 0x9C, 0x2E, 0x6A, 0x48, 0xD5, 0x70}};
 
 // One call of a member: its arguments in natural order and its result.
 class Call {
@@ -33,23 +35,20 @@ class Call {
       : flags_(flags), params_(params), result_(result) {}
 
   bool IsPut() const { return (flags_ & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0; }
-  // The positional arguments (without the value of a property put).
-  UINT Count() const;
   // Argument index as a value (by-reference arguments dereferenced); "Argument not optional" when
   // it is missing.
-  com::Variant Arg(UINT index) const;
-  bool Has(UINT index) const;
+  com::Variant Arg(UINT index) const { return com::ArgumentValue(params_, index); }
+  bool Has(UINT index) const { return com::HasArgument(params_, index); }
   // The value assigned by a property put.
-  com::Variant PutValue() const;
-  // Writes through a by-reference argument (VT_BYREF | VT_I4, VT_BOOL, VT_DISPATCH or VARIANT).
-  void SetRefInt32(UINT index, std::int32_t value);
-  void SetRefDispatch(UINT index, IDispatch* value);
+  com::Variant PutValue() const { return com::PutValue(params_); }
+  // Writes through a by-reference argument (see com::WriteByReference).
+  void SetRef(UINT index, const com::Variant& value) {
+    com::WriteByReference(com::ArgumentAt(params_, index), value);
+  }
 
   void Return(com::Variant value);
 
  private:
-  VARIANT& Raw(UINT index) const;
-
   WORD flags_;
   DISPPARAMS& params_;
   VARIANT* result_;
@@ -66,7 +65,7 @@ class ConnectionPoint;
 // member named "_NewEnum" gets DISPID_NEWENUM), the in-memory object behind it, and the outgoing
 // interfaces it fires.
 class AutomationObject
-    : public com::ComObject<IDispatch, IStandInObject, IConnectionPointContainer> {
+    : public com::ComObject<IDispatch, com::INativeObject, IConnectionPointContainer> {
  public:
   AutomationObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
                    const std::vector<IID>& eventInterfaces = {});
@@ -87,8 +86,8 @@ class AutomationObject
                                           DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
                                    VARIANT* result, EXCEPINFO* info, UINT* argError) override;
-  // IStandInObject
-  HRESULT STDMETHODCALLTYPE GetModel(std::shared_ptr<host::Object>* model) override;
+  // INativeObject (kStandInObjects)
+  HRESULT STDMETHODCALLTYPE GetNative(std::shared_ptr<host::Object>* model) override;
   // IConnectionPointContainer
   HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override;
   HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
@@ -116,6 +115,3 @@ com::ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<com::ComPtr<IDispatch>> ite
 std::shared_ptr<host::Object> ModelOf(IUnknown* object);
 
 }  // namespace tessaly::standin
-
-__CRT_UUID_DECL(tessaly::standin::IStandInObject, 0x3b7a1c64, 0x52e9, 0x4d08, 0xb1, 0xf3, 0x9c,
-                0x2e, 0x6a, 0x48, 0xd5, 0x70)

@@ -6,7 +6,7 @@
 #include "com/errors.h"
 #include "com/unicode.h"
 #include "host/error.h"
-#include "host/win32/ide.h"
+#include "ide/ide_h.h"
 #include "tools/standin/automation.h"
 
 namespace tessaly::standin {
@@ -115,7 +115,7 @@ com::ComPtr<IDispatch> MakeCodeModule(const std::shared_ptr<host::CodeModule>& m
            [module](Call& call) {
              host::ProcKind kind = static_cast<host::ProcKind>(call.Arg(1).AsInt32());
              std::string name = module->ProcOfLine(call.Arg(0).AsInt32(), kind);
-             call.SetRefInt32(1, static_cast<std::int32_t>(kind));
+             call.SetRef(1, com::Variant::Int32(static_cast<std::int32_t>(kind)));
              return com::Variant::String(name);
            }),
        Method(L"Find",
@@ -126,10 +126,10 @@ com::ComPtr<IDispatch> MakeCodeModule(const std::shared_ptr<host::CodeModule>& m
                     module->Find(call.Arg(0).AsString(), range, OptionalBool(call, 5),
                                  OptionalBool(call, 6), OptionalBool(call, 7));
                 if (found) {
-                  call.SetRefInt32(1, range.startLine);
-                  call.SetRefInt32(2, range.startColumn);
-                  call.SetRefInt32(3, range.endLine);
-                  call.SetRefInt32(4, range.endColumn);
+                  call.SetRef(1, com::Variant::Int32(range.startLine));
+                  call.SetRef(2, com::Variant::Int32(range.startColumn));
+                  call.SetRef(3, com::Variant::Int32(range.endLine));
+                  call.SetRef(4, com::Variant::Int32(range.endColumn));
                 }
                 call.Return(com::Variant::Bool(found));
               }),
@@ -234,13 +234,13 @@ com::ComPtr<IDispatch> MakeProjects(const std::shared_ptr<host::VBProjects>& pro
              V_UNKNOWN(result.Get()) = MakeEnumerator(enumerate()).Detach();
              return result;
            })},
-      {host::win32::kVBProjectsEvents});
+      {DIID__dispVBProjectsEvents});
   // The in-memory collection's notifications, fired to the sinks for as long as this object
   // lives: the subscriptions end with it.
   AutomationObject* raw = source.Get();
   auto holder = std::make_shared<Subscriptions>();
   auto fire = [raw](DISPID id, std::vector<VARIANT> args) {
-    raw->Fire(host::win32::kVBProjectsEvents, id, std::move(args));
+    raw->Fire(DIID__dispVBProjectsEvents, id, std::move(args));
   };
   holder->list.push_back(projects->ItemAdded().Subscribe([fire](auto project) {
     const com::Variant arg = Object(MakeProject(project));
@@ -284,7 +284,7 @@ com::ComPtr<IDispatch> MakeWindows(const std::shared_ptr<host::Windows>& windows
                       const auto window = windows->CreateToolWindow(
                           addIn, call.Arg(1).AsString(), call.Arg(2).AsString(),
                           call.Arg(3).AsString(), document);
-                      call.SetRefDispatch(4, DocumentDispatch(document).Get());
+                      call.SetRef(4, com::Variant::Dispatch(DocumentDispatch(document).Get()));
                       call.Return(Object(MakeWindow(window)));
                     })});
 }
@@ -340,7 +340,7 @@ com::ComPtr<IDispatch> MakeBars(const std::shared_ptr<host::CommandBars>& bars) 
 // and hands the flags back as the sinks left them.
 com::ComPtr<IDispatch> MakeCommandBarEvents(const std::shared_ptr<host::CommandBarEvents>& events) {
   com::ComPtr<AutomationObject> source =
-      MakeEventSource(events, {}, {host::win32::kCommandBarEvents});
+      MakeEventSource(events, {}, {DIID__dispCommandBarControlEvents});
   AutomationObject* raw = source.Get();
   auto holder = std::make_shared<Subscriptions>();
   holder->list.push_back(
@@ -351,7 +351,7 @@ com::ComPtr<IDispatch> MakeCommandBarEvents(const std::shared_ptr<host::CommandB
         const com::Variant controlArg = Object(MakeControl(control));
         const com::Variant handledArg = com::Variant::RefBool(&handledFlag);
         const com::Variant cancelArg = com::Variant::RefBool(&cancelFlag);
-        raw->Fire(host::win32::kCommandBarEvents, 1,
+        raw->Fire(DIID__dispCommandBarControlEvents, 1,
                   {*controlArg.Get(), *handledArg.Get(), *cancelArg.Get()});
         handled = handledFlag != VARIANT_FALSE;
         cancelDefault = cancelFlag != VARIANT_FALSE;

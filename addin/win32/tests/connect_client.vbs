@@ -35,7 +35,7 @@ number = Err.Number
 description = Err.Description
 source = Err.Source
 On Error GoTo 0
-Check number <> 0, "setting MenuHandler to a non-source fails"
+Check number = 13, "setting MenuHandler to a non-source fails with a type mismatch: " & number
 Check description = "Type mismatch", "the error's description: " & description
 Check source = "Tessaly.Connect", "the error's source: " & source
 Check addIn.MenuHandler Is Nothing, "MenuHandler stays Nothing"

@@ -4,27 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "addin/win32/extensibility_h.h"
+#include "addin/win32/document_object.h"
 #include "addin/win32/tessaly_h.h"
 #include "addin/win32/tests/support.h"
 #include "com/com.h"
 #include "com/dispatch.h"
+#include "com/errors.h"
+#include "com/tests/careless_calls.h"
 #include "com/unicode.h"
 #include "host/error.h"
 #include "host/memory/testing/builder.h"
 #include "host/win32/tests/message_box_watcher.h"
+#include "ide/ide_h.h"
 #include "tools/standin/standin.h"
 
 namespace tessaly::addin::win32::testing {
 namespace {
 
-using com::Bstr;
 using com::ComPtr;
-using com::GetProperty;
-using com::Variant;
 using host::memory::IdeBuilder;
 using host::memory::MemoryVbe;
 
@@ -80,6 +83,20 @@ class ServerTest : public ::testing::Test {
     standin::RegisterComDocument(*vbe, "Tessaly.udUI");
     return vbe;
   }
+
+  // The add-in connected (mode 0) to a stand-in IDE made by Ide().
+  struct Connected {
+    Connected()
+        : ide(Ide()),
+          vbe(standin::MakeVbe(ide)),
+          addIn(Create<_IDTExtensibility2>(L"Tessaly.Connect")) {
+      EXPECT_EQ(addIn->OnConnection(vbe.Get(), 0, nullptr, custom.Get()), S_OK);
+    }
+    std::shared_ptr<MemoryVbe> ide;
+    com::ComPtr<IDispatch> vbe;
+    com::ComPtr<_IDTExtensibility2> addIn;
+    CustomArray custom;
+  };
 
   static void StoreDisplayOnConnect(const wchar_t* value) {
     com::UniqueHkey key;
@@ -333,6 +350,232 @@ TEST_F(ServerTest, AVBScriptClientUsesTheAddInLateBound) {
   EXPECT_NE(result.output.find("checks done, failures: 0"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("FAIL"), std::string::npos) << result.output;
   EXPECT_EQ(result.exitCode, 0U);
+}
+
+// ---- Careless callers ---------------------------------------------------------------------
+
+// A call by DISPID with the arguments as given (reversed, as Invoke takes them).
+HRESULT InvokeRaw(IDispatch* object, const wchar_t* name, WORD flags, DISPPARAMS& params,
+                  VARIANT* result, EXCEPINFO* info = nullptr) {
+  DISPID id = 0;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (FAILED(hr)) {
+    return hr;
+  }
+  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, info, nullptr);
+}
+
+com::Variant DecimalOf(LONG value) {
+  com::Variant decimal;
+  V_VT(decimal.Get()) = VT_DECIMAL;
+  VarDecFromI4(value, &V_DECIMAL(decimal.Get()));
+  return decimal;
+}
+
+TEST_F(ServerTest, AVariantPassedByReferenceReachesThePropertyAsItsValue) {
+  com::ComPtr<IDispatch> addIn = Create(L"Tessaly.Connect");
+  const struct {
+    const char* what;
+    com::Variant (*make)();
+    bool expected;
+  } cases[] = {
+      {"Decimal 1", [] { return DecimalOf(1); }, true},
+      {"Decimal 0", [] { return DecimalOf(0); }, false},
+      {"Long 1", [] { return com::Variant::Int32(1); }, true},
+      {"Long 0", [] { return com::Variant::Int32(0); }, false},
+      {"Boolean True", [] { return com::Variant::Bool(true); }, true},
+      {"String \"False\"", [] { return com::Variant::String("False"); }, false},
+      {"String \"True\"", [] { return com::Variant::String("True"); }, true},
+      {"Double 2.5",
+       [] {
+         com::Variant value;
+         V_VT(value.Get()) = VT_R8;
+         V_R8(value.Get()) = 2.5;
+         return value;
+       },
+       true},
+      {"Currency 0",
+       [] {
+         com::Variant value;
+         V_VT(value.Get()) = VT_CY;
+         V_CY(value.Get()).int64 = 0;
+         return value;
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    for (const bool byReference : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.what << (byReference ? " by reference" : ""));
+      // The opposite value first, so that a put that does nothing shows.
+      com::PutProperty(addIn.Get(), L"FormDisplayed", *com::Variant::Bool(!c.expected).Get());
+      com::Variant value = c.make();
+      VARIANT argument = *value.Get();
+      if (byReference) {
+        V_VT(&argument) = VT_BYREF | VT_VARIANT;
+        V_VARIANTREF(&argument) = value.Get();
+      }
+      DISPID named = DISPID_PROPERTYPUT;
+      DISPPARAMS params{&argument, &named, 1, 1};
+      ASSERT_EQ(InvokeRaw(addIn.Get(), L"FormDisplayed", DISPATCH_PROPERTYPUT, params, nullptr),
+                S_OK);
+      EXPECT_EQ(com::GetProperty(addIn.Get(), L"FormDisplayed").AsBool(), c.expected);
+    }
+  }
+}
+
+TEST_F(ServerTest, IDispatchRefusesWhatItCannotReadBeforeTouchingIt) {
+  com::testing::ExpectCarelessCallsRefused(Create(L"Tessaly.Connect").Get(), L"Show", 0,
+                                           DISPATCH_METHOD);
+  com::testing::ExpectCarelessCallsRefused(Create(L"Tessaly.Connect").Get(), L"OnConnection", 4,
+                                           DISPATCH_METHOD);
+  com::testing::ExpectCarelessCallsRefused(Create(L"Tessaly.udUI").Get(), L"ExpandAll", 2,
+                                           DISPATCH_METHOD);
+}
+
+TEST_F(ServerTest, AFailingCallKeepsItsHResult) {
+  for (const CLSID* clsid : {&CLSID_Connect, &CLSID_udUI}) {
+    com::ComPtr<IClassFactory> factory;
+    ASSERT_EQ(server_.GetClassObject(*clsid, IID_PPV_ARGS(&factory)), S_OK);
+    com::ComPtr<IPersistFile> missing;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(&missing)), E_NOINTERFACE);
+    EXPECT_FALSE(missing);
+  }
+  EXPECT_EQ(server_.CanUnloadNow(), S_OK);  // the object made for the failed call is gone
+
+  // A menu handler that is no click source: a type mismatch (VB's Err 13), through the vtable and
+  // through IDispatch.
+  auto addIn = Create<_Connect>(L"Tessaly.Connect");
+  EXPECT_EQ(addIn->putref_MenuHandler(addIn.Get()), com::VbError(13));
+  VARIANT value = *com::Variant::Dispatch(nullptr).Get();
+  V_DISPATCH(&value) = addIn.Get();
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS params{&value, &named, 1, 1};
+  EXCEPINFO info{};
+  EXPECT_EQ(InvokeRaw(addIn.Get(), L"MenuHandler", DISPATCH_PROPERTYPUTREF, params, nullptr, &info),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(info.scode, com::VbError(13));
+  SysFreeString(info.bstrDescription);
+  SysFreeString(info.bstrSource);
+  SysFreeString(info.bstrHelpFile);
+}
+
+TEST_F(ServerTest, AddToAddInCommandBarChecksItsOutPointerBeforeAddingAButton) {
+  Connected connected;
+  ASSERT_EQ(MenuItems(*connected.ide), 1U);
+  com::ComPtr<_Connect> connect;
+  ASSERT_EQ(connected.addIn.As(&connect), S_OK);
+  com::Bstr caption(std::string_view("Orvik Code Finder"));
+  BSTR text = caption.Get();
+  EXPECT_EQ(connect->AddToAddInCommandBar(&text, nullptr), E_POINTER);
+  EXPECT_EQ(MenuItems(*connected.ide), 1U);
+  IDispatch* control = nullptr;
+  EXPECT_EQ(connect->AddToAddInCommandBar(nullptr, &control), E_POINTER);
+  EXPECT_EQ(MenuItems(*connected.ide), 1U);
+  ASSERT_EQ(connected.addIn->OnDisconnection(1, connected.custom.Get()), S_OK);
+  EXPECT_EQ(MenuItems(*connected.ide), 0U);
+}
+
+TEST_F(ServerTest, ASecondConnectionLeavesNoMenuItemBehind) {
+  Connected connected;
+  ASSERT_EQ(connected.addIn->OnConnection(connected.vbe.Get(), 0, nullptr, connected.custom.Get()),
+            S_OK);
+  EXPECT_EQ(MenuItems(*connected.ide), 1U);
+  ASSERT_EQ(connected.addIn->OnDisconnection(1, connected.custom.Get()), S_OK);
+  EXPECT_EQ(MenuItems(*connected.ide), 0U);
+}
+
+// The stand-in IDE counts: while any of its objects is alive, its in-memory model is.
+TEST_F(ServerTest, AfterConnectShowDisconnectAndReleaseEveryObjectIsFreed) {
+  for (const bool showByClick : {false, true}) {
+    SCOPED_TRACE(showByClick ? "shown by the menu item" : "shown by Show");
+    std::weak_ptr<MemoryVbe> watched;
+    {
+      Connected connected;
+      watched = connected.ide;
+      if (showByClick) {
+        const auto bar = connected.ide->Bars()->Find("Add-Ins");
+        connected.ide->EventSources()->ClickControl(bar->ControlList()->All().at(0));
+      } else {
+        com::ComPtr<IDispatch> dispatch;
+        ASSERT_EQ(connected.addIn.As(&dispatch), S_OK);
+        com::CallMethod(dispatch.Get(), L"Show");
+      }
+      ASSERT_TRUE(WindowShown(*connected.ide));
+      ASSERT_EQ(connected.addIn->OnDisconnection(1, connected.custom.Get()), S_OK);
+      EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);  // the IDE still holds the add-in and document
+    }
+    EXPECT_TRUE(watched.expired()) << "the IDE's objects are still alive";
+    EXPECT_EQ(server_.CanUnloadNow(), S_OK);
+  }
+}
+
+TEST_F(ServerTest, ObjectsMadeAndReleasedOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 100;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  threads.reserve(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&failures] {
+      const com::ComApartment apartment;
+      for (int round = 0; round < kRounds; ++round) {
+        for (const wchar_t* progId : {L"Tessaly.Connect", L"Tessaly.udUI"}) {
+          com::ComPtr<IDispatch> object;
+          if (FAILED(CoCreateInstance(ClsidOfProgId(progId), nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_PPV_ARGS(&object)))) {
+            ++failures;
+            continue;
+          }
+          DISPID id = 0;
+          LPOLESTR names[] = {const_cast<LPOLESTR>(L"VBInstance")};
+          com::Variant result;
+          DISPPARAMS none{};
+          if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)) ||
+              FAILED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                    result.Out(), nullptr, nullptr))) {
+            ++failures;
+          }
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(server_.CanUnloadNow(), S_OK);
+}
+
+// The document made in this program's own module (the DLL's objects are the DLL's to reach), as
+// IOleObject::Close will make it let go of the IDE.
+TEST(DocumentObject, ReleasingItsHostReferencesLetsTheIdeGo) {
+  const com::ComApartment apartment;
+  std::weak_ptr<MemoryVbe> watched;
+  com::ComPtr<_udUI> document;
+  ASSERT_EQ(CreateDocumentObject(IID_PPV_ARGS(&document)), S_OK);
+  {
+    auto ide = IdeBuilder().Project("Project1").Build();
+    watched = ide;
+    com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+    ASSERT_EQ(document->putref_VBInstance(vbe.Get()), S_OK);
+    const auto projects = com::GetProperty(vbe.Get(), L"VBProjects").AsDispatch();
+    ASSERT_EQ(document->putref_Prjs(projects.Get()), S_OK);
+  }
+  ASSERT_FALSE(watched.expired());  // the document holds the IDE
+
+  EXPECT_EQ(ReleaseHostReferences(document.Get()), S_OK);
+  EXPECT_TRUE(watched.expired());
+  IDispatch* reference = nullptr;
+  ASSERT_EQ(document->get_VBInstance(&reference), S_OK);
+  EXPECT_EQ(reference, nullptr);
+  ASSERT_EQ(document->get_Prjs(&reference), S_OK);
+  EXPECT_EQ(reference, nullptr);
+
+  // Only the module's own documents have references to let go of.
+  auto other = IdeBuilder().Build();
+  EXPECT_EQ(ReleaseHostReferences(standin::MakeVbe(other).Get()), E_NOINTERFACE);
+  EXPECT_EQ(ReleaseHostReferences(nullptr), E_NOINTERFACE);
 }
 
 }  // namespace

@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "com/dispatch.h"
+#include "com/tests/careless_calls.h"
 #include "host/error.h"
 #include "host/memory/testing/builder.h"
 
 namespace tessaly::standin {
 namespace {
 
-using com::CallMethod;
-using com::GetProperty;
-using com::Variant;
 using host::HostError;
 
 class StandInTest : public ::testing::Test {
@@ -103,6 +101,12 @@ TEST_F(StandInTest, FailuresAreAutomationExceptionsWithTheIdesDescription) {
   } catch (const HostError& error) {
     EXPECT_EQ(error.Description(), "Can't assign to read-only property");
   }
+}
+
+TEST_F(StandInTest, InvokeRefusesWhatItCannotReadBeforeTouchingIt) {
+  com::testing::ExpectCarelessCallsRefused(vbe_.Get(), L"VBProjects", 0, DISPATCH_PROPERTYGET);
+  const auto projects = com::GetProperty(vbe_.Get(), L"VBProjects").AsDispatch();
+  com::testing::ExpectCarelessCallsRefused(projects.Get(), L"Item", 1, DISPATCH_PROPERTYGET);
 }
 
 }  // namespace
