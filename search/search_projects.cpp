@@ -118,7 +118,7 @@ class FoundMatches : public ModuleMatches {
  private:
   FoundModule& found_;
   std::size_t next_ = 0;
-  const FoundMatch* current_ = nullptr;
+  FoundMatch* current_ = nullptr;
 };
 
 // The code modules that the walk searches, in its order: those of the searched component types.
