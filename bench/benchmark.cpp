@@ -223,8 +223,8 @@ std::shared_ptr<MemoryVbe> LoadGroup(const fs::path& file, tessaly::host::TaskRu
                                      double& milliseconds) {
   auto vbe = std::make_shared<MemoryVbe>();
   const auto start = Clock::now();
-  tessaly::host::files::ProjectLoader loader(
-      *vbe, tessaly::host::files::LoadOptions{"Windows-1252", tasks});
+  tessaly::host::files::ProjectLoader loader(*vbe,
+                                             tessaly::host::files::LoadOptions{.tasks = tasks});
   loader.Load(file);
   milliseconds = MillisecondsSince(start);
   return vbe;

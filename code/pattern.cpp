@@ -43,10 +43,9 @@ bool InRanges(const std::vector<std::pair<char32_t, char32_t>>& ranges, char32_t
   return false;
 }
 
-// Letter case is ignored in a list: a character is in it when it, its small or its capital
-// letter is.
-bool InRangesIgnoringCase(const std::vector<std::pair<char32_t, char32_t>>& ranges, char32_t c) {
-  return InRanges(ranges, c) || InRanges(ranges, FoldCase(c)) || InRanges(ranges, UpperCase(c));
+// "#": the digits 0 to 9 and their full-width forms, as VB's Like takes them.
+bool IsPatternDigit(char32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19);
 }
 
 bool IsWordAt(const LineChars& line, std::size_t i) {
@@ -139,10 +138,13 @@ Pattern Pattern::Compile(std::string_view like) {
         ++j;
       }
       while (j < codes.size() && codes[j] != ']') {
-        const char32_t low = codes[j];
+        // Letter case is ignored as VB's Like ignores it: the characters of a list, and the
+        // bounds of a range, are folded to small letters before the range is checked, so
+        // "[a-Z]" is "[a-z]" and "[Z-a]" is the descending "[z-a]".
+        const char32_t low = FoldCase(codes[j]);
         // "-" between two characters makes a range; at the start or the end it is literal.
         if (j + 2 < codes.size() && codes[j + 1] == '-' && codes[j + 2] != ']') {
-          const char32_t high = codes[j + 2];
+          const char32_t high = FoldCase(codes[j + 2]);
           if (high < low) {
             throw HostError(kInvalidPattern);
           }
@@ -161,7 +163,7 @@ Pattern Pattern::Compile(std::string_view like) {
         continue;  // "[]" matches the empty string
       }
       for (char32_t a = 0; a < 128; ++a) {
-        list.ascii[a] = InRangesIgnoringCase(list.ranges, a);
+        list.ascii[a] = InRanges(list.ranges, FoldFast(a));
       }
       pattern.lists_.push_back(std::move(list));
       segments.back().push_back(
@@ -228,10 +230,10 @@ bool Pattern::Matches(const Element& element, char32_t c) const {
     case Kind::Any:
       return true;
     case Kind::Digit:
-      return c >= '0' && c <= '9';
+      return IsPatternDigit(c);
     case Kind::List: {
       const CharList& list = lists_[element.list];
-      const bool in = c < 128 ? list.ascii[c] : InRangesIgnoringCase(list.ranges, c);
+      const bool in = c < 128 ? list.ascii[c] : InRanges(list.ranges, FoldCase(c));
       return in != list.negated;
     }
   }

@@ -54,8 +54,12 @@ int CommonnessInCode(char32_t c);
 
 class Pattern {
  public:
-  // Compiles a Like pattern; letter case is ignored. Throws HostError "Invalid pattern string"
-  // for a descending range and "Unmatched brackets in search string" for an unclosed "[".
+  // Compiles a Like pattern; letter case is ignored the way Like ignores it: characters are
+  // compared folded (FoldCase), the bounds of a range too, before the range is checked; "#"
+  // takes the digits 0-9 and U+FF10-U+FF19. Every element takes exactly one character, so a
+  // pattern's runs have a fixed width: unlike Like, "ß", "æ", "œ" and "þ" do not equal "ss",
+  // "ae", "oe" and "th". Throws HostError "Invalid pattern string" for a descending range and
+  // "Unmatched brackets in search string" for an unclosed "[".
   static Pattern Compile(std::string_view like);
   // Every character of text stands for itself; letter case is ignored unless matchCase.
   static Pattern Literal(std::string_view text, bool matchCase);
@@ -93,7 +97,7 @@ class Pattern {
   struct CharList {
     bool negated = false;
     std::bitset<128> ascii;                             // membership of ASCII characters
-    std::vector<std::pair<char32_t, char32_t>> ranges;  // inclusive, as written
+    std::vector<std::pair<char32_t, char32_t>> ranges;  // inclusive, bounds folded
   };
 
   // The rarest plain ASCII character of a run, at its offset in the run; found with memchr in

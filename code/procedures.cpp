@@ -79,13 +79,54 @@ std::string_view StatementOf(std::string_view line) {
   return rest;
 }
 
-bool IsCommentOrBlank(std::string_view line) {
-  const std::string_view s = TrimLeft(line);
-  if (s.empty() || s[0] == '\'') {
-    return true;
+// Whether a statement (without leading blanks) is a Rem comment.
+bool StartsWithRem(std::string_view statement) {
+  return statement.size() >= 3 && EqualsIgnoringCase(statement.substr(0, 3), "Rem") &&
+         (statement.size() == 3 || !IsIdentifierByte(statement[3]));
+}
+
+// Whether a logical line whose first statement this is is blank or a comment ("'" or Rem).
+bool IsCommentOrBlank(std::string_view statement) {
+  const std::string_view s = TrimLeft(statement);
+  return s.empty() || s[0] == '\'' || StartsWithRem(s);
+}
+
+// Calls visit with each statement of a logical line, in order and without leading blanks, up to
+// a comment: statements are separated by ":" outside string literals (":=" names an argument),
+// and a comment begins at "'" outside a string or at a statement Rem. A label ("Start:") comes
+// out as a statement of its own.
+template <typename Visit>
+void ForEachStatement(std::string_view line, Visit visit) {
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    const bool end = i == line.size();
+    const char c = end ? ':' : line[i];
+    if (c == '"') {
+      quoted = !quoted;
+    }
+    if (quoted && !end) {
+      continue;
+    }
+    if (c == '\'' || c == ':') {
+      if (c == ':' && !end && i + 1 < line.size() && line[i + 1] == '=') {
+        continue;
+      }
+      const std::string_view statement = TrimLeft(line.substr(start, i - start));
+      if (StartsWithRem(statement)) {
+        return;
+      }
+      visit(statement);
+      if (c == '\'' || end) {
+        return;
+      }
+      start = i + 1;
+    }
   }
-  std::string_view rest = s;
-  return EqualsIgnoringCase(NextWord(rest), "Rem");
+}
+
+bool HoldsColon(std::string_view line) {
+  return line.find(':') != std::string_view::npos;
 }
 
 struct Header {
@@ -170,85 +211,110 @@ bool MayOpenOrClose(std::string_view statement) {
   }
 }
 
-// Headers only need their first few words: a logical line is joined up to this length.
-constexpr std::size_t kHeaderPrefix = 256;
-
 }  // namespace
 
 std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
   const std::int32_t count = text.CountOfLines();
+  // While parsing, a span's firstLine is the line of its header.
   std::vector<ProcedureSpan> spans;
   bool inside = false;
+  // The last line of the declarations section: of its last logical line that is neither blank
+  // nor a comment.
+  std::int32_t declarationsEnd = 0;
   std::string joined;
   for (std::int32_t line = 1; line <= count;) {
-    // One logical line: this line and the lines it continues in.
+    // One logical line: this line and the lines it continues in (a comment continues too).
     const std::int32_t first = line;
     std::string_view statement = StatementOf(text.Line(line));
-    // Most statements cannot start a header or an End line: pass them over with their
-    // continuation lines, without joining them.
-    if (!MayOpenOrClose(statement)) {
-      while (line < count && ContinuesOnNextLine(text.Line(line))) {
-        ++line;
-      }
+    const bool comment = IsCommentOrBlank(statement);
+    // Most logical lines are one statement that can start neither a header nor an End line:
+    // they are passed over without joining them.
+    const bool candidate = !comment && MayOpenOrClose(statement);
+    bool colon = !comment && HoldsColon(statement);
+    while (line < count && ContinuesOnNextLine(text.Line(line))) {
       ++line;
+      colon = colon || (!comment && HoldsColon(text.Line(line)));
+    }
+    const std::int32_t last = line;
+    ++line;
+    if (comment) {
       continue;
     }
-    while (line < count && ContinuesOnNextLine(text.Line(line))) {
-      if (line == first) {
-        joined.assign(statement);
+    if (!candidate && !colon) {
+      if (spans.empty()) {
+        declarationsEnd = last;
       }
-      if (joined.size() < kHeaderPrefix) {
+      continue;
+    }
+    if (last > first) {
+      joined.assign(statement);
+      for (std::int32_t next = first + 1; next <= last; ++next) {
         while (!joined.empty() && IsBlank(joined.back())) {
           joined.pop_back();
         }
         joined.pop_back();  // the "_"
         joined += ' ';
-        joined += TrimLeft(text.Line(line + 1));
+        joined += TrimLeft(text.Line(next));
       }
-      ++line;
-    }
-    if (line > first) {
       statement = joined;
     }
-    const std::int32_t last = line;
-    ++line;
-
-    if (statement.empty()) {
+    const bool headerBefore = !spans.empty();
+    const auto handle = [&](std::string_view one) {
+      if (one.empty()) {
+        return;
+      }
+      const char lead = static_cast<char>(one[0] | 0x20);
+      if (inside && lead == 'e' && IsProcedureEnd(one)) {
+        spans.back().lastLine = last;
+        inside = false;
+        return;
+      }
+      if (lead != 'p' && lead != 'f' && lead != 's') {
+        return;
+      }
+      auto header = HeaderOf(one);
+      if (!header) {
+        return;
+      }
+      if (inside) {
+        if (spans.back().firstLine == first) {
+          return;  // a second header on the line of one still open: the first one keeps it
+        }
+        spans.back().lastLine = first - 1;  // a procedure without its End line ends here
+      }
+      spans.push_back(ProcedureSpan{std::move(header->name), header->kind, first, count});
+      inside = true;
+    };
+    if (colon) {
+      ForEachStatement(statement, handle);
+    } else {
+      handle(statement);
+    }
+    if (!headerBefore && spans.empty()) {
+      declarationsEnd = last;
+    }
+  }
+  // Each procedure starts right after the one before, the first one right after the
+  // declarations section. A procedure whose header stands on the End line of the one before
+  // (End Sub: Sub B(): End Sub) has no line of its own: a line belongs to the first procedure on
+  // it.
+  std::size_t kept = 0;
+  std::int32_t next = declarationsEnd + 1;
+  for (ProcedureSpan& span : spans) {
+    span.firstLine = next;
+    if (span.lastLine < span.firstLine) {
       continue;
     }
-    const char lead = static_cast<char>(statement[0] | 0x20);
-    if (inside && lead == 'e' && IsProcedureEnd(statement)) {
-      spans.back().lastLine = last;
-      inside = false;
-      continue;
+    next = span.lastLine + 1;
+    if (&span != &spans[kept]) {
+      spans[kept] = std::move(span);
     }
-    if (lead != 'p' && lead != 'f' && lead != 's') {
-      continue;
-    }
-    auto header = HeaderOf(statement);
-    if (!header) {
-      continue;
-    }
-    if (inside) {
-      spans.back().lastLine = first - 1;  // a procedure without its End line ends here
-    }
-    spans.push_back(ProcedureSpan{std::move(header->name), header->kind, first, count});
-    inside = true;
+    ++kept;
   }
-  if (spans.empty()) {
-    return spans;
+  spans.resize(kept);
+  if (!spans.empty()) {
+    spans.back().lastLine = count;
   }
-  // The first procedure takes the blank and comment lines right above its header.
-  std::int32_t start = spans.front().firstLine;
-  while (start > 1 && IsCommentOrBlank(text.Line(start - 1)) &&
-         !(start > 2 && ContinuesOnNextLine(text.Line(start - 2)))) {
-    --start;
-  }
-  spans.front().firstLine = start;
-  for (std::size_t i = 1; i < spans.size(); ++i) {
-    spans[i].firstLine = spans[i - 1].lastLine + 1;
-  }
-  spans.back().lastLine = count;
   return spans;
 }
 

@@ -20,11 +20,18 @@ struct ProcedureSpan {
 // The procedures of a module's code as ProcOfLine reports them. A procedure is a Sub, a Function
 // or a Property Get, Let or Set (with Public, Private, Friend or Static before it; headers may be
 // continued with " _") up to its End Sub, End Function or End Property; a Declare statement is
-// no procedure. The first procedure starts after the declarations section, that is after its
-// last line that is neither blank nor a comment, so blank and comment lines right above a header
+// no procedure. Statements are read the way VB reads them: a line ending in " _" goes on in the
+// next one (a comment too), ":" separates statements (so "Sub A(): End Sub" is a whole
+// procedure), and a line number or a label may stand before a header or an End line.
+//
+// The first procedure starts after the declarations section, that is after its last logical
+// line that is neither blank nor a comment, so blank and comment lines right above a header
 // belong to that procedure. Every later one starts right after the End line of the one before,
 // and the last one reaches to the end of the module. Lines before the first procedure belong to
-// none. The spans come sorted and never overlap.
+// none. A header while a procedure is still open ends that one on the line before, so of two
+// headers under #If and #Else that share one End, the first ends above the second and the
+// second takes the End. A line holding more than one procedure belongs to the first. The spans
+// come sorted and never overlap.
 std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text);
 
 }  // namespace tessaly::code

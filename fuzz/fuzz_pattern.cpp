@@ -19,7 +19,6 @@ namespace {
 using tessaly::code::DecodeChar;
 using tessaly::code::FoldCase;
 using tessaly::code::IsWordCharacter;
-using tessaly::code::UpperCase;
 
 std::vector<char32_t> Decode(std::string_view text) {
   std::vector<char32_t> codes;
@@ -54,15 +53,16 @@ std::optional<std::vector<Token>> Parse(const std::vector<char32_t>& p) {
         t.negated = true;
         ++j;
       }
+      // Case is ignored: bounds are folded before a range is checked.
       for (; j < p.size() && p[j] != ']';) {
         if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
-          if (p[j + 2] < p[j]) {
+          if (FoldCase(p[j + 2]) < FoldCase(p[j])) {
             return std::nullopt;
           }
-          t.ranges.emplace_back(p[j], p[j + 2]);
+          t.ranges.emplace_back(FoldCase(p[j]), FoldCase(p[j + 2]));
           j += 3;
         } else {
-          t.ranges.emplace_back(p[j], p[j]);
+          t.ranges.emplace_back(FoldCase(p[j]), FoldCase(p[j]));
           ++j;
         }
       }
@@ -81,11 +81,9 @@ std::optional<std::vector<Token>> Parse(const std::vector<char32_t>& p) {
 }
 
 bool In(const Token& t, char32_t c) {
-  for (const char32_t x : {c, FoldCase(c), UpperCase(c)}) {
-    for (const auto& [lo, hi] : t.ranges) {
-      if (x >= lo && x <= hi) {
-        return true;
-      }
+  for (const auto& [lo, hi] : t.ranges) {
+    if (FoldCase(c) >= lo && FoldCase(c) <= hi) {
+      return true;
     }
   }
   return false;
@@ -96,7 +94,7 @@ bool One(const Token& t, char32_t c) {
     case '?':
       return true;
     case '#':
-      return c >= '0' && c <= '9';
+      return (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19);  // and full-width digits
     case 'L':
       return In(t, c) != t.negated;
     case 'X':

@@ -69,7 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         files::ComponentKind::UserControl, files::ComponentKind::Designer}) {
     try {
       const auto module = files::ReadModuleFile(text, kind);
-      if (module.name.empty() || module.code.size() > text.size() + text.size() / 2 + 2) {
+      // Only a module or a class may come without a name (its project file names it).
+      const bool mayBeNameless =
+          kind == files::ComponentKind::Module || kind == files::ComponentKind::Class;
+      if ((module.name.empty() && !mayBeNameless) ||
+          module.code.size() > text.size() + text.size() / 2 + 2) {
         std::abort();
       }
       CheckProcedures(module.code);

@@ -1,10 +1,12 @@
 #include "host/files/loader.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "code/utf8.h"
 #include "host/files/file_system.h"
 #include "host/files/module_file.h"
+#include "host/files/paths.h"
 #include "host/files/project_file.h"
 #include "host/files/text.h"
 
@@ -18,6 +20,14 @@ namespace {
 std::string FileNameOf(const std::string& windowsPath) {
   const std::size_t slash = windowsPath.find_last_of("\\/");
   return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
+}
+
+// A project's name told apart by its file: "Project1 (a\Project1.vbp)". The path is written
+// with "\" for "/", since a project's name never holds "/" (the result tree's keys split there).
+std::string NamedAfterFile(const std::string& name, const fs::path& file) {
+  std::string path = Utf8Of(file);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return name + " (" + path + ")";
 }
 
 }  // namespace
@@ -95,7 +105,9 @@ struct ProjectLoader::ComponentLoad {
 };
 
 ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
-    : vbe_(vbe), tasks_(options.tasks != nullptr ? *options.tasks : sequential_) {
+    : vbe_(vbe),
+      tasks_(options.tasks != nullptr ? *options.tasks : sequential_),
+      keepSameNamedProjects_(options.keepSameNamedProjects) {
   for (std::size_t i = 0; i < std::max<std::size_t>(tasks_.Workers(), 1); ++i) {
     readers_.push_back(std::make_unique<FileReader>(options.encoding));
   }
@@ -153,6 +165,9 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
   } catch (const FormatError& e) {
     throw LoadError(file.string() + ": " + e.what());
   }
+  if (projects.empty()) {
+    Warn(file.string(), 0, "names no project (no Project= or StartupProject= line)");
+  }
   for (const ProjectReference& reference : projects) {
     const auto resolved = resolver_.Resolve(file.parent_path(), reference.path);
     if (!resolved) {
@@ -196,7 +211,26 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
   for (const FileProblem& problem : parsed.problems) {
     Warn(file.string(), problem.line, problem.message);
   }
-  std::string name = parsed.name.empty() ? file.stem().string() : parsed.name;
+  const std::string ownName = parsed.name.empty() ? file.stem().string() : parsed.name;
+  std::string name = ownName;
+  const auto earlier = sameNames_.find(ownName);
+  if (keepSameNamedProjects_) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(file, error);
+    if (!loadedFiles_.insert(error ? file : canonical).second) {
+      Warn(where, originLine, "'" + file.string() + "' skipped: it is loaded already");
+      return false;
+    }
+    if (earlier != sameNames_.end()) {
+      name = NamedAfterFile(ownName, file);
+    }
+  }
+  if (name.find('/') != std::string::npos) {
+    Warn(where, originLine,
+         "'" + file.string() + "' skipped: its name " + name +
+             " holds a \"/\", which no VB name does");
+    return false;
+  }
   if (vbe_.Projects()->Find(name)) {
     Warn(where, originLine,
          "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
@@ -236,6 +270,15 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
     memory::AddComponent(vbe_, *project, std::move(load.name), load.type, std::move(load.code), {});
   }
   vbe_.Projects()->Add(project);
+  if (keepSameNamedProjects_) {
+    if (earlier == sameNames_.end()) {
+      sameNames_.emplace(ownName, FirstOfName{file, true});
+    } else if (earlier->second.nameIsOwn) {
+      // The first project of the name is told apart by its file too, now that it is not alone.
+      vbe_.Projects()->Rename(ownName, NamedAfterFile(ownName, earlier->second.file));
+      earlier->second.nameIsOwn = false;
+    }
+  }
   return true;
 }
 
@@ -247,16 +290,17 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
   const auto warn = [&](std::string message) {
     load.warnings.push_back(LoadWarning{where, reference.line, std::move(message)});
   };
-  const auto resolved = resolver_.Resolve(projectFile.parent_path(), reference.path);
-  if (!resolved) {
-    warn("missing file '" + reference.path + "'");
-    return load;
-  }
   if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
-    // The IDE lists these as components without code; their content is not read.
+    // The IDE lists these as components without code; their content is never read or
+    // searched, so whether the file is there does not matter.
     load.found = true;
     load.name = FileNameOf(reference.path);
     load.type = reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument;
+    return load;
+  }
+  const auto resolved = resolver_.Resolve(projectFile.parent_path(), reference.path);
+  if (!resolved) {
+    warn("missing file '" + reference.path + "'");
     return load;
   }
   std::string error;
@@ -288,10 +332,22 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     warn(std::move(message));
     return load;
   }
-  if (!decodeFirst && !code::IsAscii(module.name)) {
+  if (module.name.empty()) {
+    module.name = reference.name;  // the name the project file gives (already decoded)
+    if (module.name.empty()) {
+      warn("'" + reference.path + "' skipped: it has no Attribute VB_Name and the project file " +
+           "gives it no name");
+      return load;
+    }
+  } else if (!decodeFirst && !code::IsAscii(module.name)) {
     std::size_t inName = 0;
     module.name = decoder.Decode(module.name, &inName);
     replaced += inName;
+  }
+  if (module.name.find('/') != std::string::npos) {
+    warn("'" + reference.path + "' skipped: its name " + module.name +
+         " holds a \"/\", which no VB name does");
+    return load;
   }
   CodeStore& store = reader.Store();
   if (decodeFirst || code::IsAscii(code)) {

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +42,12 @@ class LoadError : public std::runtime_error {
 
 struct LoadOptions {
   std::string encoding = "Windows-1252";  // the ANSI code page of the files (TextDecoder)
+  // A project whose name a loaded project has already is skipped with a warning, as the IDE
+  // holds each name once. With this set (for the command line) it loads too, and every project
+  // of a name that more than one has is named after its file instead: "Project1 (a\P.vbp)",
+  // the path as given to Load or resolved from a group, "\" written for "/". A project file
+  // loaded already is still skipped with a warning.
+  bool keepSameNamedProjects = false;
   // Runs the reading of a project's module files (open, read, decode, header); none: one after
   // the other. The components are added in the project file's order whatever runs them.
   host::TaskRunner* tasks = nullptr;
@@ -82,6 +90,15 @@ class ProjectLoader {
   PathResolver resolver_;
   // One reader for each worker of tasks_; the first also reads the project and group files.
   std::vector<std::unique_ptr<FileReader>> readers_;
+  // With keepSameNamedProjects: the files loaded (canonical), and for each project name the file
+  // of the first project of that name and whether it still has the name as its own.
+  bool keepSameNamedProjects_;
+  struct FirstOfName {
+    std::filesystem::path file;
+    bool nameIsOwn = true;
+  };
+  std::set<std::filesystem::path> loadedFiles_;
+  std::map<std::string, FirstOfName> sameNames_;
   std::vector<LoadWarning> warnings_;
   std::uintmax_t bytesRead_ = 0;
 };

@@ -134,17 +134,25 @@ void SkipDescription(LineCursor& cursor) {
   throw FormatError(begin, "the description that begins here has no End");
 }
 
+bool IsAttributeLine(std::string_view line) {
+  return StartsWithIgnoringCase(TrimLeft(line), "Attribute ");
+}
+
 // Moves the cursor past the header of the file: the VERSION line and the description or class
 // block. Sets the component type.
 void SkipHeader(LineCursor& cursor, ComponentKind kind, std::int32_t& type) {
   if (kind == ComponentKind::Module) {
     type = 1;
-    while (!cursor.AtEnd() && Trim(cursor.Line()).empty()) {
-      cursor.Next();
+    // A module has no header: its attributes come first, after blank lines, or none at all.
+    LineCursor first = cursor;
+    while (!first.AtEnd() && Trim(first.Line()).empty()) {
+      first.Next();
     }
-    if (cursor.AtEnd() || !StartsWithIgnoringCase(TrimLeft(cursor.Line()), "Attribute ")) {
-      throw FormatError(cursor.Number(),
-                        "not a standard module (it does not begin with Attribute VB_Name)");
+    if (StartsWithIgnoringCase(TrimLeft(first.Line()), "VERSION ")) {
+      throw FormatError(first.Number(), "not a standard module (it begins with a VERSION line)");
+    }
+    if (IsAttributeLine(first.Line())) {
+      cursor = first;
     }
     return;
   }
@@ -205,10 +213,6 @@ bool ReadVbName(std::string_view line, std::string& name) {
   return true;
 }
 
-bool IsAttributeLine(std::string_view line) {
-  return StartsWithIgnoringCase(TrimLeft(line), "Attribute ");
-}
-
 bool ContinuesOnNextLine(std::string_view line) {
   line = Trim(line);
   return !line.empty() && line.back() == '_' &&
@@ -246,7 +250,9 @@ std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, Modul
       named = ReadVbName(cursor.Line(), module.name);
     }
   }
-  if (!named || module.name.empty()) {
+  // The IDE loads a module or a class without its VB_Name under the name its project file gives.
+  const bool namedByProject = kind == ComponentKind::Module || kind == ComponentKind::Class;
+  if (!namedByProject && (!named || module.name.empty())) {
     throw FormatError(cursor.Number(), "not " + KindText(kind) + " (it has no Attribute VB_Name)");
   }
   const std::string_view code = text.substr(cursor.Offset());

@@ -18,8 +18,10 @@ struct ModuleFile {
 // Reads the decoded text of a component file of the given kind (not RelatedDoc or ResFile).
 // The code is what the code pane shows: the header (VERSION line, form description block or class
 // BEGIN ... END block) and the module's Attribute lines are hidden, and so are the member
-// Attribute lines inside the code. Throws FormatError when the file is not what the kind says
-// (a .ctl that is no user control, a .bas without its VB_Name).
+// Attribute lines inside the code. A standard or class module without Attribute VB_Name (which
+// the IDE loads under the name its project file gives) comes with an empty name. Throws
+// FormatError when the file is not what the kind says (a .ctl that is no user control, a form
+// without its VB_Name, a .bas that begins with a VERSION line).
 ModuleFile ReadModuleFile(std::string_view text, ComponentKind kind);
 
 // The same without copying the code when nothing inside it is hidden, for the loader: sets the

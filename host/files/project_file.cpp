@@ -93,17 +93,20 @@ ProjectFile ParseProjectFile(std::string_view text) {
         continue;
       }
       std::string_view path = value;
+      std::string_view name;
       if (entry.kind == ComponentKind::Module || entry.kind == ComponentKind::Class) {
         const std::size_t semicolon = value.find(';');
         if (semicolon != std::string_view::npos) {
-          path = value.substr(semicolon + 1);  // "Name; file": the file's VB_Name counts
+          name = Trim(value.substr(0, semicolon));  // "Name; file"
+          path = value.substr(semicolon + 1);
         }
       }
       path = Unquoted(path);
       if (path.empty()) {
         project.problems.push_back({lineNumber, "no file named after " + std::string(key) + "="});
       } else {
-        project.components.push_back({entry.kind, std::string(path), lineNumber});
+        project.components.push_back(
+            {entry.kind, std::string(path), lineNumber, std::string(name)});
       }
       break;
     }

@@ -46,6 +46,9 @@ struct ComponentReference {
   ComponentKind kind = ComponentKind::Module;
   std::string path;  // as written: relative to the project file, with backslashes
   std::int32_t line = 0;
+  // Module= and Class=: the name before ";", for a file without its own VB_Name (which counts
+  // when it has one); empty otherwise.
+  std::string name;
 };
 
 struct ProjectFile {

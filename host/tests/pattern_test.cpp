@@ -63,7 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Not a regular expression.
         PatternCase{"a.c", "abc a.c", "a.c"}, PatternCase{"(x+)", "f(x+)", "(x+)"},
         // Characters, not bytes.
-        PatternCase{"?", "é", "é"}, PatternCase{"G???e", "Größe", "Größe"}),
+        PatternCase{"?", "é", "é"}, PatternCase{"G???e", "Größe", "Größe"},
+        // "#" takes the full-width digits too, and no other digits.
+        PatternCase{"x#", "x\uFF17", "x\uFF17"}, PatternCase{"##", "\uFF10\uFF19", "\uFF10\uFF19"},
+        PatternCase{"#", "\u0663\u00B2\uFF41", "-"},  // Arabic-Indic three, superscript two, ａ
+        // Range bounds are folded to small letters before the range is checked.
+        PatternCase{"[a-Z]", "_Q", "Q"}, PatternCase{"[A-z]", "^_`b", "b"},
+        PatternCase{"[!A-z]", "b_", "_"}, PatternCase{"[À-Ý]", "é", "é"},
+        // No expansion of ß, æ, œ, þ: one element, one character.
+        PatternCase{"stra?e", "straße", "straße"}, PatternCase{"ss", "ß", "-"},
+        PatternCase{"[æ]", "ae", "-"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(PatternErrors, MalformedPatternsAreRefusedWithTheIdesMessage) {
@@ -72,6 +81,7 @@ TEST(PatternErrors, MalformedPatternsAreRefusedWithTheIdesMessage) {
     const char* message;
   } cases[] = {
       {"[z-a]", "Invalid pattern string"},
+      {"[Z-a]", "Invalid pattern string"},  // folded: the descending z-a
       {"x[b-a]*", "Invalid pattern string"},
       {"[abc", "Unmatched brackets in search string"},
       {"a[", "Unmatched brackets in search string"},

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "code/utf8.h"
+
 namespace tessaly::tools {
 
 std::string UsageText() {
@@ -22,7 +24,8 @@ std::string UsageText() {
          "  -h, --help             print this help\n"
          "\n"
          "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n"
-         "Warnings about the projects' files go to standard error.\n";
+         "Warnings about the projects' files go to standard error. Projects that share a name\n"
+         "are all searched, each shown with its project file: \"Project1 (a\\Project1.vbp)\".\n";
 }
 
 namespace {
@@ -101,6 +104,10 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
   parsed.text = operands.front();
   if (parsed.text.empty()) {
     throw UsageError("the search text is empty");
+  }
+  // The code is searched as UTF-8: text in another encoding could never be found.
+  if (!code::IsValidUtf8(parsed.text)) {
+    throw UsageError("the search text is not valid UTF-8");
   }
   parsed.files.assign(operands.begin() + 1, operands.end());
   if (parsed.files.empty()) {

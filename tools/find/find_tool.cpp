@@ -44,7 +44,10 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   ThreadPool pool(arguments.threads);
   bool failed = false;
   try {
-    host::files::ProjectLoader loader(*vbe, host::files::LoadOptions{arguments.encoding, &pool});
+    // Every project given is searched: same-named ones are told apart by their files.
+    host::files::ProjectLoader loader(
+        *vbe, host::files::LoadOptions{
+                  .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = &pool});
     for (const std::string& file : arguments.files) {
       try {
         loader.Load(file);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/files/tests/temp_dir.h"
 
 namespace tessaly::host::files {
@@ -21,15 +23,29 @@ struct Loaded {
   std::vector<std::string> warnings;
 };
 
-Loaded Load(const std::filesystem::path& file, const std::string& encoding = "Windows-1252",
-            TaskRunner* tasks = nullptr) {
+Loaded LoadAll(const std::vector<std::filesystem::path>& files, const LoadOptions& options) {
   Loaded loaded;
-  ProjectLoader loader(*loaded.vbe, LoadOptions{encoding, tasks});
-  loader.Load(file);
+  ProjectLoader loader(*loaded.vbe, options);
+  for (const auto& file : files) {
+    loader.Load(file);
+  }
   for (const auto& warning : loader.Warnings()) {
     loaded.warnings.push_back(warning.Text());
   }
   return loaded;
+}
+
+Loaded Load(const std::filesystem::path& file, const std::string& encoding = "Windows-1252",
+            TaskRunner* tasks = nullptr) {
+  return LoadAll({file}, LoadOptions{.encoding = encoding, .tasks = tasks});
+}
+
+std::vector<std::string> ProjectNames(memory::MemoryVbe& vbe) {
+  std::vector<std::string> names;
+  for (const auto& p : vbe.Projects()->All()) {
+    names.push_back(p->StoredName());
+  }
+  return names;
 }
 
 // "name:type" of every component of a project.
@@ -120,6 +136,94 @@ TEST(ProjectLoader, MissingAndMisnamedFilesAreWarnedAboutAndTheRestLoads) {
   EXPECT_EQ(loaded.warnings[4].rfind(vbg + ":4:", 0), 0U) << loaded.warnings[4];
   ASSERT_EQ(loaded.vbe->Projects()->All().size(), 1U);
   EXPECT_EQ(Components(*loaded.vbe, "P"), (std::vector<std::string>{"A:1", "B:1"}));
+}
+
+TEST(ProjectLoader, AModuleOrClassWithoutItsVbNameTakesTheNameItsProjectFileGives) {
+  TempDir dir;
+  dir.Write("P.vbp",
+            "Type=Exe\r\nModule=Tools; Tools.bas\r\nClass=CThing; Thing.cls\r\n"
+            "Module=Given; Own.bas\r\nModule=Unnamed.bas\r\nName=\"P\"\r\n");
+  dir.Write("Tools.bas", "Option Explicit\r\nSub Tool()\r\nEnd Sub\r\n");
+  dir.Write("Thing.cls", "VERSION 1.0 CLASS\r\nBEGIN\r\nEND\r\nDim m_Id\r\n");
+  dir.Write("Own.bas", Module("modOwn", "x = 1\r\n"));  // its own VB_Name counts
+  dir.Write("Unnamed.bas", "y = 2\r\n");
+  Loaded loaded = Load(dir.Path() / "P.vbp");
+  EXPECT_EQ(loaded.warnings,
+            (std::vector<std::string>{(dir.Path() / "P.vbp").string() +
+                                      ":5: 'Unnamed.bas' skipped: it has no Attribute VB_Name "
+                                      "and the project file gives it no name"}));
+  EXPECT_EQ(Components(*loaded.vbe, "P"),
+            (std::vector<std::string>{"Tools:1", "CThing:2", "modOwn:1"}));
+  auto tools = loaded.vbe->Projects()->Find("P")->Components()->Find("Tools")->Module();
+  EXPECT_EQ(tools->Lines(1, tools->CountOfLines()), "Option Explicit\r\nSub Tool()\r\nEnd Sub");
+}
+
+TEST(ProjectLoader, ANameHoldingASlashIsNoVbNameAndIsSkipped) {
+  // The result tree's keys are split at "/": such a name could not be told from its key.
+  TempDir dir;
+  dir.Write(
+      "P.vbp",
+      "Type=Exe\r\nModule=a/b; A.bas\r\nModule=B; B.bas\r\nModule=C; C.bas\r\nName=\"P\"\r\n");
+  dir.Write("A.bas", "x = 1\r\n");
+  dir.Write("B.bas", Module("m/n", "y = 2\r\n"));
+  dir.Write("C.bas", Module("C", "z = 3\r\n"));
+  dir.Write("Q.vbp", "Type=Exe\r\nName=\"Q/R\"\r\n");
+  Loaded loaded = LoadAll({dir.Path() / "P.vbp", dir.Path() / "Q.vbp"}, LoadOptions{});
+  const std::string vbp = (dir.Path() / "P.vbp").string();
+  const std::string q = (dir.Path() / "Q.vbp").string();
+  EXPECT_EQ(loaded.warnings,
+            (std::vector<std::string>{
+                vbp + ":2: 'A.bas' skipped: its name a/b holds a \"/\", which no VB name does",
+                vbp + ":3: 'B.bas' skipped: its name m/n holds a \"/\", which no VB name does",
+                q + ": '" + q + "' skipped: its name Q/R holds a \"/\", which no VB name does"}));
+  EXPECT_EQ(ProjectNames(*loaded.vbe), (std::vector<std::string>{"P"}));
+  EXPECT_EQ(Components(*loaded.vbe, "P"), (std::vector<std::string>{"C:1"}));
+}
+
+TEST(ProjectLoader, WarnsOfAGroupWithoutProjectsButNotOfMissingResourcesOrDocuments) {
+  TempDir dir;
+  dir.Write("Empty.vbg", "VBGROUP 5.0\r\n");
+  dir.Write("P.vbp",
+            "Type=Exe\r\nResFile32=\"Gone.res\"\r\nRelatedDoc=..\\Gone.txt\r\nName=\"P\"\r\n");
+  Loaded loaded = LoadAll({dir.Path() / "Empty.vbg", dir.Path() / "P.vbp"}, LoadOptions{});
+  EXPECT_EQ(loaded.warnings,
+            (std::vector<std::string>{(dir.Path() / "Empty.vbg").string() +
+                                      ": names no project (no Project= or StartupProject= line)"}));
+  // Never searched, they are listed as the project file names them.
+  EXPECT_EQ(Components(*loaded.vbe, "P"), (std::vector<std::string>{"Gone.res:4", "Gone.txt:10"}));
+}
+
+TEST(ProjectLoader, SameNamedProjectsCanAllBeLoadedEachNamedAfterItsFile) {
+  TempDir dir;
+  for (const char* folder : {"a", "b", "c"}) {
+    dir.Write(std::string(folder) + "/Project1.vbp", "Type=Exe\r\nName=\"Project1\"\r\n");
+  }
+  dir.Write("Other.vbp", "Type=Exe\r\nName=\"Other\"\r\n");
+  dir.Write("G.vbg", "VBGROUP 5.0\r\nProject=c\\Project1.vbp\r\nProject=Other.vbp\r\n");
+  const auto& root = dir.Path();
+  // The IDE holds each name once: the later ones are skipped.
+  Loaded once = LoadAll({root / "a/Project1.vbp", root / "b/Project1.vbp"}, LoadOptions{});
+  EXPECT_EQ(ProjectNames(*once.vbe), (std::vector<std::string>{"Project1"}));
+  EXPECT_EQ(once.warnings.size(), 1U);
+
+  LoadOptions keep;
+  keep.keepSameNamedProjects = true;
+  Loaded all = LoadAll({root / "a/Project1.vbp", root / "b/Project1.vbp", root / "G.vbg",
+                        root / "b/../a/Project1.vbp"},
+                       keep);
+  const auto named = [&](const char* path) {
+    std::string shown = (root / path).string();
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    return "Project1 (" + shown + ")";
+  };
+  EXPECT_EQ(ProjectNames(*all.vbe),
+            (std::vector<std::string>{named("a/Project1.vbp"), named("b/Project1.vbp"),
+                                      named("c/Project1.vbp"), "Other"}));
+  // The same file a second time is still one project.
+  EXPECT_EQ(all.warnings,
+            (std::vector<std::string>{(root / "b/../a/Project1.vbp").string() + ": '" +
+                                      (root / "b/../a/Project1.vbp").string() +
+                                      "' skipped: it is loaded already"}));
 }
 
 TEST(ProjectLoader, AFileNameOutsideAsciiIsFoundInAnotherLetterCase) {

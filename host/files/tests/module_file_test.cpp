@@ -98,6 +98,29 @@ TEST(ReadModuleFile, AContinuedLineThatLooksLikeAnAttributeIsCode) {
   EXPECT_EQ(module.code, "Call Log(1, _\r\nAttribute = 2)\r\n");
 }
 
+TEST(ReadModuleFile, AModuleOrClassWithoutItsVbNameComesNamelessWithAllItsCode) {
+  const struct {
+    ComponentKind kind;
+    std::string text;
+    const char* code;
+  } cases[] = {
+      {ComponentKind::Module, "\r\nOption Explicit\r\nSub A()\r\nEnd Sub\r\n",
+       "\r\nOption Explicit\r\nSub A()\r\nEnd Sub\r\n"},  // blank lines above are code
+      {ComponentKind::Module, "", ""},
+      {ComponentKind::Module, "Attribute VB_Exposed = False\r\nDim x\r\n", "Dim x\r\n"},
+      {ComponentKind::Class, "VERSION 1.0 CLASS\r\nBEGIN\r\nEND\r\nDim m_Id\r\n", "Dim m_Id\r\n"},
+  };
+  for (const auto& c : cases) {
+    const ModuleFile module = ReadModuleFile(c.text, c.kind);
+    EXPECT_EQ(module.name, "") << c.text;
+    EXPECT_EQ(module.code, c.code) << c.text;
+  }
+  // A form must name itself.
+  EXPECT_THROW(
+      ReadModuleFile("VERSION 5.00\r\nBegin VB.Form F\r\nEnd\r\nSub A()\r\n", ComponentKind::Form),
+      FormatError);
+}
+
 TEST(ReadModuleFile, AFileThatIsNotWhatItsKindSaysIsRefused) {
   const std::string form = kForm;
   const struct {
@@ -110,8 +133,6 @@ TEST(ReadModuleFile, AFileThatIsNotWhatItsKindSaysIsRefused) {
       {ComponentKind::Form, "VERSION 1.0 CLASS\r\nBEGIN\r\nEND\r\nAttribute VB_Name = \"C\"\r\n"},
       {ComponentKind::Form, "VERSION 5.00\r\nBegin VB.Form F\r\n  Begin VB.Label L\r\n"},  // no End
       {ComponentKind::Form, "VERSION 5.00\r\nBegin VB.Form F\r\nEnd\r\nOption Explicit\r\n"},
-      {ComponentKind::Module, "Option Explicit\r\n"},
-      {ComponentKind::Module, ""},
       {ComponentKind::Designer, "\x01\x02binary"},
   };
   for (const auto& c : cases) {

@@ -43,6 +43,10 @@ TEST(ParseProjectFile, NameTypeAndComponentsInTheFilesOrder) {
     EXPECT_EQ(project.components[i].path, expected[i].second);
   }
   EXPECT_EQ(project.components[0].line, 4);
+  // The names that Class= and Module= give, for files without their own.
+  EXPECT_EQ(project.components[0].name, "CCustomer");
+  EXPECT_EQ(project.components[1].name, "modMain");
+  EXPECT_EQ(project.components[2].name, "");
   EXPECT_TRUE(project.problems.empty());
 }
 

@@ -149,6 +149,40 @@ TEST(TessalyFind, WarningsAboutTheProjectsFilesGoToStandardError) {
   EXPECT_NE(run.out.find("\nLedgerKit\n"), std::string::npos);
 }
 
+TEST(TessalyFind, SearchesEverySameNamedProjectAndTellsThemApartByTheirFiles) {
+  const host::files::TempDir dir;
+  for (const char* folder : {"one", "two"}) {
+    dir.Write(std::string(folder) + "/Project1.vbp",
+              "Type=Exe\r\nModule=Module1; Module1.bas\r\nName=\"Project1\"\r\n");
+    dir.Write(std::string(folder) + "/Module1.bas",
+              "Attribute VB_Name = \"Module1\"\r\nx = Total\r\n");
+  }
+  const std::string one = (dir.Path() / "one/Project1.vbp").string();
+  const std::string two = (dir.Path() / "two/Project1.vbp").string();
+  const auto shown = [](std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Project1 (" + path + ")";
+  };
+  const Outcome run = Find({"Total", one, two});
+  EXPECT_EQ(run.status, kFound);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "2 hits found.\n" + shown(one) +
+                         "\n  Modules\n    Module1\n      1:5: x = Total\n" + shown(two) +
+                         "\n  Modules\n    Module1\n      1:5: x = Total\n");
+  const Outcome json = Find({"--json", "Total", one, two});
+  for (const std::string& path : {one, two}) {
+    std::string escaped;
+    for (const char c : shown(path)) {
+      escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    std::string node = "\"kind\": \"project\", \"key\": \"key";
+    node += escaped;
+    node += "\", \"text\": \"";
+    node += escaped;
+    EXPECT_NE(json.out.find(node), std::string::npos) << json.out;
+  }
+}
+
 // The tree the tool window shows after a click on Find, with its toggles set by hand.
 std::string WindowOutline(const std::string& text, bool wholeWord, bool matchCase, bool pattern,
                           bool procedures) {
@@ -315,6 +349,20 @@ TEST(ParseArguments, ThreadsAndTheHitLimitAreWholeNumbersFromOne) {
                                              {"x", "a.vbp", "--threads"}}) {
     EXPECT_THROW(ParseArguments(bad), UsageError) << bad.front();
   }
+}
+
+TEST(ParseArguments, ASearchTextThatIsNotUtf8IsRefusedWithAClearError) {
+  // Windows-1252 bytes, a cut-off sequence, an overlong "/", an encoded surrogate.
+  for (const char* text : {"Gr\xF6\xDF"
+                           "e",
+                           "caf\xC3", "\xC0\xAF", "\xED\xA0\x80"}) {
+    const Outcome run = Find({text, kExamples + "/Sample.vbg"});
+    EXPECT_EQ(run.status, kError) << text;
+    EXPECT_EQ(run.err.rfind("tessaly-find: the search text is not valid UTF-8\n", 0), 0U)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(ParseArguments({"Größe \xE2\x82\xAC \xF0\x9F\x98\x80", "a.vbp"}).text, "Größe € 😀");
 }
 
 }  // namespace
