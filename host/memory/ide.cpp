@@ -163,6 +163,8 @@ const LineSearcher& MemoryCodeModule::SearcherFor(const std::string& target, Fin
     searcher_.emplace(target, options);
     if (!searcher_->RequiredRun().empty()) {
       candidates_ = text_.LinesContaining(searcher_->RequiredRun(), !searcher_->RunMatchesCase());
+    } else if (searcher_->RequiredBytes()) {
+      candidates_ = text_.LinesWithAnyOf(*searcher_->RequiredBytes());
     }
   }
   return *searcher_;
