@@ -59,22 +59,30 @@ std::string ProcedureKey(std::string_view componentKey, std::string_view procedu
 
 std::string HitKey(std::string_view project, std::string_view component,
                    const host::FindRange& hit) {
-  return HitKeyWriter(ComponentKey(project, component)).Key(hit);
+  return std::string(HitKeyWriter(ComponentKey(project, component)).Key(hit));
 }
 
-std::string HitKeyWriter::Key(const host::FindRange& hit) const {
-  // Four separators and four 32-bit numbers with their signs.
-  char positions[4 * 12];
-  char* end = positions;
+namespace {
+
+// Four separators and four 32-bit numbers with their signs.
+constexpr std::size_t kPositionsRoom = 4 * 12;
+
+}  // namespace
+
+HitKeyWriter::HitKeyWriter(std::string_view componentKey)
+    : buffer_(componentKey), prefix_(componentKey.size()) {
+  buffer_.resize(prefix_ + kPositionsRoom);
+}
+
+std::string_view HitKeyWriter::Key(const host::FindRange& hit) {
+  char* const begin = buffer_.data() + prefix_;
+  char* const room = begin + kPositionsRoom;
+  char* end = begin;
   for (const std::int32_t value : {hit.startLine, hit.startColumn, hit.endLine, hit.endColumn}) {
     *end++ = kSeparator;
-    end = std::to_chars(end, positions + sizeof positions, value).ptr;
+    end = std::to_chars(end, room, value).ptr;
   }
-  const auto written = static_cast<std::size_t>(end - positions);
-  std::string key;
-  key.reserve(componentKey_.size() + written);
-  key.append(componentKey_).append(positions, written);
-  return key;
+  return {buffer_.data(), static_cast<std::size_t>(end - buffer_.data())};
 }
 
 HitKeyFields ReadHitKey(std::string_view key) {

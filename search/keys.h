@@ -21,16 +21,17 @@ std::string ProcedureKey(std::string_view componentKey, std::string_view procedu
 std::string HitKey(std::string_view project, std::string_view component,
                    const host::FindRange& hit);
 
-// Writes the hit keys of one component: its key and the four positions written at once into a
-// small buffer, so that a key costs one allocation, its own.
+// Writes the hit keys of one component into one small buffer that holds the component's key
+// once: a key costs no allocation and no number-to-text conversion of a string.
 class HitKeyWriter {
  public:
-  // componentKey must outlive the writer.
-  explicit HitKeyWriter(std::string_view componentKey) : componentKey_(componentKey) {}
-  std::string Key(const host::FindRange& hit) const;
+  explicit HitKeyWriter(std::string_view componentKey);
+  // The key of the hit, valid until the next call.
+  std::string_view Key(const host::FindRange& hit);
 
  private:
-  std::string_view componentKey_;
+  std::string buffer_;  // the component key, then the positions of the last hit
+  std::size_t prefix_;  // the component key's length
 };
 
 // What a hit key holds.

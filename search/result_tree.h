@@ -32,23 +32,26 @@ class ResultTree;
 
 class Node {
  public:
-  // Nodes are made by ResultTree::Add only.
-  Node(ResultTree& tree, NodeIndex index, std::optional<std::string> key, std::string text,
-       std::string image);
+  // Nodes are made by ResultTree::Add only: key is kept by the tree, image is one of its
+  // interned texts.
+  Node(ResultTree& tree, NodeIndex index, std::optional<std::string_view> key,
+       std::shared_ptr<const std::string> text, const std::string* image);
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
   Node(Node&&) = delete;
   Node& operator=(Node&&) = delete;
   ~Node() = default;
 
-  // The key; empty for a node added without one (see HasKey).
-  const std::string& Key() const { return key_; }
+  // The key; empty for a node added without one (see HasKey). It lives as long as the node.
+  std::string_view Key() const { return key_; }
   bool HasKey() const { return hasKey_; }
-  const std::string& Text() const { return sharedText_ ? *sharedText_ : text_; }
-  const std::string& Image() const { return image_; }
-  const std::string& Tag() const { return tag_; }
+  const std::string& Text() const { return *text_; }
+  const std::string& Image() const { return *image_; }
+  const std::string& Tag() const { return *tag_; }
   // The text colour; none means the view's default.
-  std::optional<Color> ForeColor() const { return foreColor_; }
+  std::optional<Color> ForeColor() const {
+    return hasForeColor_ ? std::optional<Color>(foreColor_) : std::nullopt;
+  }
   bool Expanded() const { return expanded_; }
   NodeIndex Index() const { return index_; }
 
@@ -72,23 +75,25 @@ class Node {
  private:
   friend class ResultTree;
 
+  // A search makes a node for every hit, so a node is kept small: its key is held by the
+  // tree's key store, its text may be shared with other nodes (the hits on one line), and its
+  // picture and tag are among the few texts the tree keeps once each.
   ResultTree& tree_;
-  NodeIndex index_;
-  bool hasKey_;
-  std::string key_;
-  std::string text_;
-  // The text when it is shared with other nodes (the hits on one line); text_ is then empty.
-  std::shared_ptr<const std::string> sharedText_;
-  std::string image_;
-  std::string tag_;
-  std::optional<Color> foreColor_;
-  bool expanded_ = false;
+  std::string_view key_;
+  std::shared_ptr<const std::string> text_;
+  const std::string* image_;
+  const std::string* tag_;
   Node* parent_ = nullptr;
   Node* firstChild_ = nullptr;
   Node* lastChild_ = nullptr;
   Node* next_ = nullptr;
   Node* previous_ = nullptr;
+  NodeIndex index_;
   NodeIndex childCount_ = 0;
+  Color foreColor_ = 0;
+  bool hasForeColor_ = false;
+  bool hasKey_;
+  bool expanded_ = false;
 };
 
 class ResultTree {
@@ -109,7 +114,8 @@ class ResultTree {
   Node& Add(Node& relative, Relationship relationship, std::optional<std::string> key,
             std::string text, std::string image);
   // The same with a text that other nodes may share, so that it is held once.
-  Node& AddSharedText(Node& relative, Relationship relationship, std::optional<std::string> key,
+  // The key is copied.
+  Node& AddSharedText(Node& relative, Relationship relationship, std::string_view key,
                       std::shared_ptr<const std::string> text, std::string image);
   // Adds a node relative to the node with the index relativeIndex.
   Node& Add(NodeIndex relativeIndex, Relationship relationship, std::optional<std::string> key,
@@ -138,9 +144,12 @@ class ResultTree {
  private:
   friend class Node;
 
-  Node& Insert(Node* relative, Relationship relationship, std::optional<std::string> key,
-               std::string text, std::string image,
-               std::shared_ptr<const std::string> sharedText = nullptr);
+  Node& Insert(Node* relative, Relationship relationship, std::optional<std::string_view> key,
+               std::shared_ptr<const std::string> text, std::string image);
+  // The tree's one copy of a picture key or tag.
+  const std::string* Intern(std::string text);
+  // A copy of a key in the key store, which keeps it until Clear.
+  std::string_view KeepKey(std::string_view key);
   // Links node among the children of parent (the top level when nullptr), after previous
   // (first when nullptr).
   void LinkAfter(Node& node, Node* parent, Node* previous);
@@ -149,6 +158,12 @@ class ResultTree {
   // nodes come in blocks rather than an allocation each.
   std::deque<Node> nodes_;
   KeyIndex byKey_;  // the nodes that have a key
+  // The keys of the nodes, one after the other in blocks that never move.
+  std::vector<std::unique_ptr<char[]>> keyBlocks_;
+  std::size_t keyBlockUsed_ = 0;
+  std::size_t keyBlockSize_ = 0;
+  // The picture keys and tags in use: a handful of texts, each held once.
+  std::deque<std::string> interned_;
   Node* firstTop_ = nullptr;
   Node* lastTop_ = nullptr;
 
