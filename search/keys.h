@@ -46,5 +46,7 @@ struct HitKeyFields {
 // when a position is no 32-bit whole number, and HostError("Subscript out of range") when the
 // key has fewer than six fields.
 HitKeyFields ReadHitKey(std::string_view key);
+// The position alone, read the same way without copying the names.
+host::FindRange ReadHitPosition(std::string_view key);
 
 }  // namespace tessaly::search

@@ -1,5 +1,7 @@
 #include "tools/find/tree_output.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -33,6 +35,11 @@ class Sink {
     return *this;
   }
   void append(std::size_t count, char c) { buffer_.append(count, c); }
+  void AppendNumber(std::int32_t value) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    buffer_.append(digits, static_cast<std::size_t>(end - digits));
+  }
   // Called between nodes.
   void MaybeFlush() {
     if (buffer_.size() >= kChunk) {
@@ -94,8 +101,11 @@ void AppendTreeLines(Sink& out, const search::Node* node, int depth) {
   for (; node != nullptr; node = node->Next()) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     if (IsHit(*node)) {
-      const host::FindRange at = search::ReadHitKey(node->Key()).position;
-      out += std::to_string(at.startLine) + ":" + std::to_string(at.startColumn) + ": ";
+      const host::FindRange at = search::ReadHitPosition(node->Key());
+      out.AppendNumber(at.startLine);
+      out += ':';
+      out.AppendNumber(at.startColumn);
+      out += ": ";
     }
     out += node->Text();
     out += '\n';
@@ -125,7 +135,7 @@ void AppendJsonNodes(Sink& out, const search::Node* node, int depth) {
     AppendJsonOptional(out, node->ForeColor().has_value(),
                        search::ColorText(node->ForeColor().value_or(0)));
     if (IsHit(*node)) {
-      const host::FindRange at = search::ReadHitKey(node->Key()).position;
+      const host::FindRange at = search::ReadHitPosition(node->Key());
       out += ", \"startLine\": " + std::to_string(at.startLine) +
              ", \"startColumn\": " + std::to_string(at.startColumn) +
              ", \"endLine\": " + std::to_string(at.endLine) +
