@@ -138,34 +138,65 @@ std::vector<std::shared_ptr<host::CodeModule>> SearchedModules(
   return modules;
 }
 
-// Finds the matches of every module on the runner's workers, each module on its own, up to one
-// more than the hit limit in all: the walk never takes more.
-std::vector<FoundModule> FindAll(const std::vector<std::shared_ptr<host::CodeModule>>& modules,
-                                 const std::string& text, const SearchOptions& options,
-                                 const SearchLimits& limits) {
-  std::vector<FoundModule> found(modules.size());
-  std::atomic<std::int64_t> budget{static_cast<std::int64_t>(limits.hitLimit) + 1};
-  limits.tasks->Run(modules.size(), [&](std::size_t i, std::size_t /*worker*/) {
-    FoundModule& result = found[i];
-    result.module = modules[i].get();
+// The matches of the walk's modules, found on the runner's workers while the tree is filled,
+// each module on its own, up to one more than the hit limit in all: the walk never takes more.
+// Ending it starts no more finding and waits for what has begun.
+class FoundAhead {
+ public:
+  FoundAhead(std::vector<std::shared_ptr<host::CodeModule>> modules, const std::string& text,
+             const SearchOptions& options, const SearchLimits& limits)
+      : modules_(std::move(modules)),
+        found_(modules_.size()),
+        text_(text),
+        options_(options),
+        budget_(static_cast<std::int64_t>(limits.hitLimit) + 1),
+        batch_(limits.tasks->Start(modules_.size(),
+                                   [this](std::size_t i, std::size_t /*worker*/) { Find(i); })) {}
+  FoundAhead(const FoundAhead&) = delete;
+  FoundAhead& operator=(const FoundAhead&) = delete;
+  ~FoundAhead() { batch_.reset(); }
+
+  // The matches of the walk's next module, once found; nullptr when they were not found whole
+  // or the module is not the one expected, and the walk searches it itself.
+  FoundModule* Next(const host::CodeModule& module) {
+    if (next_ == found_.size()) {
+      return nullptr;
+    }
+    const std::size_t i = next_++;
+    batch_->Wait(i);
+    FoundModule& found = found_[i];
+    return found.module == &module && found.complete ? &found : nullptr;
+  }
+
+ private:
+  void Find(std::size_t i) {
+    FoundModule& result = found_[i];
+    result.module = modules_[i].get();
     try {
-      LiveMatches live(*modules[i], text, options.find);
+      LiveMatches live(*modules_[i], text_, options_.find);
       host::FindRange range;
       while (live.Next(range)) {
-        if (budget.fetch_sub(1, std::memory_order_relaxed) <= 0) {
+        if (budget_.fetch_sub(1, std::memory_order_relaxed) <= 0) {
           return;
         }
         result.matches.push_back(FoundMatch{
-            range, options.showProcedures ? live.Procedure() : std::string(), live.Line()});
+            range, options_.showProcedures ? live.Procedure() : std::string(), live.Line()});
       }
       result.complete = true;
     } catch (...) {
       // Left incomplete: the walk searches the module again and meets the error in its place.
       result.matches = {};
     }
-  });
-  return found;
-}
+  }
+
+  std::vector<std::shared_ptr<host::CodeModule>> modules_;
+  std::vector<FoundModule> found_;
+  const std::string& text_;
+  const SearchOptions& options_;
+  std::atomic<std::int64_t> budget_;
+  std::size_t next_ = 0;
+  std::unique_ptr<host::TaskBatch> batch_;  // last: ends first
+};
 
 // The fill of the tree for one search: the state that lives while the projects are walked.
 class TreeFill {
@@ -173,8 +204,8 @@ class TreeFill {
   TreeFill(ResultTree& tree, const SearchOptions& options, std::int32_t hitLimit)
       : tree_(tree), options_(options), hitLimit_(std::max(hitLimit, 1)) {}
 
-  // The matches found beforehand, one for each module that the walk searches, in its order.
-  void UseFound(std::vector<FoundModule> found) { found_ = std::move(found); }
+  // The matches found ahead, one for each module that the walk searches, in its order.
+  void UseFound(std::unique_ptr<FoundAhead> ahead) { ahead_ = std::move(ahead); }
 
   void SearchProject(host::VBProject& project, const std::string& projectName,
                      const std::string& text) {
@@ -202,12 +233,11 @@ class TreeFill {
   }
 
  private:
-  // The matches of the next module of the walk: found beforehand when they were found whole.
+  // The matches of the next module of the walk: found ahead when they were found whole.
   std::unique_ptr<ModuleMatches> MatchesOf(host::CodeModule& module, const std::string& text) {
-    if (nextFound_ < found_.size()) {
-      FoundModule& found = found_[nextFound_++];
-      if (found.module == &module && found.complete) {
-        return std::make_unique<FoundMatches>(found);
+    if (ahead_) {
+      if (FoundModule* found = ahead_->Next(module)) {
+        return std::make_unique<FoundMatches>(*found);
       }
     }
     return std::make_unique<LiveMatches>(module, text, options_.find);
@@ -298,8 +328,7 @@ class TreeFill {
   bool limitReached_ = false;
   Node* projectNode_ = nullptr;
   std::array<bool, kGroupNames.size()> groupMade_{};
-  std::vector<FoundModule> found_;
-  std::size_t nextFound_ = 0;
+  std::unique_ptr<FoundAhead> ahead_;
 };
 
 // The loaded projects with their names; a name used twice is refused, since the project's nodes
@@ -355,7 +384,8 @@ SearchOutcome ProjectSearch::Run(const SearchOptions& options,
   TreeFill fill(tree_, effective, limits.hitLimit);
   const auto projects = NamedProjects(*vbe);
   if (limits.tasks != nullptr && limits.tasks->Workers() > 1) {
-    fill.UseFound(FindAll(SearchedModules(projects), text_, effective, limits));
+    fill.UseFound(
+        std::make_unique<FoundAhead>(SearchedModules(projects), text_, effective, limits));
   }
   for (const auto& [project, name] : projects) {
     if (fill.LimitReached()) {

@@ -487,11 +487,17 @@ namespace {
 class BackwardsTasks : public host::TaskRunner {
  public:
   std::size_t Workers() const override { return 3; }
-  void Run(std::size_t count, const Task& task) override {
+  std::unique_ptr<host::TaskBatch> Start(std::size_t count, host::Task task) override {
     for (std::size_t i = count; i-- > 0;) {
       task(i, i % 3);
     }
+    return std::make_unique<Done>();
   }
+
+ private:
+  struct Done : host::TaskBatch {
+    void Wait(std::size_t /*i*/) override {}
+  };
 };
 
 // Hits in several projects, groups, components and procedures, on shared lines and in comments.

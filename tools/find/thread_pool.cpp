@@ -1,8 +1,92 @@
 #include "tools/find/thread_pool.h"
 
+#include <exception>
 #include <utility>
 
 namespace tessaly::tools {
+
+// The shared state of one batch: which tasks are taken, which have ended and how.
+class ThreadPool::Round {
+ public:
+  Round(std::size_t count, host::Task task)
+      : count_(count), task_(std::move(task)), ended_(count, false), failures_(count) {}
+
+  // The next task number not yet taken, unless the batch was ended; counts it as running.
+  bool Take(std::size_t& i) {
+    const std::lock_guard lock(mutex_);
+    if (cancelled_ || next_ >= count_) {
+      return false;
+    }
+    i = next_++;
+    ++running_;
+    return true;
+  }
+
+  void Execute(std::size_t i, std::size_t worker) {
+    std::exception_ptr failure;
+    try {
+      task_(i, worker);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard lock(mutex_);
+    ended_[i] = true;
+    failures_[i] = failure;
+    --running_;
+    changed_.notify_all();
+  }
+
+  // Returns when task i has ended, running it (and any before it not yet taken) on the calling
+  // thread rather than waiting for a thread to take it.
+  void Wait(std::size_t i) {
+    std::unique_lock lock(mutex_);
+    while (!ended_[i]) {
+      if (!cancelled_ && next_ <= i) {
+        const std::size_t task = next_++;
+        ++running_;
+        lock.unlock();
+        Execute(task, 0);
+        lock.lock();
+        continue;
+      }
+      changed_.wait(lock);
+    }
+    if (failures_[i]) {
+      std::rethrow_exception(failures_[i]);
+    }
+  }
+
+  // Takes no more tasks and returns when those begun have ended.
+  void Cancel() {
+    std::unique_lock lock(mutex_);
+    cancelled_ = true;
+    changed_.wait(lock, [this] { return running_ == 0; });
+  }
+
+ private:
+  const std::size_t count_;
+  const host::Task task_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;
+  std::size_t running_ = 0;
+  bool cancelled_ = false;
+  std::vector<bool> ended_;
+  std::vector<std::exception_ptr> failures_;
+};
+
+class ThreadPool::Batch : public host::TaskBatch {
+ public:
+  explicit Batch(std::shared_ptr<Round> round) : round_(std::move(round)) {}
+  ~Batch() override { round_->Cancel(); }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  void Wait(std::size_t i) override { round_->Wait(i); }
+
+ private:
+  std::shared_ptr<Round> round_;
+};
 
 ThreadPool::ThreadPool(std::size_t workers) {
   if (workers == 0) {
@@ -30,70 +114,34 @@ std::size_t ThreadPool::Cores() {
   return cores == 0 ? 1 : cores;
 }
 
-void ThreadPool::Run(std::size_t count, const Task& task) {
-  if (threads_.empty()) {
-    for (std::size_t i = 0; i < count; ++i) {
-      task(i, 0);
+std::unique_ptr<host::TaskBatch> ThreadPool::Start(std::size_t count, host::Task task) {
+  auto round = std::make_shared<Round>(count, std::move(task));
+  if (!threads_.empty()) {
+    {
+      const std::lock_guard lock(mutex_);
+      round_ = round;
     }
-    return;
+    wake_.notify_all();
   }
-  {
-    const std::lock_guard lock(mutex_);
-    task_ = &task;
-    count_ = count;
-    next_ = 0;
-    failure_ = nullptr;
-    ++round_;
-  }
-  wake_.notify_all();
-  Work(0);
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return running_ == 0 && next_ >= count_; });
-  task_ = nullptr;
-  if (failure_) {
-    std::rethrow_exception(std::exchange(failure_, nullptr));
-  }
+  return std::make_unique<Batch>(std::move(round));
 }
 
 void ThreadPool::Serve(std::size_t worker) {
-  std::size_t seen = 0;
-  std::unique_lock lock(mutex_);
+  std::shared_ptr<Round> seen;  // kept, so that a new round never has the old one's address
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || (round_ != seen && task_ != nullptr); });
-    if (stopping_) {
-      return;
-    }
-    seen = round_;
-    ++running_;
-    lock.unlock();
-    Work(worker);
-    lock.lock();
-    --running_;
-    if (running_ == 0) {
-      done_.notify_all();
-    }
-  }
-}
-
-void ThreadPool::Work(std::size_t worker) {
-  for (;;) {
-    std::size_t i = 0;
-    const Task* task = nullptr;
+    std::shared_ptr<Round> round;
     {
-      const std::lock_guard lock(mutex_);
-      if (next_ >= count_) {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || (round_ && round_ != seen); });
+      if (stopping_) {
         return;
       }
-      i = next_++;
-      task = task_;
+      round = round_;
     }
-    try {
-      (*task)(i, worker);
-    } catch (...) {
-      const std::lock_guard lock(mutex_);
-      if (!failure_) {
-        failure_ = std::current_exception();
-      }
+    seen = round;
+    std::size_t i = 0;
+    while (round->Take(i)) {
+      round->Execute(i, worker);
     }
   }
 }

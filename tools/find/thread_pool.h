@@ -2,7 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,9 +11,10 @@
 
 namespace tessaly::tools {
 
-// A fixed pool of threads for the command-line finder: Run hands out the task numbers one at a
-// time to the pool's threads and to the calling thread, which works as worker 0. With one worker
-// no thread is started and the tasks run in order on the caller.
+// A fixed pool of threads for the command-line finder. A batch's tasks are taken in order by
+// the pool's threads, and by the calling thread (worker 0) whenever it waits for a task that no
+// thread has taken yet; so with one worker no thread is started and the tasks run on the caller
+// as it waits for them.
 class ThreadPool : public host::TaskRunner {
  public:
   // workers 0 means one per core.
@@ -23,27 +24,21 @@ class ThreadPool : public host::TaskRunner {
   ThreadPool& operator=(const ThreadPool&) = delete;
 
   std::size_t Workers() const override { return threads_.size() + 1; }
-  void Run(std::size_t count, const Task& task) override;
+  std::unique_ptr<host::TaskBatch> Start(std::size_t count, host::Task task) override;
 
   // The number of cores, at least 1.
   static std::size_t Cores();
 
  private:
+  class Round;
+  class Batch;
+
   void Serve(std::size_t worker);
-  // Takes task numbers of the current round until none is left.
-  void Work(std::size_t worker);
 
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable done_;
-  // The current round, guarded by mutex_.
-  const Task* task_ = nullptr;
-  std::size_t count_ = 0;
-  std::size_t next_ = 0;
-  std::size_t running_ = 0;     // threads of the pool inside the round
-  std::size_t round_ = 0;       // counts rounds, so that a thread joins each once
-  std::exception_ptr failure_;  // the first exception a task threw
+  std::shared_ptr<Round> round_;  // the latest batch, guarded by mutex_
   bool stopping_ = false;
 };
 

@@ -327,11 +327,17 @@ TEST(ProjectLoader, AFileGivenToLoadMustBeAReadableProjectOrGroup) {
 class BackwardsTasks : public TaskRunner {
  public:
   std::size_t Workers() const override { return 3; }
-  void Run(std::size_t count, const Task& task) override {
+  std::unique_ptr<TaskBatch> Start(std::size_t count, Task task) override {
     for (std::size_t i = count; i-- > 0;) {
       task(i, i % 3);
     }
+    return std::make_unique<Done>();
   }
+
+ private:
+  struct Done : TaskBatch {
+    void Wait(std::size_t /*i*/) override {}
+  };
 };
 
 TEST(ProjectLoader, FilesReadOutOfOrderLoadAsInTheProjectFilesOrder) {
