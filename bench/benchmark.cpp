@@ -406,6 +406,7 @@ int main(int argc, char** argv) {
   for (const int count : {10000, 20000, 40000}) {
     const fs::path project = ManyComponents(many, count);
     double ms = 0;
+    LoadGroup(project, nullptr, ms);  // once for the file cache, which a new file is not in
     LoadGroup(project, nullptr, ms);
     if (count == 10000) {
       perComponent10k = ms / count;
