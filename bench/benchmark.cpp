@@ -6,9 +6,12 @@
 //   - the peak memory of the command-line finder with 100,000 hits, against the files on disk;
 //   - in-process, once loaded: loading on one thread and on all, each search through the finder
 //     document, and 100,000 hits found and put into the tree against the bare scan;
-//   - loading 10,000, 20,000 and 40,000 small components, which must grow in step.
+//   - loading 10,000, 20,000 and 40,000 small components, which must grow in step;
+//   - Office documents against the same modules as .bas and .cls files: a profile of N
+//     documents (default 3000, 0 for none) generated beside DIR, loaded and searched by the
+//     command-line finder end to end, each kind of input on its own.
 //
-//   tessaly-bench DIR [--find PATH] [--repeat N] [--label TEXT]
+//   tessaly-bench DIR [--find PATH] [--repeat N] [--label TEXT] [--documents N]
 //
 // DIR holds Bench.vbg.
 
@@ -29,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/office_profile.h"
 #include "finder/udui.h"
 #include "host/files/loader.h"
 #include "host/memory/ide.h"
@@ -286,6 +290,56 @@ fs::path ManyComponents(const fs::path& dir, int count) {
   return project;
 }
 
+// Office documents against the same modules as files, end to end, then their loading alone.
+void OfficeDocuments(const fs::path& dir, const std::string& find, const std::string& output,
+                     int documents, int repeat) {
+  // Beside the codebase, so that rg above never reads it.
+  const tessaly::bench::OfficeProfile office = tessaly::bench::MakeOfficeProfile(
+      dir.parent_path() / (dir.filename().string() + "-office"), documents);
+  std::printf(
+      "\nOffice documents (%d: .xlsm, .xls, .docm in turn, 4 modules each) against the same\n"
+      "modules as .bas/.cls files with a .vbp each, medians of %d, loading included:\n",
+      documents, repeat);
+  std::printf("%-24s %14s %12s %10s\n", "search", "documents ms", "files ms", "ratio");
+  for (const Search& search : {kSearches[0], kSearches[2]}) {
+    std::vector<std::string> onDocuments = {find};
+    if (search.wholeWord) {
+      onDocuments.emplace_back("-w");
+    }
+    onDocuments.emplace_back(search.text);
+    std::vector<std::string> onFiles = onDocuments;
+    onDocuments.insert(onDocuments.end(), office.documents.begin(), office.documents.end());
+    onFiles.insert(onFiles.end(), office.projects.begin(), office.projects.end());
+    std::vector<double> d;
+    std::vector<double> f;
+    bool sameStatus = true;
+    for (int i = 0; i < repeat; ++i) {
+      const ProcessRun a = Spawn(onDocuments, output);
+      const ProcessRun b = Spawn(onFiles, output);
+      d.push_back(a.milliseconds);
+      f.push_back(b.milliseconds);
+      sameStatus = sameStatus && a.status == b.status;
+    }
+    std::printf("%-24s %14.0f %12.0f %10.2f%s\n", search.label, Median(d), Median(f),
+                Median(d) / Median(f), sameStatus ? "" : "  (exit statuses differ!)");
+  }
+  // Loading alone in this process, one file after the other on one thread (tessaly-find reads
+  // documents on a few threads).
+  const auto loadOneByOne = [](const std::vector<std::string>& files) {
+    MemoryVbe loaded;
+    tessaly::host::files::ProjectLoader loader(loaded, tessaly::host::files::LoadOptions{});
+    const auto begin = Clock::now();
+    for (const std::string& file : files) {
+      loader.Load(file);
+    }
+    return MillisecondsSince(begin);
+  };
+  const double documentsMs = loadOneByOne(office.documents);
+  const double filesMs = loadOneByOne(office.projects);
+  std::printf("%-24s %14.0f %12.0f %10.2f\n", "load, 1 thread", documentsMs, filesMs,
+              documentsMs / filesMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,6 +351,7 @@ int main(int argc, char** argv) {
   std::string find = TESSALY_FIND_PATH;
   std::string label = dir.filename().string();
   int repeat = 7;
+  int documents = 3000;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--find") == 0) {
       find = argv[i + 1];
@@ -304,6 +359,8 @@ int main(int argc, char** argv) {
       repeat = std::max(1, std::atoi(argv[i + 1]));
     } else if (std::strcmp(argv[i], "--label") == 0) {
       label = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--documents") == 0) {
+      documents = std::max(0, std::atoi(argv[i + 1]));
     }
   }
   const fs::path group = dir / "Bench.vbg";
@@ -341,6 +398,10 @@ int main(int argc, char** argv) {
                 threads == "1" ? "one thread" : "all cores",
                 static_cast<double>(peak.peakKilobytes) / 1e3,
                 static_cast<double>(peak.peakKilobytes) * 1e3 / static_cast<double>(fileBytes));
+  }
+
+  if (documents > 0) {
+    OfficeDocuments(dir, find, output, documents, repeat);
   }
 
   // In-process: loading on one thread and on all cores.

@@ -56,7 +56,18 @@ enum ComponentType : std::int32_t {
   kDocObject = 9,
   kRelatedDocument = 10,
   kActiveXDesigner = 11,
+  // The document modules of an Office document's VBA project (a workbook's sheets and
+  // ThisWorkbook, a Word document's ThisDocument). The VBA editor numbers them all 100 and names
+  // their folder after the application, so here each application has a number of its own, apart
+  // from the IDE's.
+  kExcelDocumentModule = 101,
+  kWordDocumentModule = 102,
+  kPowerPointDocumentModule = 103,
+  kOtherDocumentModule = 104,  // of a VBA project whose application is not known
 };
+
+// The type number of an Office document's VBA project (VBA's host project).
+constexpr std::int32_t kHostProject = 100;
 
 // A stretch of a module's code by 1-based lines and columns, the end column just after its last
 // character: the four positions CodeModule.Find takes by reference (where -1 as end line or end

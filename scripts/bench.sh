@@ -16,6 +16,8 @@ for profile in realistic large; do
     rm -rf "$data"
     build/bench/bench/tessaly-bench-generate "$data" --profile "$profile"
   fi
-  build/bench/bench/tessaly-bench "$data" --label "$profile profile" "$@"
+  documents=3000
+  [ "$profile" = large ] && documents=0
+  build/bench/bench/tessaly-bench "$data" --label "$profile profile" --documents "$documents" "$@"
   echo
 done

@@ -2,7 +2,7 @@
 
 // The key grammar of the result tree, the one format the search writes and navigation reads:
 //   project key    "key" + P
-//   group key      "keyGroup" + P + "/" + G        (G: group index, one digit 0..7)
+//   group key      "keyGroup" + P + "/" + G        (G: group index 0..11)
 //   component key  "key" + P + "/" + C
 //   procedure key  component key + "/" + R
 //   hit key        "key" + P + "/" + C + "/" + SL + "/" + SC + "/" + EL + "/" + EC

@@ -22,6 +22,14 @@ std::optional<ComponentTypeInfo> LookUpComponentType(std::int32_t type) {
       return ComponentTypeInfo{"DocObject", 6};
     case 11:
       return ComponentTypeInfo{"ActiveXDesigner", 5};
+    case 101:  // document modules of Excel, Word, PowerPoint, another application
+      return ComponentTypeInfo{"DocObject", 8};
+    case 102:
+      return ComponentTypeInfo{"DocObject", 9};
+    case 103:
+      return ComponentTypeInfo{"DocObject", 10};
+    case 104:
+      return ComponentTypeInfo{"DocObject", 11};
     default:
       return std::nullopt;  // 4 resource file, 10 related document, anything else
   }
@@ -37,6 +45,8 @@ std::optional<std::string_view> LookUpProjectImage(std::int32_t type) {
       return "ActiveXDll";
     case 3:
       return "ActiveXControl";
+    case 100:
+      return "DocObject";
     default:
       return std::nullopt;
   }

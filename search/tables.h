@@ -9,10 +9,21 @@
 
 namespace tessaly::search {
 
-// Group names by group index 0..7.
-constexpr std::array<std::string_view, 8> kGroupNames = {
-    "Forms",          "Modules",   "Class Modules",  "User Controls",
-    "Property Pages", "Designers", "User Documents", "Related Documents",
+// Group names by group index 0..11: the IDE's, then the folders in which the VBA editor shows
+// the document modules of each Office application.
+constexpr std::array<std::string_view, 12> kGroupNames = {
+    "Forms",
+    "Modules",
+    "Class Modules",
+    "User Controls",
+    "Property Pages",
+    "Designers",
+    "User Documents",
+    "Related Documents",
+    "Microsoft Excel Objects",
+    "Microsoft Word Objects",
+    "Microsoft PowerPoint Objects",
+    "Document Objects",
 };
 
 // What a searched component type gives: the component node's picture and its group.
@@ -25,7 +36,8 @@ struct ComponentTypeInfo {
 // files, related documents, unknown numbers).
 std::optional<ComponentTypeInfo> LookUpComponentType(std::int32_t type);
 
-// The project node's picture for a project type number 0..3, or none for any other number.
+// The project node's picture for a project type number 0..3 or an Office document's project
+// (100), or none for any other number.
 std::optional<std::string_view> LookUpProjectImage(std::int32_t type);
 
 // The 20 picture keys of the image list, in order.

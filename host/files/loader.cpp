@@ -1,6 +1,9 @@
 #include "host/files/loader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <thread>
 #include <unordered_set>
 
 #include "code/utf8.h"
@@ -9,6 +12,8 @@
 #include "host/files/paths.h"
 #include "host/files/project_file.h"
 #include "host/files/text.h"
+#include "office/container.h"
+#include "office/document_reader.h"
 
 namespace tessaly::host::files {
 
@@ -20,6 +25,20 @@ namespace {
 std::string FileNameOf(const std::string& windowsPath) {
   const std::size_t slash = windowsPath.find_last_of("\\/");
   return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
+}
+
+// The first bytes of a file, fewer when it is shorter; none when it cannot be read.
+std::string ReadFileHead(const fs::path& file, std::size_t most) {
+  std::string head(most, '\0');
+  std::ifstream in(file, std::ios::binary);
+  in.read(head.data(), static_cast<std::streamsize>(most));
+  head.resize(in ? most : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return head;
+}
+
+// Whether the file begins as an Office document does.
+bool IsOfficeDocument(const fs::path& file) {
+  return office::IsOfficeContainer(ReadFileHead(file, office::kContainerSignatureBytes));
 }
 
 // A project's name told apart by its file: "Project1 (a\Project1.vbp)". The path is written
@@ -107,7 +126,8 @@ struct ProjectLoader::ComponentLoad {
 ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
     : vbe_(vbe),
       tasks_(options.tasks != nullptr ? *options.tasks : sequential_),
-      keepSameNamedProjects_(options.keepSameNamedProjects) {
+      keepSameNamedProjects_(options.keepSameNamedProjects),
+      documents_(vbe, warnings_, options.keepDocumentSources) {
   for (std::size_t i = 0; i < std::max<std::size_t>(tasks_.Workers(), 1); ++i) {
     readers_.push_back(std::make_unique<FileReader>(options.encoding));
   }
@@ -134,6 +154,10 @@ std::optional<LoadWarning> ReplacedWarning(const fs::path& file, const TextDecod
 }  // namespace
 
 void ProjectLoader::Load(const fs::path& file) {
+  if (IsOfficeDocument(file)) {
+    AddDocument(file, ReadDocumentFile(file));
+    return;
+  }
   const std::string extension = AsciiLower(file.extension().string());
   if (extension == ".vbp") {
     LoadProject(file, "", 0);
@@ -156,6 +180,79 @@ void ProjectLoader::Load(const fs::path& file) {
     warnings_.push_back(std::move(*warning));
   }
   LoadGroup(file, text);
+}
+
+void ProjectLoader::AddDocument(const fs::path& file, const ReadDocument& read) {
+  bytesRead_ += read.bytes;
+  documents_.Add(file, read);
+}
+
+void ProjectLoader::ReadDocuments(const std::vector<fs::path>& files,
+                                  const std::vector<office::Container>& containers,
+                                  const std::vector<std::size_t>& batch,
+                                  std::vector<ReadDocument>& read) {
+  read.assign(batch.size(), ReadDocument{});
+  // The first document of each container is read on this thread before any other: what libgsf
+  // sets up on its first use of a container then happens once, here.
+  office::RegisterContainerTypes();
+  std::vector<bool> done(batch.size());
+  for (std::size_t k = 0; k < batch.size(); ++k) {
+    const office::Container container = containers[batch[k]];
+    if (std::find(containersMet_.begin(), containersMet_.end(), container) ==
+        containersMet_.end()) {
+      containersMet_.push_back(container);
+      read[k] = ReadDocumentFile(files[batch[k]]);
+      done[k] = true;
+    }
+  }
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::jthread> workers;
+  for (std::size_t t = 0; t < std::min(threads, batch.size()); ++t) {
+    workers.emplace_back([&] {
+      for (std::size_t k = next++; k < batch.size(); k = next++) {
+        if (!done[k]) {
+          read[k] = ReadDocumentFile(files[batch[k]]);
+        }
+      }
+    });
+  }
+}
+
+std::vector<std::string> ProjectLoader::LoadAll(const std::vector<fs::path>& files) {
+  // Documents are read and parsed a batch at a time on a few threads, each on its own, and
+  // added to the IDE in order on this thread; so memory holds one batch of parsed documents.
+  constexpr std::size_t kBatch = 64;
+  std::vector<office::Container> containers(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    containers[i] = office::ContainerOf(ReadFileHead(files[i], office::kContainerSignatureBytes));
+  }
+  std::vector<std::string> errors(files.size());
+  std::vector<std::size_t> batch;  // indices into files
+  std::vector<ReadDocument> read;  // of the batch
+  std::size_t taken = 0;           // the next of the batch to add
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    try {
+      if (containers[i] == office::Container::None) {
+        Load(files[i]);
+        continue;
+      }
+      if (taken == batch.size()) {
+        batch.clear();
+        for (std::size_t j = i; j < files.size() && batch.size() < kBatch; ++j) {
+          if (containers[j] != office::Container::None) {
+            batch.push_back(j);
+          }
+        }
+        ReadDocuments(files, containers, batch, read);
+        taken = 0;
+      }
+      AddDocument(files[i], read[taken++]);
+    } catch (const LoadError& e) {
+      errors[i] = e.what();
+    }
+  }
+  return errors;
 }
 
 void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {

@@ -14,34 +14,21 @@
 #include <vector>
 
 #include "host/files/code_store.h"
+#include "host/files/document_loader.h"
 #include "host/files/encoding.h"
+#include "host/files/load_warning.h"
 #include "host/files/module_file.h"
 #include "host/files/paths.h"
 #include "host/files/project_file.h"
 #include "host/memory/ide.h"
 #include "host/tasks.h"
+#include "office/container.h"
 
 namespace tessaly::host::files {
 
-// Something wrong with a file that the loading went past: a missing or unreadable file, a file
-// that is not what its extension says, a duplicate name, text the code page does not define.
-struct LoadWarning {
-  std::string file;       // the project or group file that names the path, or the file itself
-  std::int32_t line = 0;  // its line, 0 when the warning is about the whole file
-  std::string message;    // names the path as written where there is one
-
-  // "file:line: message", or "file: message" without a line.
-  std::string Text() const;
-};
-
-// A file given to Load that cannot be read at all or is neither a project nor a group.
-class LoadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 struct LoadOptions {
   std::string encoding = "Windows-1252";  // the ANSI code page of the files (TextDecoder)
+  bool keepDocumentSources = false;       // keep each document module's source as stored
   // A project whose name a loaded project has already is skipped with a warning, as the IDE
   // holds each name once. With this set (for the command line) it loads too, and every project
   // of a name that more than one has is named after its file instead: "Project1 (a\P.vbp)",
@@ -63,8 +50,18 @@ class ProjectLoader {
 
   // Adds the project of a .vbp, or every project of a .vbg, to the IDE's project collection. A
   // referenced file that is missing, unreadable or not of its kind becomes a warning and the rest
-  // still loads. Throws LoadError when the file itself cannot be read or is neither.
+  // still loads. An Office document (a zip package or a compound file, told by its first bytes
+  // whatever its extension) adds its VBA project (DocumentLoader). Throws LoadError when the file
+  // itself cannot be read or is none of these.
   void Load(const std::filesystem::path& file);
+
+  // Loads the files in order, as Load one by one would, and returns for each the error that
+  // Load would throw, empty when it loaded. Office documents are read and parsed on a few
+  // threads ahead of their turn; everything that touches the IDE happens on this thread.
+  std::vector<std::string> LoadAll(const std::vector<std::filesystem::path>& files);
+
+  // The Office documents whose projects were loaded, in order.
+  const std::vector<LoadedDocument>& Documents() const { return documents_.Documents(); }
 
   const std::vector<LoadWarning>& Warnings() const { return warnings_; }
   // The bytes of every file read so far.
@@ -79,6 +76,11 @@ class ProjectLoader {
   bool LoadProject(const std::filesystem::path& file, const std::string& origin,
                    std::int32_t originLine);
   void LoadGroup(const std::filesystem::path& file, std::string_view text);
+  void AddDocument(const std::filesystem::path& file, const ReadDocument& read);
+  // Reads the documents files[batch[k]] into read[k], on a few threads.
+  void ReadDocuments(const std::vector<std::filesystem::path>& files,
+                     const std::vector<office::Container>& containers,
+                     const std::vector<std::size_t>& batch, std::vector<ReadDocument>& read);
   // Reads one component file of a project with the worker's reader; touches nothing shared.
   ComponentLoad ReadComponent(FileReader& reader, const std::filesystem::path& projectFile,
                               const ComponentReference& reference);
@@ -101,6 +103,8 @@ class ProjectLoader {
   std::map<std::string, FirstOfName> sameNames_;
   std::vector<LoadWarning> warnings_;
   std::uintmax_t bytesRead_ = 0;
+  DocumentLoader documents_;
+  std::vector<office::Container> containersMet_;  // whose first document was read already
 };
 
 }  // namespace tessaly::host::files

@@ -7,9 +7,12 @@
 namespace tessaly::tools {
 
 std::string UsageText() {
-  return "Usage: tessaly-find [OPTION]... TEXT PROJECT-OR-GROUP...\n"
-         "Searches every code module of the VB6 projects (.vbp) and project groups (.vbg) for\n"
-         "TEXT, as the add-in's tool window does, and prints the window's result tree.\n"
+  return "Usage: tessaly-find [OPTION]... TEXT FILE...\n"
+         "  or:  tessaly-find --export DIR DOCUMENT...\n"
+         "Searches every code module of the VB6 projects (.vbp), project groups (.vbg) and the\n"
+         "VBA projects of Office documents (.xlsm, .xlsb, .xls, .docm, .dotm, .doc, .pptm, ...,\n"
+         "told by their content) for TEXT, as the add-in's tool window does, and prints the\n"
+         "window's result tree.\n"
          "\n"
          "  -w, --whole-word       match whole words only\n"
          "  -c, --match-case       match letter case (ignored with --pattern, as in the IDE)\n"
@@ -21,6 +24,9 @@ std::string UsageText() {
          "      --max-hits N       stop after N hits, keeping them (default 1000000)\n"
          "      --json             print the whole tree as JSON\n"
          "      --outline          print every node with its key, picture, tag and colour\n"
+         "      --export DIR       search nothing: write each document's modules as stored\n"
+         "                         (attribute lines, code page) to DIR/<document>/, as .bas,\n"
+         "                         .cls or .frm (a form's code only, not its designer)\n"
          "  -h, --help             print this help\n"
          "\n"
          "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n"
@@ -91,11 +97,25 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
       parsed.threads = static_cast<std::size_t>(CountOf("--threads", arg.substr(10), kMostThreads));
     } else if (arg.rfind("--max-hits=", 0) == 0) {
       parsed.maxHits = static_cast<std::int32_t>(CountOf("--max-hits", arg.substr(11), INT32_MAX));
+    } else if (arg == "--export") {
+      if (i + 1 == arguments.size()) {
+        throw UsageError("option " + arg + " needs a directory");
+      }
+      parsed.exportDir = arguments[++i];
+    } else if (arg.rfind("--export=", 0) == 0) {
+      parsed.exportDir = arg.substr(9);
     } else {
       throw UsageError("unknown option " + arg);
     }
   }
   if (parsed.help) {
+    return parsed;
+  }
+  if (!parsed.exportDir.empty()) {
+    parsed.files = std::move(operands);
+    if (parsed.files.empty()) {
+      throw UsageError("no document given to export");
+    }
     return parsed;
   }
   if (operands.empty()) {
@@ -111,7 +131,7 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
   }
   parsed.files.assign(operands.begin() + 1, operands.end());
   if (parsed.files.empty()) {
-    throw UsageError("no project or group file given");
+    throw UsageError("no project, group or document given");
   }
   return parsed;
 }

@@ -24,8 +24,9 @@ struct FindArguments {
   bool help = false;
   std::size_t threads = 0;  // 0: one per core
   std::int32_t maxHits = search::kDefaultHitLimit;
+  std::string exportDir;  // with --export: write the documents' modules there, search nothing
   std::string text;
-  std::vector<std::string> files;  // .vbp and .vbg files, in the order given
+  std::vector<std::string> files;  // .vbp, .vbg and Office documents, in the order given
 };
 
 // A command line that cannot be run; the message says why.

@@ -9,6 +9,7 @@
 #include "host/platform.h"
 #include "search/search_projects.h"
 #include "search/tree_outline.h"
+#include "tools/find/document_export.h"
 #include "tools/find/thread_pool.h"
 #include "tools/find/tree_output.h"
 
@@ -43,21 +44,26 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   auto tree = std::make_unique<search::ResultTree>();
   ThreadPool pool(arguments.threads);
   bool failed = false;
+  const bool exporting = !arguments.exportDir.empty();
   try {
     // Every project given is searched: same-named ones are told apart by their files.
-    host::files::ProjectLoader loader(
-        *vbe, host::files::LoadOptions{
-                  .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = &pool});
-    for (const std::string& file : arguments.files) {
-      try {
-        loader.Load(file);
-      } catch (const host::files::LoadError& e) {
-        err << kPrefix << e.what() << '\n';
+    host::files::LoadOptions options{
+        .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = &pool};
+    options.keepDocumentSources = exporting;
+    host::files::ProjectLoader loader(*vbe, options);
+    const std::vector<std::filesystem::path> files(arguments.files.begin(), arguments.files.end());
+    for (const std::string& error : loader.LoadAll(files)) {
+      if (!error.empty()) {
+        err << kPrefix << error << '\n';
         failed = true;
       }
     }
     for (const auto& warning : loader.Warnings()) {
       err << kPrefix << "warning: " << warning.Text() << '\n';
+    }
+    if (exporting) {
+      const bool written = ExportDocuments(loader.Documents(), arguments.exportDir, err);
+      return written && !failed ? kFound : kError;
     }
   } catch (const std::invalid_argument& e) {
     err << kPrefix << e.what() << '\n';

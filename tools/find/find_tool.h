@@ -27,8 +27,10 @@ struct FindResults {
 // prints the tree to out. Warnings and errors go to err, each line
 // beginning with "tessaly-find: ". A file given that cannot be loaded is an error, but the
 // others are still searched. The files are read and the modules searched on the number of
-// threads asked for; the tree is the same for any number. With `keep`, the projects and the
-// tree are moved there instead of being freed.
+// threads asked for; the tree is the same for any number. With an export directory it searches
+// nothing: it writes the modules of the documents (ExportDocuments) and returns kFound, or
+// kError when a file could not be loaded or written. With `keep`, the projects and the tree are
+// moved there instead of being freed.
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
             FindResults* keep = nullptr);
 

@@ -13,27 +13,12 @@
 #include "host/memory/settings_store.h"
 #include "host/memory/testing/recording_platform.h"
 #include "search/tree_outline.h"
+#include "tools/find/tests/run_find.h"
 
 namespace tessaly::tools {
 namespace {
 
 const std::string kExamples = TESSALY_EXAMPLES_DIR;
-
-struct Outcome {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-Outcome Find(const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  Outcome run;
-  run.status = FindMain(arguments, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
 
 TEST(TessalyFind, PrintsTheToolWindowsTreeWithEachHitsLineAndColumn) {
   const Outcome run = Find({"--procedures", "-w", "Owner", kExamples + "/Sample.vbg"});

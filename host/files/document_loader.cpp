@@ -1,0 +1,162 @@
+#include "host/files/document_loader.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "code/utf8.h"
+#include "host/files/file_system.h"
+#include "host/files/module_file.h"
+#include "host/files/paths.h"
+
+namespace tessaly::host::files {
+
+namespace {
+
+std::string CodePageName(std::uint16_t codePage) {
+  switch (codePage) {
+    case 1252:
+      return "Windows-1252";
+    case 65001:
+      return "UTF-8";
+    default:
+      return "CP" + std::to_string(codePage);
+  }
+}
+
+std::int32_t ComponentTypeOf(office::ModuleKind kind, office::OfficeApplication application) {
+  switch (kind) {
+    case office::ModuleKind::Standard:
+      return kStdModule;
+    case office::ModuleKind::Class:
+      return kClassModule;
+    case office::ModuleKind::Form:
+      return kMSForm;
+    case office::ModuleKind::Document:
+      break;
+  }
+  switch (application) {
+    case office::OfficeApplication::Excel:
+      return kExcelDocumentModule;
+    case office::OfficeApplication::Word:
+      return kWordDocumentModule;
+    case office::OfficeApplication::PowerPoint:
+      return kPowerPointDocumentModule;
+    case office::OfficeApplication::Other:
+      break;
+  }
+  return kOtherDocumentModule;
+}
+
+}  // namespace
+
+DocumentLoader::DocumentLoader(memory::MemoryVbe& vbe, std::vector<LoadWarning>& warnings,
+                               bool keepSources)
+    : vbe_(vbe), warnings_(warnings), keepSources_(keepSources) {}
+
+void DocumentLoader::Warn(const std::filesystem::path& file, std::string message) {
+  warnings_.push_back(LoadWarning{file.string(), 0, std::move(message)});
+}
+
+TextDecoder& DocumentLoader::DecoderFor(std::uint16_t codePage, const std::filesystem::path& file) {
+  auto found = decoders_.find(codePage);
+  if (found != decoders_.end()) {
+    return found->second;
+  }
+  try {
+    return decoders_.emplace(codePage, TextDecoder(CodePageName(codePage))).first->second;
+  } catch (const std::invalid_argument&) {
+    Warn(file, "its code page " + std::to_string(codePage) +
+                   " is not known here; its text is read as Windows-1252");
+    return decoders_.emplace(codePage, TextDecoder("Windows-1252")).first->second;
+  }
+}
+
+ReadDocument ReadDocumentFile(const std::filesystem::path& file) {
+  ReadDocument read;
+  std::string bytes;
+  std::string error;
+  if (!ReadFileBytes(file, bytes, error)) {
+    read.error = "cannot read " + file.string() + ": " + error;
+    return read;
+  }
+  read.bytes = bytes.size();
+  try {
+    read.document = office::ReadOfficeDocument(bytes);
+  } catch (const office::DocumentError& e) {
+    read.error = file.string() + ": " + e.what();
+  }
+  return read;
+}
+
+void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& read) {
+  if (!read.document) {
+    throw LoadError(read.error);
+  }
+  const office::OfficeDocument& document = *read.document;
+  if (!document.project) {
+    Warn(file, "the document has no macros (no VBA project)");
+    return;
+  }
+  const office::VbaProject& vba = *document.project;
+  TextDecoder& decoder = DecoderFor(vba.codePage, file);
+  std::size_t replaced = 0;
+  for (const office::VbaProblem& problem : vba.problems) {
+    Warn(file, problem.module.empty()
+                   ? problem.message
+                   : "module '" + problem.module + "' skipped: " + problem.message);
+  }
+  const std::string baseName =
+      vba.name.empty() ? std::string("VBAProject") : decoder.Decode(vba.name, &replaced);
+  // As the VBA editor names it; a document of a file name loaded already by its path, written
+  // with "\" for "/" as a project's name never holds "/" (the result tree's keys split there).
+  std::string projectName = baseName + " (" + Utf8Of(file.filename()) + ")";
+  if (vbe_.Projects()->Find(projectName)) {
+    std::string path = Utf8Of(file);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    projectName = baseName + " (" + path + ")";
+  }
+  if (vbe_.Projects()->Find(projectName)) {
+    Warn(file, "skipped: a project named " + projectName + " is loaded already");
+    return;
+  }
+  auto project = memory::MakeProject(vbe_, projectName, kHostProject);
+  LoadedDocument loaded{file, projectName, {}};
+  for (const office::VbaModule& module : vba.modules) {
+    // ASCII text in a code page that keeps it is its own UTF-8: read as it is.
+    std::string_view text = module.source;
+    if (!decoder.KeepsAscii() || !code::IsAscii(text)) {
+      decoder.Decode(module.source, text_, &replaced);
+      text = text_;
+    }
+    ModuleFile parsed;
+    std::string_view code = text;
+    try {
+      code = ReadModuleCode(text, ComponentKind::Module, parsed, scratch_);
+    } catch (const FormatError&) {
+      parsed.name.clear();  // not as a module begins: all of it is code
+    }
+    if (parsed.name.empty()) {
+      // No Attribute VB_Name: the module is named by its dir record.
+      parsed.name =
+          module.dirName.empty() ? module.streamName : decoder.Decode(module.dirName, &replaced);
+    }
+    if (project->Components()->Find(parsed.name)) {
+      Warn(file, "module '" + module.streamName + "' skipped: a component named " + parsed.name +
+                     " is in the project already");
+      continue;
+    }
+    memory::AddComponent(vbe_, *project, parsed.name,
+                         ComponentTypeOf(module.kind, document.application), store_.Keep(code), {});
+    if (keepSources_) {
+      loaded.modules.push_back(StoredModule{parsed.name, module.kind, module.source});
+    }
+  }
+  if (replaced > 0) {
+    Warn(file, std::to_string(replaced) + " byte(s) are not text in " + decoder.Name() +
+                   " and were read as U+FFFD");
+  }
+  vbe_.Projects()->Add(project);
+  documents_.push_back(std::move(loaded));
+}
+
+}  // namespace tessaly::host::files

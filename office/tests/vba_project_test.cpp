@@ -1,0 +1,110 @@
+#include "office/vba_project.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "office/format_error.h"
+#include "office/testing/project_writer.h"
+
+namespace tessaly::office {
+namespace {
+
+// The streams of a project held in a map, as a container reader would find them.
+class MapStorage : public ProjectStorage {
+ public:
+  explicit MapStorage(const testing::ProjectStreams& streams)
+      : project_(streams.project), vba_(streams.vba.begin(), streams.vba.end()) {}
+
+  std::optional<std::string> ProjectStream() override { return project_; }
+  std::optional<std::string> VbaStream(std::string_view name) override {
+    const auto found = vba_.find(std::string(name));
+    if (found == vba_.end()) {
+      return std::nullopt;
+    }
+    return found->second;
+  }
+
+  std::optional<std::string> project_;
+  std::map<std::string, std::string> vba_;
+};
+
+testing::ProjectSpec EveryKind() {
+  testing::ProjectSpec spec;
+  spec.modules = {
+      testing::Module("ThisWorkbook", "Attribute VB_Name = \"ThisWorkbook\"\r\n",
+                      ModuleKind::Document),
+      testing::Module("modKit", "Attribute VB_Name = \"modKit\"\r\nSub A()\r\nEnd Sub\r\n",
+                      ModuleKind::Standard),
+      testing::Module("CStatement", "Attribute VB_Name = \"CStatement\"\r\n", ModuleKind::Class),
+      testing::Module("ufPeriod", "Attribute VB_Name = \"ufPeriod\"\r\n", ModuleKind::Form),
+  };
+  return spec;
+}
+
+TEST(VbaProject, ReadsEveryModuleWithItsKindAndSource) {
+  const testing::ProjectSpec spec = EveryKind();
+  MapStorage storage(testing::WriteProjectStreams(spec));
+  const VbaProject project = ReadVbaProject(storage);
+  EXPECT_TRUE(project.problems.empty());
+  EXPECT_EQ(project.name, "VBAProject");
+  ASSERT_EQ(project.modules.size(), spec.modules.size());
+  for (std::size_t i = 0; i < spec.modules.size(); ++i) {
+    EXPECT_EQ(project.modules[i].streamName, spec.modules[i].name);
+    EXPECT_EQ(project.modules[i].kind, spec.modules[i].kind) << spec.modules[i].name;
+    EXPECT_EQ(project.modules[i].source, spec.modules[i].source);
+  }
+}
+
+TEST(VbaProject, WithoutThePROJECTStreamTakesOtherModulesForClasses) {
+  MapStorage storage(testing::WriteProjectStreams(EveryKind()));
+  storage.project_.reset();
+  const VbaProject project = ReadVbaProject(storage);
+  ASSERT_EQ(project.modules.size(), 4U);
+  EXPECT_EQ(project.modules[0].kind, ModuleKind::Class);
+  EXPECT_EQ(project.modules[1].kind, ModuleKind::Standard);
+  EXPECT_EQ(project.problems.size(), 1U);
+}
+
+TEST(VbaProject, LeavesOutABrokenModuleWithAProblemNamingIt) {
+  struct Row {
+    const char* what;
+    void (*spoil)(MapStorage&);
+  };
+  const Row rows[] = {
+      {"stream missing", [](MapStorage& s) { s.vba_.erase("modKit"); }},
+      {"stream cut inside the source",
+       [](MapStorage& s) { s.vba_["modKit"].resize(s.vba_["modKit"].size() - 5); }},
+      {"only the compiled form", [](MapStorage& s) { s.vba_["modKit"].resize(20); }},
+  };
+  for (const Row& row : rows) {
+    MapStorage storage(testing::WriteProjectStreams(EveryKind()));
+    row.spoil(storage);
+    const VbaProject project = ReadVbaProject(storage);
+    EXPECT_EQ(project.modules.size(), 3U) << row.what;
+    ASSERT_EQ(project.problems.size(), 1U) << row.what;
+    EXPECT_EQ(project.problems[0].module, "modKit") << row.what;
+  }
+}
+
+TEST(VbaProject, AModuleWrittenWithoutItsSourceIsAProblem) {
+  testing::ProjectSpec spec = EveryKind();
+  spec.modules[2].withoutSource = true;
+  MapStorage storage(testing::WriteProjectStreams(spec));
+  const VbaProject project = ReadVbaProject(storage);
+  EXPECT_EQ(project.modules.size(), 3U);
+  ASSERT_EQ(project.problems.size(), 1U);
+  EXPECT_EQ(project.problems[0].module, "CStatement");
+  EXPECT_NE(project.problems[0].message.find("compiled"), std::string::npos);
+}
+
+TEST(VbaProject, WithoutAReadableDirStreamThereIsNoProject) {
+  MapStorage storage(testing::WriteProjectStreams(EveryKind()));
+  storage.vba_.erase("dir");
+  EXPECT_THROW(ReadVbaProject(storage), FormatError);
+  storage.vba_["dir"] = "not compressed";
+  EXPECT_THROW(ReadVbaProject(storage), FormatError);
+}
+
+}  // namespace
+}  // namespace tessaly::office

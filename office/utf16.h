@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessaly::office {
+
+// UTF-16LE bytes (as the Unicode records of a VBA project hold them) as UTF-8. An unpaired
+// surrogate becomes U+FFFD; a trailing odd byte is dropped.
+std::string Utf16LeToUtf8(std::string_view bytes);
+
+// UTF-8 as UTF-16LE bytes. A malformed byte becomes U+FFFD.
+std::string Utf8ToUtf16Le(std::string_view text);
+
+}  // namespace tessaly::office

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "host/files/tests/temp_dir.h"
+#include "office/testing/container_writer.h"
+#include "tools/find/tests/run_find.h"
+
+namespace tessaly::tools {
+namespace {
+
+using office::ModuleKind;
+using office::testing::ContainerKind;
+namespace writer = office::testing;
+
+const std::string kExamples = TESSALY_EXAMPLES_DIR;
+
+writer::ProjectSpec Workbook() {
+  writer::ProjectSpec spec;
+  spec.name = "Accounts";
+  spec.modules = {
+      writer::Module("Sheet1",
+                     "Attribute VB_Name = \"Sheet1\"\r\nAttribute VB_Base = "
+                     "\"0{00020820-0000-0000-C000-000000000046}\"\r\n"
+                     "Private Sub Worksheet_Change(ByVal Target As Range)\r\n"
+                     "  Range(\"B1\") = Balance()\r\nEnd Sub\r\n",
+                     ModuleKind::Document),
+      writer::Module("modBalance",
+                     "Attribute VB_Name = \"modBalance\"\r\nOption Explicit\r\n"
+                     "' The running balance.\r\nPublic Function Balance() As Currency\r\n"
+                     "  Balance = 42\r\nEnd Function\r\n",
+                     ModuleKind::Standard),
+      writer::Module("ufEntry",
+                     "Attribute VB_Name = \"ufEntry\"\r\nPrivate Sub cmdOk_Click()\r\n"
+                     "  MsgBox Balance()\r\nEnd Sub\r\n",
+                     ModuleKind::Form),
+  };
+  return spec;
+}
+
+TEST(TessalyFindDocuments, SearchesADocumentBesideAProjectWithTheSameTree) {
+  host::files::TempDir dir;
+  const auto book =
+      dir.Write("Accounts.xlsm",
+                writer::Document(ContainerKind::Xlsm, writer::WriteProjectStreams(Workbook())));
+  const Outcome run =
+      Find({"-P", "-w", "Balance", book.string(), kExamples + "/Ledger/Ledger.vbp"});
+  EXPECT_EQ(run.status, kFound);
+  EXPECT_EQ(run.err, "");
+  const std::string document =
+      "Accounts (Accounts.xlsm)\n"
+      "  Microsoft Excel Objects\n"
+      "    Sheet1\n"
+      "      Worksheet_Change\n"
+      "        2:17: Range(\"B1\") = Balance()\n"
+      "  Modules\n"
+      "    modBalance\n"
+      "      Balance\n"
+      "        2:15: ' The running balance.\n"
+      "        3:17: Public Function Balance() As Currency\n"
+      "        4:3: Balance = 42\n"
+      "  Forms\n"
+      "    ufEntry\n"
+      "      cmdOk_Click\n"
+      "        2:10: MsgBox Balance()\n";
+  EXPECT_NE(run.out.find(document), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nLedger\n"), std::string::npos) << run.out;
+
+  const Outcome json = Find({"--json", "Balance", book.string()});
+  EXPECT_NE(json.out.find("\"text\": \"Accounts (Accounts.xlsm)\", \"image\": \"DocObject\""),
+            std::string::npos)
+      << json.out;
+  const Outcome outline = Find({"--outline", "Balance", book.string()});
+  EXPECT_NE(outline.out.find("group \"Microsoft Excel Objects\""), std::string::npos)
+      << outline.out;
+}
+
+TEST(TessalyFindDocuments, TheSampleWorkbookHoldsTheSampleModules) {
+  const Outcome run = Find({"-w", "Balance", kExamples + "/Ledger.xlsm"});
+  EXPECT_EQ(run.status, kFound);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("9 hits found.\nLedgerBook (Ledger.xlsm)\n  Microsoft Excel Objects\n"
+                          "    ThisWorkbook\n      3:21: ' Shows the opening balance when the "
+                          "workbook opens.\n",
+                          0),
+            0U)
+      << run.out;
+  EXPECT_NE(run.out.find("  Class Modules\n    CAccount\n"), std::string::npos);
+}
+
+TEST(TessalyFindDocuments, ADocumentThatCannotBeReadIsAnErrorAndTheRestIsSearched) {
+  host::files::TempDir dir;
+  const auto locked = dir.Write("Locked.xlsm", writer::EncryptedPackage());
+  const auto plain = dir.Write("Plain.docx", writer::PackageWithoutMacros(ContainerKind::Docm));
+  const Outcome run =
+      Find({"Balance", locked.string(), plain.string(), kExamples + "/Ledger/Ledger.vbp"});
+  EXPECT_EQ(run.status, kError);
+  EXPECT_NE(run.out.find("Ledger"), std::string::npos);
+  EXPECT_EQ(run.err, "tessaly-find: " + locked.string() +
+                         ": it is encrypted with a password; save it without one to search its "
+                         "macros\ntessaly-find: warning: " +
+                         plain.string() + ": the document has no macros (no VBA project)\n");
+  const Outcome onlyPlain = Find({"Balance", plain.string()});
+  EXPECT_EQ(onlyPlain.status, kNotFound);
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(TessalyFindDocuments, ExportWritesEachModuleAsStoredByKind) {
+  host::files::TempDir dir;
+  writer::ProjectSpec spec = Workbook();
+  spec.codePage = 1251;
+  spec.modules[1].source += "' \xD0\xE0\xE7\r\n";  // Cyrillic, as the code page stores it
+  spec.modules.push_back(
+      writer::Module("Escape", "Attribute VB_Name = \"..\\..\\evil\"\r\n", ModuleKind::Standard));
+  const auto book = dir.Write(
+      "in/Accounts.xls", writer::Document(ContainerKind::Xls, writer::WriteProjectStreams(spec)));
+  const auto out = dir.Path() / "out";
+  const Outcome run = Find({"--export", out.string(), book.string()});
+  EXPECT_EQ(run.status, kFound) << run.err;
+  EXPECT_EQ(ReadFile(out / "Accounts.xls" / "Sheet1.cls"), spec.modules[0].source);
+  EXPECT_EQ(ReadFile(out / "Accounts.xls" / "modBalance.bas"), spec.modules[1].source);
+  EXPECT_EQ(ReadFile(out / "Accounts.xls" / "ufEntry.frm"), spec.modules[2].source);
+  EXPECT_NE(run.err.find("module '..\\..\\evil' not exported"), std::string::npos) << run.err;
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+    files += entry.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_EQ(files, 4U);  // the document and its three modules
+}
+
+}  // namespace
+}  // namespace tessaly::tools
