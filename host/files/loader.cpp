@@ -63,7 +63,8 @@ std::string LoadWarning::Text() const {
 // member attributes were taken out of it), and the store that keeps the code it read.
 class ProjectLoader::FileReader {
  public:
-  explicit FileReader(const std::string& encoding) : decoder_(encoding), utf8_("UTF-8") {}
+  FileReader(const std::string& encoding, bool hugePages)
+      : decoder_(encoding), utf8_("UTF-8"), store_(hugePages) {}
 
   // The bytes of a file into Bytes(); false with `error` set when it cannot be read.
   bool ReadBytesOf(const fs::path& file, std::string& error) {
@@ -129,7 +130,7 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
       keepSameNamedProjects_(options.keepSameNamedProjects),
       documents_(vbe, warnings_, options.keepDocumentSources) {
   for (std::size_t i = 0; i < std::max<std::size_t>(tasks_.Workers(), 1); ++i) {
-    readers_.push_back(std::make_unique<FileReader>(options.encoding));
+    readers_.push_back(std::make_unique<FileReader>(options.encoding, tasks_.Workers() == 1));
   }
 }
 
@@ -338,7 +339,10 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
   // added one after the other in the file's order, so that names and warnings come out as if
   // they had been read in that order.
   std::vector<ComponentLoad> loads(parsed.components.size());
-  tasks_.Run(loads.size(), [&](std::size_t i, std::size_t worker) {
+  // A few files are read at once here: waking the workers would cost more.
+  constexpr std::size_t kFewFiles = 16;
+  host::TaskRunner& tasks = loads.size() < kFewFiles ? sequential_ : tasks_;
+  tasks.Run(loads.size(), [&](std::size_t i, std::size_t worker) {
     loads[i] = ReadComponent(*readers_[worker], file, parsed.components[i]);
   });
 
