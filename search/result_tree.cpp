@@ -75,12 +75,18 @@ void ResultTree::Clear() {
 }
 
 const std::string* ResultTree::Intern(std::string text) {
+  // A search asks for the same few texts over and over: the last one first.
+  if (lastInterned_ != nullptr && *lastInterned_ == text) {
+    return lastInterned_;
+  }
   for (const std::string& known : interned_) {
     if (known == text) {
+      lastInterned_ = &known;
       return &known;
     }
   }
-  return &interned_.emplace_back(std::move(text));
+  lastInterned_ = &interned_.emplace_back(std::move(text));
+  return lastInterned_;
 }
 
 std::string_view ResultTree::KeepKey(std::string_view key) {

@@ -164,6 +164,7 @@ class ResultTree {
   std::size_t keyBlockSize_ = 0;
   // The picture keys and tags in use: a handful of texts, each held once.
   std::deque<std::string> interned_;
+  const std::string* lastInterned_ = nullptr;
   Node* firstTop_ = nullptr;
   Node* lastTop_ = nullptr;
 
