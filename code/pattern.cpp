@@ -76,9 +76,30 @@ void Pattern::BuildAsciiClasses() {
   asciiClasses_.clear();
   for (Segment& segment : segments_) {
     for (Element& e : segment) {
+      // Each kind's class written directly: a searcher is compiled for every module searched.
       AsciiClass table{};
-      for (char32_t c = 0; c < 128; ++c) {
-        table[c] = Matches(e, c);
+      switch (e.kind) {
+        case Kind::Char:
+          if (e.code < 128) {
+            table[e.code] = true;
+            if (!matchCase_ && e.code >= 'a' && e.code <= 'z') {
+              table[e.code - 0x20] = true;
+            }
+          }
+          break;
+        case Kind::Any:
+          table.fill(true);
+          break;
+        case Kind::Digit:
+          std::fill(table.begin() + '0', table.begin() + '9' + 1, true);
+          break;
+        case Kind::List: {
+          const CharList& list = lists_[e.list];
+          for (std::size_t c = 0; c < 128; ++c) {
+            table[c] = list.ascii[c] != list.negated;
+          }
+          break;
+        }
       }
       e.ascii = static_cast<std::uint32_t>(asciiClasses_.size());
       asciiClasses_.push_back(table);
