@@ -65,7 +65,7 @@ std::string HitKey(std::string_view project, std::string_view component,
 namespace {
 
 // Four separators and four 32-bit numbers with their signs.
-constexpr std::size_t kPositionsRoom = 4 * 12;
+constexpr std::size_t kPositionsRoom = std::size_t{4} * 12;
 
 }  // namespace
 

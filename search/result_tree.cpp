@@ -102,13 +102,13 @@ std::string_view ResultTree::KeepKey(std::string_view key) {
   return {at, key.size()};
 }
 
-Node& ResultTree::Add(std::optional<std::string> key, std::string text, std::string image) {
+Node& ResultTree::Add(const std::optional<std::string>& key, std::string text, std::string image) {
   return Insert(nullptr, Relationship::Last, key,
                 std::make_shared<const std::string>(std::move(text)), std::move(image));
 }
 
 Node& ResultTree::Add(const std::string& relativeKey, Relationship relationship,
-                      std::optional<std::string> key, std::string text, std::string image) {
+                      const std::optional<std::string>& key, std::string text, std::string image) {
   Node* relative = Find(relativeKey);
   if (relative == nullptr) {
     throw host::HostError(kElementNotFound);
@@ -117,8 +117,8 @@ Node& ResultTree::Add(const std::string& relativeKey, Relationship relationship,
                 std::move(image));
 }
 
-Node& ResultTree::Add(Node& relative, Relationship relationship, std::optional<std::string> key,
-                      std::string text, std::string image) {
+Node& ResultTree::Add(Node& relative, Relationship relationship,
+                      const std::optional<std::string>& key, std::string text, std::string image) {
   return Insert(&relative, relationship, key, std::make_shared<const std::string>(std::move(text)),
                 std::move(image));
 }
@@ -132,7 +132,7 @@ Node& ResultTree::AddSharedText(Node& relative, Relationship relationship, std::
 }
 
 Node& ResultTree::Add(NodeIndex relativeIndex, Relationship relationship,
-                      std::optional<std::string> key, std::string text, std::string image) {
+                      const std::optional<std::string>& key, std::string text, std::string image) {
   return Insert(&Item(relativeIndex), relationship, key,
                 std::make_shared<const std::string>(std::move(text)), std::move(image));
 }

@@ -106,20 +106,20 @@ class ResultTree {
   void Clear();
 
   // Appends a top-level node after all existing top-level nodes.
-  Node& Add(std::optional<std::string> key, std::string text, std::string image);
+  Node& Add(const std::optional<std::string>& key, std::string text, std::string image);
   // Adds a node relative to the node with the key relativeKey.
   Node& Add(const std::string& relativeKey, Relationship relationship,
-            std::optional<std::string> key, std::string text, std::string image);
+            const std::optional<std::string>& key, std::string text, std::string image);
   // Adds a node relative to a node of this tree.
-  Node& Add(Node& relative, Relationship relationship, std::optional<std::string> key,
+  Node& Add(Node& relative, Relationship relationship, const std::optional<std::string>& key,
             std::string text, std::string image);
   // The same with a text that other nodes may share, so that it is held once.
   // The key is copied.
   Node& AddSharedText(Node& relative, Relationship relationship, std::string_view key,
                       std::shared_ptr<const std::string> text, std::string image);
   // Adds a node relative to the node with the index relativeIndex.
-  Node& Add(NodeIndex relativeIndex, Relationship relationship, std::optional<std::string> key,
-            std::string text, std::string image);
+  Node& Add(NodeIndex relativeIndex, Relationship relationship,
+            const std::optional<std::string>& key, std::string text, std::string image);
 
   // The node with that key; throws HostError("Element not found") when there is none.
   Node& Item(const std::string& key);
