@@ -290,6 +290,46 @@ fs::path ManyComponents(const fs::path& dir, int count) {
   return project;
 }
 
+// The command-line finder's filters, designer search and editor output beside its default
+// search, for the same text.
+void PrintFinderOptions(const std::string& find, const fs::path& group, const std::string& output,
+                        int repeat) {
+  struct Variant {
+    const char* label;
+    std::vector<std::string> options;
+  };
+  const Variant variants[] = {
+      {"default", {}},
+      {"--code", {"--code"}},
+      {"--comments", {"--comments"}},
+      {"--strings", {"--strings"}},
+      {"--designers", {"--designers"}},
+      {"--vimgrep", {"--vimgrep"}},
+      {"--json", {"--json"}},
+  };
+  for (const char* text : {"customerid", "total"}) {
+    std::printf("\ntessaly-find options, search %s, medians of %d, loading included:\n", text,
+                repeat);
+    std::printf("%-14s %12s %10s\n", "options", "ms", "x default");
+    double plain = 0;
+    for (const Variant& variant : variants) {
+      std::vector<std::string> command = {find};
+      command.insert(command.end(), variant.options.begin(), variant.options.end());
+      command.emplace_back(text);
+      command.push_back(group.string());
+      std::vector<double> runs;
+      for (int i = 0; i < repeat; ++i) {
+        runs.push_back(Spawn(command, output).milliseconds);
+      }
+      const double ms = Median(runs);
+      if (plain == 0) {
+        plain = ms;
+      }
+      std::printf("%-14s %12.0f %10.2f\n", variant.label, ms, ms / plain);
+    }
+  }
+}
+
 // Office documents against the same modules as files, end to end, then their loading alone.
 void OfficeDocuments(const fs::path& dir, const std::string& find, const std::string& output,
                      int documents, int repeat) {
@@ -400,6 +440,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(peak.peakKilobytes) * 1e3 / static_cast<double>(fileBytes));
   }
 
+  PrintFinderOptions(find, group, output, repeat);
   if (documents > 0) {
     OfficeDocuments(dir, find, output, documents, repeat);
   }

@@ -1,24 +1,5 @@
 # Cross build for 32-bit Windows with mingw-w64 (the VB6 IDE is a 32-bit program).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(TESSALY_MINGW_PREFIX i686-w64-mingw32)
-# The POSIX thread model: GoogleTest needs std::mutex, which the win32 model lacks. The
-# threads library is linked statically like the rest of the runtime.
-set(CMAKE_C_COMPILER ${TESSALY_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TESSALY_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${TESSALY_MINGW_PREFIX}-windres)
-set(TESSALY_WIDL ${TESSALY_MINGW_PREFIX}-widl CACHE STRING "The IDL compiler")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TESSALY_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# Test programs run under Wine in a prefix of their own inside the build tree, so that nothing
-# touches a user's own prefix. scripts/test-windows.sh prepares it and provides the display.
-set(TESSALY_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The Wine prefix of the tests")
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEPREFIX=${TESSALY_WINEPREFIX} WINEARCH=win32 WINEDEBUG=-all
-    "WINEDLLOVERRIDES=mscoree,mshtml=" wine
-    CACHE STRING "Runs the Windows programs")
+set(TESSALY_WINEARCH win32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

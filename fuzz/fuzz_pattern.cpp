@@ -12,12 +12,14 @@
 
 #include "code/characters.h"
 #include "code/line_search.h"
+#include "code/utf8.h"
 #include "host/error.h"
 
 namespace {
 
 using tessaly::code::DecodeChar;
 using tessaly::code::FoldCase;
+using tessaly::code::IsAscii;
 using tessaly::code::IsWordCharacter;
 
 std::vector<char32_t> Decode(std::string_view text) {
@@ -166,10 +168,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  // Search from every character start, as the project search resumes after each match.
-  const auto match = searcher->Search(line, 0, line.size());
-  if (match && (match->begin >= match->end || match->end > line.size())) {
-    std::abort();
+  // Search from every character start, as the project search resumes one column to the right
+  // of each match: the plain and the ASCII path agree, and a match lies inside the range.
+  std::vector<std::size_t> offsets;  // byte offsets of the characters, then the line's end
+  for (std::size_t i = 0; i < line.size();) {
+    offsets.push_back(i);
+    i = DecodeChar(line, i).next;
+  }
+  offsets.push_back(line.size());
+  const bool ascii = IsAscii(line);
+  std::vector<std::optional<tessaly::code::LineMatch>> matches;
+  for (const std::size_t from : offsets) {
+    const auto match = searcher->Search(line, from, line.size());
+    if (match && (match->begin < from || match->begin >= match->end || match->end > line.size())) {
+      std::abort();
+    }
+    const auto told = searcher->Search(line, from, line.size(), ascii);
+    if (match.has_value() != told.has_value() ||
+        (match && (match->begin != told->begin || match->end != told->end))) {
+      std::abort();
+    }
+    matches.push_back(match);
   }
   if (options.matchCase && options.patternSearch) {
     return 0;
@@ -203,20 +222,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  // Byte offsets of the characters, to compare in characters.
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < line.size();) {
-    offsets.push_back(i);
-    i = DecodeChar(line, i).next;
-  }
-  offsets.push_back(line.size());
-  const auto expected = Reference(*tokens, text, 0, text.size(), options.wholeWord);
-  if (expected.has_value() != match.has_value()) {
-    std::abort();
-  }
-  if (expected &&
-      (offsets[expected->first] != match->begin || offsets[expected->second] != match->end)) {
-    std::abort();
+  for (std::size_t k = 0; k < matches.size(); ++k) {
+    const auto expected = Reference(*tokens, text, k, text.size(), options.wholeWord);
+    const auto& match = matches[k];
+    if (expected.has_value() != match.has_value()) {
+      std::abort();
+    }
+    if (expected &&
+        (offsets[expected->first] != match->begin || offsets[expected->second] != match->end)) {
+      std::abort();
+    }
   }
   return 0;
 }

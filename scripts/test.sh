@@ -15,6 +15,9 @@ cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_W
 cmake --build build/linux -j "$jobs"
 ctest --test-dir build/linux --output-on-failure -j "$jobs"
 
+echo "== Installing tessaly-find and packaging it"
+bash scripts/check-install.sh build/linux
+
 echo "== Linux tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON \
   -DTESSALY_WERROR=$werror

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "addin/win32/document_control.h"
 #include "addin/win32/tessaly_h.h"
 #include "com/com_boundary.h"
 #include "com/dispatch_object.h"
@@ -43,9 +44,11 @@ class DocumentObject final
     : public com::DispatchObject<com::DualInterfaces<_udUI>, com::INativeObject> {
  public:
   DocumentObject()
-      : document_(
-            std::make_shared<NativeDocument>(std::make_shared<host::win32::RegistrySettingsStore>(),
-                                             std::make_shared<host::win32::Win32Platform>())) {
+      : platform_(std::make_shared<host::win32::Win32Platform>()),
+        document_(std::make_shared<NativeDocument>(
+            std::make_shared<host::win32::RegistrySettingsStore>(), platform_)),
+        control_(*static_cast<_udUI*>(this), *document_, *platform_,
+                 [this] { document_->ReleaseHost(); }) {
     document_->BindComObject(static_cast<_udUI*>(this));
   }
   ~DocumentObject() override { document_->BindComObject(nullptr); }
@@ -101,9 +104,11 @@ class DocumentObject final
 
  private:
   void* OtherInterface(REFIID iid) override {
-    return IsEqualIID(iid, com::NativeObjectIid(com::kServerObjects))
-               ? static_cast<com::INativeObject*>(this)
-               : nullptr;
+    if (IsEqualIID(iid, com::NativeObjectIid(com::kServerObjects))) {
+      return static_cast<com::INativeObject*>(this);
+    }
+    // The OLE control and document facets.
+    return control_.Interface(iid);
   }
 
   template <class Body>
@@ -112,7 +117,9 @@ class DocumentObject final
     return com::ComBoundary(kSource, IID__udUI, std::forward<Body>(body));
   }
 
+  std::shared_ptr<host::win32::Win32Platform> platform_;
   std::shared_ptr<NativeDocument> document_;
+  DocumentControl control_;  // after the document, which its view draws
 };
 
 }  // namespace

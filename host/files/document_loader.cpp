@@ -1,6 +1,7 @@
 #include "host/files/document_loader.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 #include "code/utf8.h"
@@ -75,15 +76,22 @@ ReadDocument ReadDocumentFile(const std::filesystem::path& file) {
   ReadDocument read;
   std::string bytes;
   std::string error;
-  if (!ReadFileBytes(file, bytes, error)) {
-    read.error = "cannot read " + file.string() + ": " + error;
-    return read;
-  }
-  read.bytes = bytes.size();
   try {
+    if (!ReadFileBytes(file, kLargestDocument, bytes, error)) {
+      read.error = "cannot read " + file.string() + ": " + error;
+      return read;
+    }
+    read.bytes = bytes.size();
     read.document = office::ReadOfficeDocument(bytes);
   } catch (const office::DocumentError& e) {
     read.error = file.string() + ": " + e.what();
+  } catch (const std::bad_alloc&) {
+    // Read on a worker thread: nothing may leave it, and the other files still load.
+    read.document.reset();
+    read.error = "cannot load " + file.string() + ": out of memory";
+  } catch (const std::exception& e) {
+    read.document.reset();
+    read.error = "cannot load " + file.string() + ": " + e.what();
   }
   return read;
 }

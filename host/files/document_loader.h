@@ -6,6 +6,7 @@
 // code as the code pane shows it, its component type by its kind (and, for a document module,
 // by the document's application).
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -44,7 +45,11 @@ struct ReadDocument {
   std::uintmax_t bytes = 0;  // the bytes read
 };
 
-// Reads and parses a document; never throws for what is in the file.
+// The largest Office document read: its macros are a small part of it, but a workbook may hold
+// much data besides. Past this it is refused, rather than read whole into memory.
+constexpr std::size_t kLargestDocument = std::size_t{1} << 30;
+
+// Reads and parses a document; never throws, not even when memory runs out.
 ReadDocument ReadDocumentFile(const std::filesystem::path& file);
 
 class DocumentLoader {

@@ -144,6 +144,10 @@ CodePage CodePageNamed(const std::string& name, const std::string& n) {
 
 TextDecoder::TextDecoder(const std::string& name) : name_(name) {
   const std::string n = Normalised(name);
+  if (n.empty()) {
+    // iconv would take an empty name as the locale's own code page, whatever that is.
+    throw std::invalid_argument("no encoding named: '" + name + "'");
+  }
   if (n == "WINDOWS1252" || n == "CP1252" || n == "1252" || n == "ANSI") {
     kind_ = Kind::Windows1252;
     return;

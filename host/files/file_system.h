@@ -4,15 +4,55 @@
 // memory in whole pages. One implementation for POSIX (file_system_posix.cpp), one for Windows
 // (file_system_win32.cpp).
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <string>
 
 namespace tessaly::host::files {
 
-// The bytes of a file into bytes, whose buffer is reused; false with `error` set (the system's
-// description, or "is a directory") when it cannot be read.
-bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::string& error);
+// The bytes of a regular file of at most `largest` bytes into bytes, whose buffer is reused;
+// false with `error` set when it cannot be read: the system's description, or what the file is
+// instead ("is a directory", "is a FIFO, not a regular file", "is a device, ...", "is larger
+// than ..."). Opening never waits, not even on a FIFO or a terminal.
+bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
+                   std::string& error);
+
+// The error of a file over `largest` bytes.
+inline std::string TooLarge(std::size_t largest) {
+  return "is larger than any VB6 file can be (over " + std::to_string(largest) + " bytes)";
+}
+
+// The bytes of an open file of `size` bytes (its size when opened) into bytes, on to its end
+// should it have grown, but never more than `largest`; readFully(buffer, count, got) reads up
+// to count bytes, fewer only at the end, and is false (with `error` set) on a failure.
+template <typename ReadFully>
+bool ReadToEnd(std::size_t size, std::size_t largest, std::string& bytes, std::string& error,
+               ReadFully readFully) {
+  bytes.resize(size + 1);
+  std::size_t got = 0;
+  for (;;) {
+    std::size_t n = 0;
+    if (!readFully(bytes.data() + got, bytes.size() - got, n)) {
+      return false;
+    }
+    got += n;
+    if (got < bytes.size()) {
+      break;  // the end of the file
+    }
+    if (got > largest) {
+      error = TooLarge(largest);
+      return false;
+    }
+    bytes.resize(std::min(bytes.size() * 2, largest + 1));
+  }
+  bytes.resize(got);
+  return true;
+}
+
+// The first `most` bytes of a regular file, fewer when it is shorter; none when it cannot be
+// read or is no regular file. Opening never waits, as with ReadFileBytes.
+std::string ReadFileHead(const std::filesystem::path& file, std::size_t most);
 
 // Memory taken from the system, given back when it ends. Its pages are only made resident when
 // first written; with hugePages, huge pages are asked for where the system gives them without

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "host/files/file_system.h"
 
@@ -26,46 +27,112 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int Get() const { return fd_; }
+  // Hands the descriptor on; this object then closes nothing.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
 };
 
-}  // namespace
+// What a file that is no regular file is, for the error that refuses it.
+const char* NotRegularFile(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return "is a directory";
+  }
+  if (S_ISFIFO(mode)) {
+    return "is a FIFO, not a regular file";
+  }
+  if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    return "is a device, not a regular file";
+  }
+  return "is not a regular file";
+}
 
-bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::string& error) {
-  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat status {};
+std::string DescribeErrno(int code) {
+  if (code == ELOOP) {
+    return "is a loop of symbolic links";
+  }
+  return std::strerror(code);
+}
+
+// Opens a regular file for blocking reads, without waiting on the way: a FIFO would block until
+// a writer came, a terminal would become this process's own. The descriptor, or -1 with
+// `error` set; `status` is the file's.
+int OpenRegularFile(const std::filesystem::path& file, struct stat& status, std::string& error) {
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0) {
-    error = std::strerror(errno);
-    return false;
+    error = DescribeErrno(errno);
+    return -1;
   }
-  if (S_ISDIR(status.st_mode)) {
-    error = "is a directory";
-    return false;
+  if (!S_ISREG(status.st_mode)) {
+    error = NotRegularFile(status.st_mode);
+    return -1;
   }
-  // Read at the size the file has, and on to its end should it have grown.
-  bytes.resize(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1);
+  const int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = DescribeErrno(errno);
+    return -1;
+  }
+  return fd.Release();
+}
+
+// Reads into buffer until it is full or the file ends; the count read, or -1 with errno set.
+ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
   std::size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      bytes.resize(bytes.size() * 2);
-    }
-    const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
+  while (got < size) {
+    const ssize_t n = ::read(fd, buffer + got, size - got);
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n < 0) {
-      error = std::strerror(errno);
-      return false;
+      return -1;
     }
     if (n == 0) {
       break;
     }
     got += static_cast<std::size_t>(n);
   }
-  bytes.resize(got);
-  return true;
+  return static_cast<ssize_t>(got);
+}
+
+}  // namespace
+
+std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
+  struct stat status {};
+  std::string error;
+  const FileDescriptor fd(OpenRegularFile(file, status, error));
+  std::string head(most, '\0');
+  const ssize_t got = fd.Get() < 0 ? 0 : ReadFully(fd.Get(), head.data(), most);
+  head.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  return head;
+}
+
+bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
+                   std::string& error) {
+  struct stat status {};
+  const FileDescriptor fd(OpenRegularFile(file, status, error));
+  if (fd.Get() < 0) {
+    return false;
+  }
+  const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
+  if (size > largest) {
+    error = TooLarge(largest);
+    return false;
+  }
+  return ReadToEnd(static_cast<std::size_t>(size), largest, bytes, error,
+                   [&](char* buffer, std::size_t count, std::size_t& got) {
+                     const ssize_t n = ReadFully(fd.Get(), buffer, count);
+                     if (n < 0) {
+                       error = DescribeErrno(errno);
+                       return false;
+                     }
+                     got = static_cast<std::size_t>(n);
+                     return true;
+                   });
 }
 
 PageMemory::PageMemory(std::size_t size, bool hugePages) : size_(size) {

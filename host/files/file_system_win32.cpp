@@ -22,6 +22,12 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE Get() const { return handle_; }
+  // Hands the handle on; this object then closes nothing.
+  HANDLE Release() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
 
  private:
   HANDLE handle_;
@@ -52,34 +58,47 @@ std::string Describe(DWORD code) {
   return description;
 }
 
-}  // namespace
+// The description of a failed call, with the loops of symbolic links named as such.
+std::string DescribeFailure(DWORD code) {
+  if (code == ERROR_CANT_RESOLVE_FILENAME) {
+    return "is a loop of symbolic links";
+  }
+  return Describe(code);
+}
 
-bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::string& error) {
+// Opens a file on disk for reading: a device name (CON, NUL, COM1) or a pipe opens too, but is
+// refused, since a console or a pipe would wait for input. The handle, or an invalid one with
+// `error` set.
+HANDLE OpenRegularFile(const std::filesystem::path& file, std::string& error) {
   const DWORD attributes = GetFileAttributesW(file.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     error = "is a directory";
-    return false;
+    return INVALID_HANDLE_VALUE;
   }
-  const FileHandle handle(CreateFileW(file.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER size{};
-  if (!handle.Valid() || !GetFileSizeEx(handle.Get(), &size)) {
-    error = Describe(GetLastError());
-    return false;
+  FileHandle handle(CreateFileW(file.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle.Valid()) {
+    error = DescribeFailure(GetLastError());
+    return INVALID_HANDLE_VALUE;
   }
-  // Read at the size the file has, and on to its end should it have grown.
-  bytes.resize(static_cast<std::size_t>(size.QuadPart > 0 ? size.QuadPart : 0) + 1);
-  std::size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      bytes.resize(bytes.size() * 2);
-    }
+  if (GetFileType(handle.Get()) != FILE_TYPE_DISK) {
+    error = "is a device or a pipe, not a regular file";
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle.Release();
+}
+
+// Reads into buffer until it is full or the file ends; false with `error` set on a failure.
+bool ReadFully(HANDLE handle, char* buffer, std::size_t size, std::size_t& got,
+               std::string& error) {
+  got = 0;
+  while (got < size) {
     // ReadFile reads at most a DWORD's count at once.
-    const auto room = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1U << 30));
+    const auto room = static_cast<DWORD>(std::min<std::size_t>(size - got, 1U << 30));
     DWORD n = 0;
-    if (!ReadFile(handle.Get(), bytes.data() + got, room, &n, nullptr)) {
-      error = Describe(GetLastError());
+    if (!ReadFile(handle, buffer + got, room, &n, nullptr)) {
+      error = DescribeFailure(GetLastError());
       return false;
     }
     if (n == 0) {
@@ -87,8 +106,42 @@ bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
     }
     got += n;
   }
-  bytes.resize(got);
   return true;
+}
+
+}  // namespace
+
+std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
+  std::string error;
+  const FileHandle handle(OpenRegularFile(file, error));
+  std::string head(most, '\0');
+  std::size_t got = 0;
+  if (!handle.Valid() || !ReadFully(handle.Get(), head.data(), most, got, error)) {
+    got = 0;
+  }
+  head.resize(got);
+  return head;
+}
+
+bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
+                   std::string& error) {
+  const FileHandle handle(OpenRegularFile(file, error));
+  if (!handle.Valid()) {
+    return false;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle.Get(), &size)) {
+    error = DescribeFailure(GetLastError());
+    return false;
+  }
+  if (size.QuadPart < 0 || static_cast<ULONGLONG>(size.QuadPart) > largest) {
+    error = TooLarge(largest);
+    return false;
+  }
+  return ReadToEnd(static_cast<std::size_t>(size.QuadPart), largest, bytes, error,
+                   [&](char* buffer, std::size_t count, std::size_t& got) {
+                     return ReadFully(handle.Get(), buffer, count, got, error);
+                   });
 }
 
 PageMemory::PageMemory(std::size_t size, bool /*hugePages*/) : size_(size) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
+#include <new>
 #include <thread>
 #include <unordered_set>
 
@@ -21,19 +21,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whether the bytes are UTF-16 text: a byte-order mark of either order, or ASCII characters
+// with a NUL byte beside each, which no ANSI file holds.
+bool IsUtf16(std::string_view bytes) {
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    return true;
+  }
+  if (bytes.size() < 4) {
+    return false;
+  }
+  const bool little = bytes[0] != 0 && bytes[1] == 0 && bytes[2] != 0 && bytes[3] == 0;
+  const bool big = bytes[0] == 0 && bytes[1] != 0 && bytes[2] == 0 && bytes[3] != 0;
+  return little || big;
+}
+
+constexpr const char* kNotAVbName = "is not a VB name (a letter first, then letters, digits and _)";
+
 // The last element of a path as written in a project file.
 std::string FileNameOf(const std::string& windowsPath) {
   const std::size_t slash = windowsPath.find_last_of("\\/");
   return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
-}
-
-// The first bytes of a file, fewer when it is shorter; none when it cannot be read.
-std::string ReadFileHead(const fs::path& file, std::size_t most) {
-  std::string head(most, '\0');
-  std::ifstream in(file, std::ios::binary);
-  in.read(head.data(), static_cast<std::streamsize>(most));
-  head.resize(in ? most : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return head;
 }
 
 // Whether the file begins as an Office document does.
@@ -52,10 +60,15 @@ std::string NamedAfterFile(const std::string& name, const fs::path& file) {
 }  // namespace
 
 std::string LoadWarning::Text() const {
+  std::string text = file;
   if (line > 0) {
-    return file + ":" + std::to_string(line) + ": " + message;
+    text += ":" + std::to_string(line);
   }
-  return file + ": " + message;
+  text += ": " + message;
+  if (count > 1) {
+    text += " (" + std::to_string(count) + " times)";
+  }
+  return EscapeControls(text);
 }
 
 // What one worker reads files with: its decoders and the buffers it reuses from file to file
@@ -68,7 +81,7 @@ class ProjectLoader::FileReader {
 
   // The bytes of a file into Bytes(); false with `error` set when it cannot be read.
   bool ReadBytesOf(const fs::path& file, std::string& error) {
-    return ReadFileBytes(file, bytes_, error);
+    return ReadFileBytes(file, kLargestFile, bytes_, error);
   }
   std::string& Bytes() { return bytes_; }
 
@@ -115,11 +128,14 @@ class ProjectLoader::FileReader {
 // One component file read: what it warns of and what it adds, kept until the components are
 // added in the project file's order.
 struct ProjectLoader::ComponentLoad {
-  std::vector<LoadWarning> warnings;  // before it is added; it is not added when it has none
+  // The file the reference names; none when it names none (with a warning in `warnings`).
+  std::optional<fs::path> resolved;
+  std::vector<LoadWarning> warnings;  // before it is added; it is not added when it has any
   bool found = false;                 // read, with a name; added unless the name is taken
   std::string name;
   std::int32_t type = 0;
   std::optional<code::ModuleText> code;
+  std::optional<SourceLines> lines;     // where the code stands in the file
   std::optional<LoadWarning> replaced;  // after it is added
   std::uintmax_t bytes = 0;
 };
@@ -137,7 +153,27 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
 ProjectLoader::~ProjectLoader() = default;
 
 void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string message) {
+  std::string problem = file + '\0' + message;
+  const auto [known, added] = warningIndex_.try_emplace(std::move(problem), warnings_.size());
+  if (!added) {
+    ++warnings_[known->second].count;
+    return;
+  }
   warnings_.push_back(LoadWarning{file, line, std::move(message)});
+}
+
+void ProjectLoader::Warn(LoadWarning warning) {
+  Warn(warning.file, warning.line, std::move(warning.message));
+}
+
+std::string ProjectLoader::Failure(const std::exception_ptr& exception) {
+  try {
+    std::rethrow_exception(exception);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
 }
 
 namespace {
@@ -154,33 +190,68 @@ std::optional<LoadWarning> ReplacedWarning(const fs::path& file, const TextDecod
 
 }  // namespace
 
-void ProjectLoader::Load(const fs::path& file) {
-  if (IsOfficeDocument(file)) {
-    AddDocument(file, ReadDocumentFile(file));
-    return;
-  }
-  const std::string extension = AsciiLower(file.extension().string());
-  if (extension == ".vbp") {
-    LoadProject(file, "", 0);
-    return;
-  }
-  if (extension != ".vbg") {
-    throw LoadError(file.string() + " is neither a project (.vbp) nor a group (.vbg)");
-  }
+bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::string& error) {
   FileReader& reader = *readers_.front();
-  std::string text;
-  std::string error;
   if (!reader.ReadBytesOf(file, error)) {
-    throw LoadError("cannot read " + file.string() + ": " + error);
+    return false;
   }
   bytesRead_ += reader.Bytes().size();
+  if (IsUtf16(reader.Bytes())) {
+    error = "UTF-16 text; VB6 project files are ANSI";
+    return false;
+  }
   const TextDecoder* decoder = nullptr;
   std::size_t replaced = 0;
   reader.TextOfBytes(text, decoder, replaced);
   if (auto warning = ReplacedWarning(file, *decoder, replaced)) {
-    warnings_.push_back(std::move(*warning));
+    Warn(std::move(*warning));
   }
-  LoadGroup(file, text);
+  return true;
+}
+
+std::optional<fs::path> ProjectLoader::Resolve(const fs::path& file, std::int32_t line,
+                                               const std::string& path, const char* what,
+                                               std::vector<LoadWarning>& warnings) {
+  if (path.find('\0') != std::string::npos) {
+    // The system would take the path only up to the NUL byte, another file.
+    warnings.push_back(
+        LoadWarning{file.string(), line, "'" + path + "' skipped: the path holds a NUL byte"});
+    return std::nullopt;
+  }
+  auto resolved = resolver_.Resolve(file.parent_path(), path);
+  if (!resolved) {
+    warnings.push_back(
+        LoadWarning{file.string(), line, std::string("missing ") + what + " '" + path + "'"});
+  }
+  return resolved;
+}
+
+void ProjectLoader::Load(const fs::path& file) {
+  const std::string extension = AsciiLower(file.extension().string());
+  try {
+    if (IsOfficeDocument(file)) {
+      AddDocument(file, ReadDocumentFile(file));
+      return;
+    }
+    if (extension != ".vbp" && extension != ".vbg") {
+      throw LoadError(file.string() + " is neither a project (.vbp) nor a group (.vbg)");
+    }
+    if (extension == ".vbp") {
+      LoadProject(file, "", 0);
+      return;
+    }
+    std::string text;
+    std::string error;
+    if (!ReadText(file, text, error)) {
+      throw LoadError("cannot read " + file.string() + ": " + error);
+    }
+    LoadGroup(file, text);
+  } catch (const LoadError& e) {
+    throw LoadError(EscapeControls(e.what()));
+  } catch (...) {
+    throw LoadError(
+        EscapeControls("cannot load " + file.string() + ": " + Failure(std::current_exception())));
+  }
 }
 
 void ProjectLoader::AddDocument(const fs::path& file, const ReadDocument& read) {
@@ -250,7 +321,10 @@ std::vector<std::string> ProjectLoader::LoadAll(const std::vector<fs::path>& fil
       }
       AddDocument(files[i], read[taken++]);
     } catch (const LoadError& e) {
-      errors[i] = e.what();
+      errors[i] = EscapeControls(e.what());
+    } catch (...) {
+      errors[i] = EscapeControls("cannot load " + files[i].string() + ": " +
+                                 Failure(std::current_exception()));
     }
   }
   return errors;
@@ -267,34 +341,34 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
     Warn(file.string(), 0, "names no project (no Project= or StartupProject= line)");
   }
   for (const ProjectReference& reference : projects) {
-    const auto resolved = resolver_.Resolve(file.parent_path(), reference.path);
+    std::vector<LoadWarning> warnings;
+    const auto resolved = Resolve(file, reference.line, reference.path, "project file", warnings);
+    for (LoadWarning& warning : warnings) {
+      Warn(std::move(warning));
+    }
     if (!resolved) {
-      Warn(file.string(), reference.line, "missing project file '" + reference.path + "'");
       continue;
     }
-    LoadProject(*resolved, file.string(), reference.line);
+    try {
+      LoadProject(*resolved, file.string(), reference.line);
+    } catch (...) {
+      Warn(file.string(), reference.line,
+           "'" + reference.path + "' skipped: " + Failure(std::current_exception()));
+    }
   }
 }
 
 bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
                                 std::int32_t originLine) {
   const std::string where = origin.empty() ? file.string() : origin;
-  FileReader& reader = *readers_.front();
   std::string text;
   std::string error;
-  if (!reader.ReadBytesOf(file, error)) {
+  if (!ReadText(file, text, error)) {
     if (origin.empty()) {
       throw LoadError("cannot read " + file.string() + ": " + error);
     }
     Warn(where, originLine, "cannot read project file '" + file.string() + "': " + error);
     return false;
-  }
-  bytesRead_ += reader.Bytes().size();
-  const TextDecoder* decoder = nullptr;
-  std::size_t replaced = 0;
-  reader.TextOfBytes(text, decoder, replaced);
-  if (auto warning = ReplacedWarning(file, *decoder, replaced)) {
-    warnings_.push_back(std::move(*warning));
   }
   ProjectFile parsed;
   try {
@@ -329,6 +403,12 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
              " holds a \"/\", which no VB name does");
     return false;
   }
+  if (!parsed.name.empty() && !IsVbName(parsed.name)) {
+    Warn(
+        where, originLine,
+        "'" + file.string() + "' skipped: the project's name '" + parsed.name + "' " + kNotAVbName);
+    return false;
+  }
   if (vbe_.Projects()->Find(name)) {
     Warn(where, originLine,
          "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
@@ -343,22 +423,38 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
   constexpr std::size_t kFewFiles = 16;
   host::TaskRunner& tasks = loads.size() < kFewFiles ? sequential_ : tasks_;
   tasks.Run(loads.size(), [&](std::size_t i, std::size_t worker) {
-    loads[i] = ReadComponent(*readers_[worker], file, parsed.components[i]);
+    const ComponentReference& reference = parsed.components[i];
+    try {
+      loads[i] = ReadComponent(*readers_[worker], file, reference);
+    } catch (...) {
+      // Any failure while one file is read becomes its warning: the rest still loads.
+      loads[i] = ComponentLoad{};
+      loads[i].warnings.push_back(
+          LoadWarning{file.string(), reference.line,
+                      "'" + reference.path + "' skipped: " + Failure(std::current_exception())});
+    }
   });
 
   auto project = memory::MakeProject(vbe_, name, parsed.type);
   // The names taken so far: a set, since a project may hold thousands of components.
   std::unordered_set<std::string> names;
+  std::set<fs::path> listed;  // the component files read into the project
   for (std::size_t i = 0; i < loads.size(); ++i) {
     ComponentLoad& load = loads[i];
+    const ComponentReference& reference = parsed.components[i];
+    if (load.resolved && !listed.insert(*load.resolved).second) {
+      // Read twice by the workers, but the IDE would not take it twice.
+      Warn(file.string(), reference.line,
+           "'" + reference.path + "' skipped: the project lists it already");
+      continue;
+    }
     bytesRead_ += load.bytes;
     for (LoadWarning& warning : load.warnings) {
-      warnings_.push_back(std::move(warning));
+      Warn(std::move(warning));
     }
     if (!load.found) {
       continue;
     }
-    const ComponentReference& reference = parsed.components[i];
     if (!names.insert(load.name).second) {
       Warn(file.string(), reference.line,
            "'" + reference.path + "' skipped: a component named " + load.name +
@@ -366,9 +462,13 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
       continue;
     }
     if (load.replaced) {
-      warnings_.push_back(std::move(*load.replaced));
+      Warn(std::move(*load.replaced));
     }
-    memory::AddComponent(vbe_, *project, std::move(load.name), load.type, std::move(load.code), {});
+    const auto component = memory::AddComponent(vbe_, *project, std::move(load.name), load.type,
+                                                std::move(load.code), {});
+    if (load.lines && load.resolved) {
+      sources_.Add(component.get(), ComponentSource{*load.resolved, *load.lines});
+    }
   }
   vbe_.Projects()->Add(project);
   if (keepSameNamedProjects_) {
@@ -399,17 +499,21 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     load.type = reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument;
     return load;
   }
-  const auto resolved = resolver_.Resolve(projectFile.parent_path(), reference.path);
+  const auto resolved = Resolve(projectFile, reference.line, reference.path, "file", load.warnings);
   if (!resolved) {
-    warn("missing file '" + reference.path + "'");
     return load;
   }
+  load.resolved = resolved;
   std::string error;
   if (!reader.ReadBytesOf(*resolved, error)) {
     warn("cannot read '" + reference.path + "': " + error);
     return load;
   }
   load.bytes = reader.Bytes().size();
+  if (IsUtf16(reader.Bytes())) {
+    warn("'" + reference.path + "' skipped: UTF-16 text; VB6 modules are ANSI");
+    return load;
+  }
   std::string_view text = reader.Bytes();
   TextDecoder& decoder = reader.DecoderFor(text);
   // A code page that keeps ASCII leaves the file's structure (its line breaks and keywords) as
@@ -450,6 +554,10 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
          " holds a \"/\", which no VB name does");
     return load;
   }
+  if (!IsVbName(module.name)) {
+    warn("'" + reference.path + "' skipped: its name '" + module.name + "' " + kNotAVbName);
+    return load;
+  }
   CodeStore& store = reader.Store();
   if (decodeFirst || code::IsAscii(code)) {
     load.code = store.Keep(code);
@@ -462,6 +570,7 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
   load.found = true;
   load.name = module.name;
   load.type = module.type;
+  load.lines = SourceLines(module.firstLine, module.hiddenBefore);
   load.replaced = ReplacedWarning(*resolved, decoder, replaced);
   return load;
 }

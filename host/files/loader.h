@@ -3,7 +3,9 @@
 // Loads VB6 projects from disk into the in-memory IDE: a .vbp as one project, a .vbg as the
 // projects it names, each with its components in the file's order.
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/files/code_store.h"
@@ -20,11 +23,19 @@
 #include "host/files/module_file.h"
 #include "host/files/paths.h"
 #include "host/files/project_file.h"
+#include "host/files/source_lines.h"
 #include "host/memory/ide.h"
 #include "host/tasks.h"
 #include "office/container.h"
 
 namespace tessaly::host::files {
+
+// The largest file read, project, group or module. The IDE holds at most 65,534 lines of code
+// in a module, each of at most 1,023 characters after up to 256 blanks: about 84 MB with their
+// line breaks, plus a form's description. A file larger than this cannot be a VB6 file, and
+// refusing it keeps a device or a runaway file from taking all memory (and keeps every line
+// start of a module within 32 bits).
+constexpr std::size_t kLargestFile = std::size_t{128} << 20;
 
 struct LoadOptions {
   std::string encoding = "Windows-1252";  // the ANSI code page of the files (TextDecoder)
@@ -49,10 +60,11 @@ class ProjectLoader {
   ProjectLoader& operator=(const ProjectLoader&) = delete;
 
   // Adds the project of a .vbp, or every project of a .vbg, to the IDE's project collection. A
-  // referenced file that is missing, unreadable or not of its kind becomes a warning and the rest
-  // still loads. An Office document (a zip package or a compound file, told by its first bytes
-  // whatever its extension) adds its VBA project (DocumentLoader). Throws LoadError when the file
-  // itself cannot be read or is none of these.
+  // referenced file that is missing, unreadable, too large, not a regular file or not of its
+  // kind becomes a warning and the rest still loads; so does any other failure while one file
+  // is read, running out of memory included. An Office document (a zip package or a compound
+  // file, told by its first bytes whatever its extension) adds its VBA project (DocumentLoader).
+  // Throws LoadError when the file itself cannot be loaded or is none of these.
   void Load(const std::filesystem::path& file);
 
   // Loads the files in order, as Load one by one would, and returns for each the error that
@@ -64,6 +76,8 @@ class ProjectLoader {
   const std::vector<LoadedDocument>& Documents() const { return documents_.Documents(); }
 
   const std::vector<LoadWarning>& Warnings() const { return warnings_; }
+  // The file and the file lines of every component whose code was read.
+  const ComponentSources& Sources() const { return sources_; }
   // The bytes of every file read so far.
   std::uintmax_t BytesRead() const { return bytesRead_; }
 
@@ -84,7 +98,18 @@ class ProjectLoader {
   // Reads one component file of a project with the worker's reader; touches nothing shared.
   ComponentLoad ReadComponent(FileReader& reader, const std::filesystem::path& projectFile,
                               const ComponentReference& reference);
+  // The file a path in a project or group file names, or nothing with a warning in warnings.
+  std::optional<std::filesystem::path> Resolve(const std::filesystem::path& file, std::int32_t line,
+                                               const std::string& path, const char* what,
+                                               std::vector<LoadWarning>& warnings);
+  // The text of a project or group file, decoded; false with `error` set when it cannot be
+  // read.
+  bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
+  // A problem once, counted when it comes again (the same file and message).
   void Warn(const std::string& file, std::int32_t line, std::string message);
+  void Warn(LoadWarning warning);
+  // What an exception that ended the reading of one file says.
+  static std::string Failure(const std::exception_ptr& exception);
 
   memory::MemoryVbe& vbe_;
   host::SequentialTasks sequential_;
@@ -102,6 +127,9 @@ class ProjectLoader {
   std::set<std::filesystem::path> loadedFiles_;
   std::map<std::string, FirstOfName> sameNames_;
   std::vector<LoadWarning> warnings_;
+  ComponentSources sources_;
+  // Where each problem is in warnings_, by its file and message.
+  std::unordered_map<std::string, std::size_t> warningIndex_;
   std::uintmax_t bytesRead_ = 0;
   DocumentLoader documents_;
   std::vector<office::Container> containersMet_;  // whose first document was read already

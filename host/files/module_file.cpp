@@ -23,10 +23,10 @@ std::string_view NextWord(std::string_view& s) {
   return word;
 }
 
-// Walks a text line by line; a line is given without its LF and a CR before it.
+// Walks a text line by line; a line is given without its line break (CR LF, LF or CR).
 class LineCursor {
  public:
-  explicit LineCursor(std::string_view text) : text_(text) { Read(); }
+  explicit LineCursor(std::string_view text) : text_(text), breaks_(text) { Read(); }
 
   bool AtEnd() const { return offset_ >= text_.size(); }
   std::string_view Line() const { return line_; }
@@ -41,23 +41,13 @@ class LineCursor {
 
  private:
   void Read() {
-    if (AtEnd()) {
-      line_ = {};
-      next_ = offset_;
-      return;
-    }
-    std::size_t end = text_.find('\n', offset_);
-    next_ = end == std::string_view::npos ? text_.size() : end + 1;
-    if (end == std::string_view::npos) {
-      end = text_.size();
-    }
-    line_ = text_.substr(offset_, end - offset_);
-    if (!line_.empty() && line_.back() == '\r') {
-      line_.remove_suffix(1);
-    }
+    const LineEnd end = breaks_.After(offset_);
+    line_ = text_.substr(offset_, end.end - offset_);
+    next_ = end.next;
   }
 
   std::string_view text_;
+  LineBreaks breaks_;
   std::string_view line_;
   std::size_t offset_ = 0;
   std::size_t next_ = 0;
@@ -115,7 +105,15 @@ std::int32_t FormLikeType(ComponentKind kind, std::string_view className, std::i
                               std::string(className) + "')");
 }
 
-// Skips the form description from its top-level Begin line to the line after its End.
+// Whether the rest of a line after its first word is empty or a comment: a description's End
+// and EndProperty stand alone on their lines, unlike "End Sub" and the like in code.
+bool NothingFollows(std::string_view rest) {
+  rest = TrimLeft(rest);
+  return rest.empty() || rest.front() == '\'';
+}
+
+// Skips the form description from its top-level Begin line to the line after its End. A module
+// Attribute line inside it means an End is missing: the description never holds one.
 void SkipDescription(LineCursor& cursor) {
   const std::int32_t begin = cursor.Number();
   int depth = 0;
@@ -124,14 +122,17 @@ void SkipDescription(LineCursor& cursor) {
     const std::string_view word = NextWord(rest);
     if (EqualsIgnoringCase(word, "Begin") || EqualsIgnoringCase(word, "BeginProperty")) {
       ++depth;
-    } else if (EqualsIgnoringCase(word, "End") || EqualsIgnoringCase(word, "EndProperty")) {
+    } else if ((EqualsIgnoringCase(word, "End") || EqualsIgnoringCase(word, "EndProperty")) &&
+               NothingFollows(rest)) {
       if (--depth == 0) {
         cursor.Next();
         return;
       }
+    } else if (EqualsIgnoringCase(word, "Attribute")) {
+      break;
     }
   }
-  throw FormatError(begin, "the description that begins here has no End");
+  throw FormatError(begin, "a Begin without End");
 }
 
 bool IsAttributeLine(std::string_view line) {
@@ -229,7 +230,7 @@ bool MayHoldAttributeLines(std::string_view code) {
     while (start > 0 && (code[start - 1] == ' ' || code[start - 1] == '\t')) {
       --start;
     }
-    if (start == 0 || code[start - 1] == '\n') {
+    if (start == 0 || code[start - 1] == '\n' || code[start - 1] == '\r') {
       return true;
     }
   }
@@ -255,6 +256,8 @@ std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, Modul
   if (!namedByProject && (!named || module.name.empty())) {
     throw FormatError(cursor.Number(), "not " + KindText(kind) + " (it has no Attribute VB_Name)");
   }
+  module.firstLine = cursor.Number();
+  module.hiddenBefore.clear();
   const std::string_view code = text.substr(cursor.Offset());
   if (!MayHoldAttributeLines(code)) {
     return code;
@@ -264,13 +267,17 @@ std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, Modul
   scratch.clear();
   scratch.reserve(code.size());
   bool continued = false;
+  std::int32_t shown = 0;
   for (; !cursor.AtEnd(); cursor.Next()) {
     const std::string_view current = cursor.Line();
     const bool hidden = !continued && IsAttributeLine(current);
     continued = ContinuesOnNextLine(current);
-    if (!hidden) {
+    if (hidden) {
+      module.hiddenBefore.push_back(shown + 1);
+    } else {
       scratch.append(current);
       scratch += "\r\n";
+      ++shown;
     }
   }
   return scratch;

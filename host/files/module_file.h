@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/files/project_file.h"
 
@@ -13,6 +14,10 @@ struct ModuleFile {
   std::string name;       // its VB_Name
   std::int32_t type = 0;  // the component type number
   std::string code;       // the code as the code pane shows it
+  // Where the code stands in the file: the file line of its first line, and for each member
+  // Attribute line hidden inside it the code line that follows (SourceLines).
+  std::int32_t firstLine = 1;
+  std::vector<std::int32_t> hiddenBefore;
 };
 
 // Reads the decoded text of a component file of the given kind (not RelatedDoc or ResFile).

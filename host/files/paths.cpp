@@ -20,7 +20,8 @@ std::string Utf8Of(const fs::path& path) {
 std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
                                               std::string_view windowsPath) {
   if (windowsPath.empty() || (windowsPath.size() >= 2 && windowsPath[1] == ':') ||
-      windowsPath.front() == '\\' || windowsPath.front() == '/') {
+      windowsPath.front() == '\\' || windowsPath.front() == '/' ||
+      windowsPath.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
   fs::path current = directory.empty() ? fs::path(".") : directory;
@@ -43,7 +44,9 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     }
     std::error_code error;
     const fs::path element = PathFromUtf8(part);
-    if (fs::exists(current / element, error)) {
+    // An entry that cannot be looked at (a loop of symbolic links) is there all the same: its
+    // reader names the cause.
+    if (fs::exists(current / element, error) || error) {
       current /= element;
       seen = true;
       continue;
@@ -64,7 +67,7 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     current /= PathFromUtf8(*found);
   }
   std::error_code error;
-  if (!seen && !fs::exists(current, error)) {
+  if (!seen && !fs::exists(current, error) && !error) {
     return std::nullopt;
   }
   return current.lexically_normal();

@@ -22,7 +22,7 @@ std::string Utf8Of(const std::filesystem::path& path);
 class PathResolver {
  public:
   // The existing file or directory, or nothing when there is none (also for a path with a drive
-  // letter or a network share, which has no place here).
+  // letter or a network share, which has no place here, and for one holding a NUL byte).
   std::optional<std::filesystem::path> Resolve(const std::filesystem::path& directory,
                                                std::string_view windowsPath);
 

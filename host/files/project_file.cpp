@@ -35,18 +35,11 @@ constexpr KeyKind kComponentKeys[] = {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t end = text.find('\n', begin);
-    if (end == std::string_view::npos) {
-      end = text.size();
-    }
-    std::string_view line = text.substr(begin, end - begin);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    lines.push_back(line);
-    begin = end + 1;
+  LineBreaks breaks(text);
+  for (std::size_t begin = 0; begin < text.size();) {
+    const LineEnd line = breaks.After(begin);
+    lines.push_back(text.substr(begin, line.end - begin));
+    begin = line.next;
   }
   return lines;
 }

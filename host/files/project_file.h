@@ -70,7 +70,7 @@ struct ProjectReference {
 // when the first line is not "VBGROUP".
 std::vector<ProjectReference> ParseGroupFile(std::string_view text);
 
-// The text split into lines at LF, each without its line break (and a CR before it).
+// The text split into lines at CR LF, LF or CR, each without its line break.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
 }  // namespace tessaly::host::files

@@ -4,8 +4,11 @@
 // are ASCII and compared without letter case, and whose values are padded with blanks and tabs.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "code/characters.h"
 
 namespace tessaly::host::files {
 
@@ -52,6 +55,86 @@ inline std::string_view Trim(std::string_view s) {
     s.remove_suffix(1);
   }
   return s;
+}
+
+// Where a line ends and the next one starts.
+struct LineEnd {
+  std::size_t end;   // the line's last byte + 1, before its line break
+  std::size_t next;  // the start of the next line, or the text's size
+};
+
+// Finds the line breaks of a text from its start on: lines end at CR LF, at a bare LF or at a
+// bare CR (files from old Macintosh editors), as the code pane reads them. The next LF and the
+// next CR are each looked for once, so a text with only one kind is still read in one pass.
+class LineBreaks {
+ public:
+  explicit LineBreaks(std::string_view text)
+      : text_(text), lf_(text.find('\n')), cr_(text.find('\r')) {}
+
+  // The end of the line that starts at `from`, which never goes back between calls.
+  LineEnd After(std::size_t from) {
+    Update(lf_, '\n', from);
+    Update(cr_, '\r', from);
+    const std::size_t end = lf_ < cr_ ? lf_ : cr_;
+    if (end == std::string_view::npos) {
+      return {text_.size(), text_.size()};
+    }
+    if (end == cr_ && cr_ + 1 == lf_) {
+      return {cr_, lf_ + 1};
+    }
+    return {end, end + 1};
+  }
+
+ private:
+  void Update(std::size_t& at, char c, std::size_t from) const {
+    if (at != std::string_view::npos && at < from) {
+      at = text_.find(c, from);
+    }
+  }
+
+  std::string_view text_;
+  std::size_t lf_;  // the next LF at or after the last line's start, or npos
+  std::size_t cr_;  // the same for CR
+};
+
+// Whether a name is one that VB gives a project or a component: a letter first, then letters,
+// digits and "_". Letters outside ASCII are those of any code page (see IsWordCharacter).
+inline bool IsVbName(std::string_view name) {
+  if (name.empty()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < name.size();) {
+    const code::DecodedChar c = code::DecodeChar(name, i);
+    const bool digitOrLine = (c.code >= '0' && c.code <= '9') || c.code == '_';
+    if (!code::IsWordCharacter(c.code) || (i == 0 && digitOrLine)) {
+      return false;
+    }
+    i = c.next;
+  }
+  return true;
+}
+
+// The UTF-8 text with its control characters written out, so that text from a file cannot
+// move the cursor or recolour a terminal when it is shown: the C0 controls and DEL as "\xNN",
+// the C1 controls as "\uNNNN".
+inline std::string EscapeControls(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    char code[8];
+    if (b < 0x20 || b == 0x7F) {
+      std::snprintf(code, sizeof code, "\\x%02X", b);
+      escaped += code;
+    } else if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+      std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned char>(text[++i]));
+      escaped += code;
+    } else {
+      escaped += text[i];
+    }
+  }
+  return escaped;
 }
 
 }  // namespace tessaly::host::files

@@ -1,6 +1,10 @@
 #include "tools/find/arguments.h"
 
-#include <charconv>
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <map>
 
 #include "code/utf8.h"
 
@@ -20,32 +24,59 @@ std::string UsageText() {
          "  -P, --procedures       group hits under their procedures\n"
          "  -e, --encoding NAME    the files' ANSI code page (default Windows-1252; also\n"
          "                         Shift-JIS, GBK, Big5, UTF-8 or any name iconv knows)\n"
+         "      --code             only hits outside comments and string literals\n"
+         "      --comments         only hits in comments\n"
+         "      --strings          only hits inside string literals\n"
+         "      --designers        also search the forms' property values (Caption, Text, ...)\n"
          "  -j, --threads N        load and search on N threads (default: one per core)\n"
-         "      --max-hits N       stop after N hits, keeping them (default 1000000)\n"
-         "      --json             print the whole tree as JSON\n"
+         "      --max-hits N       stop after N hits, keeping them and saying so\n"
+         "                         (default 1000000)\n"
+         "      --json             print the whole tree as JSON, with file paths and lines\n"
          "      --outline          print every node with its key, picture, tag and colour\n"
+         "      --vimgrep          print path:line:column:text, one hit a line\n"
+         "      --count            print the hits of each component and in all\n"
+         "  -l, --files-with-matches  print the path of each file with a hit\n"
+         "  -A, -B, -C N           N lines of code after, before, around each hit\n"
+         "      --color WHEN       colour the tree: auto (on a terminal), always, never;\n"
+         "                         NO_COLOR in the environment turns auto off\n"
+         "      --baseline FILE    exit 1 and print the hits that FILE does not hold\n"
+         "      --write-baseline FILE  save the hits to FILE\n"
          "      --export DIR       search nothing: write each document's modules as stored\n"
          "                         (attribute lines, code page) to DIR/<document>/, as .bas,\n"
          "                         .cls or .frm (a form's code only, not its designer)\n"
          "  -h, --help             print this help\n"
          "\n"
-         "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n"
-         "Warnings about the projects' files go to standard error. Projects that share a name\n"
-         "are all searched, each shown with its project file: \"Project1 (a\\Project1.vbp)\".\n";
+         "Examples:\n"
+         "  tessaly-find -w -P Balance examples/Sample.vbg\n"
+         "  tessaly-find --vimgrep --code Owner examples/Sample.vbg\n"
+         "  tessaly-find --baseline known.txt \"On Error Resume Next\" App.vbg\n"
+         "\n"
+         "Exit status: 0 when something was found, 1 when nothing was, 2 on an error (a file\n"
+         "given that cannot be loaded, or results that cannot be written); with --baseline, 1\n"
+         "when there are new hits and 0 when there are none. Warnings about the projects' files\n"
+         "go to standard error. Projects that share a name are all searched, each shown with\n"
+         "its project file: \"Project1 (a\\Project1.vbp)\".\n"
+         "See tessaly-find(1) for more.\n";
 }
 
 namespace {
 
-// A whole number from 1 to most, for the option named.
-long long CountOf(const std::string& option, const std::string& text, long long most) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
-      value > most) {
-    throw UsageError("option " + option + " needs a whole number from 1 to " +
-                     std::to_string(most) + ", not '" + text + "'");
+// Several flags that each set the same value; at most one may be given.
+template <typename Value>
+void AddChoice(CLI::App& app, Value& target,
+               const std::vector<std::pair<std::string, Value>>& flags) {
+  std::vector<CLI::Option*> options;
+  options.reserve(flags.size());
+  for (const auto& [names, value] : flags) {
+    options.push_back(app.add_flag_callback(names, [&target, value = value] { target = value; }));
   }
-  return value;
+  for (CLI::Option* a : options) {
+    for (CLI::Option* b : options) {
+      if (a != b) {
+        a->excludes(b);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -53,61 +84,61 @@ long long CountOf(const std::string& option, const std::string& text, long long 
 FindArguments ParseArguments(const std::vector<std::string>& arguments) {
   FindArguments parsed;
   std::vector<std::string> operands;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "-w" || arg == "--whole-word") {
-      parsed.options.find.wholeWord = true;
-    } else if (arg == "-c" || arg == "--match-case") {
-      parsed.options.find.matchCase = true;
-    } else if (arg == "-p" || arg == "--pattern") {
-      parsed.options.find.patternSearch = true;
-    } else if (arg == "-P" || arg == "--procedures") {
-      parsed.options.showProcedures = true;
-    } else if (arg == "--json") {
-      parsed.format = OutputFormat::Json;
-    } else if (arg == "--outline") {
-      parsed.format = OutputFormat::Outline;
-    } else if (arg == "-h" || arg == "--help") {
-      parsed.help = true;
-    } else if (arg == "-e" || arg == "--encoding") {
-      if (i + 1 == arguments.size()) {
-        throw UsageError("option " + arg + " needs a code page name");
-      }
-      parsed.encoding = arguments[++i];
-    } else if (arg.rfind("--encoding=", 0) == 0) {
-      parsed.encoding = arg.substr(11);
-    } else if (arg == "-j" || arg == "--threads" || arg == "--max-hits") {
-      if (i + 1 == arguments.size()) {
-        throw UsageError("option " + arg + " needs a number");
-      }
-      const std::string& value = arguments[++i];
-      if (arg == "--max-hits") {
-        parsed.maxHits = static_cast<std::int32_t>(CountOf(arg, value, INT32_MAX));
-      } else {
-        parsed.threads = static_cast<std::size_t>(CountOf(arg, value, kMostThreads));
-      }
-    } else if (arg.rfind("--threads=", 0) == 0) {
-      parsed.threads = static_cast<std::size_t>(CountOf("--threads", arg.substr(10), kMostThreads));
-    } else if (arg.rfind("--max-hits=", 0) == 0) {
-      parsed.maxHits = static_cast<std::int32_t>(CountOf("--max-hits", arg.substr(11), INT32_MAX));
-    } else if (arg == "--export") {
-      if (i + 1 == arguments.size()) {
-        throw UsageError("option " + arg + " needs a directory");
-      }
-      parsed.exportDir = arguments[++i];
-    } else if (arg.rfind("--export=", 0) == 0) {
-      parsed.exportDir = arg.substr(9);
-    } else {
-      throw UsageError("unknown option " + arg);
+  int context = -1;
+
+  CLI::App app("tessaly-find");
+  app.set_help_flag();
+  app.add_flag("-h,--help", parsed.help);
+  app.add_flag("-w,--whole-word", parsed.options.find.wholeWord);
+  app.add_flag("-c,--match-case", parsed.options.find.matchCase);
+  app.add_flag("-p,--pattern", parsed.options.find.patternSearch);
+  app.add_flag("-P,--procedures", parsed.options.showProcedures);
+  app.add_option("-e,--encoding", parsed.encoding);
+  AddChoice<OutputFormat>(app, parsed.format,
+                          {{"--json", OutputFormat::Json},
+                           {"--outline", OutputFormat::Outline},
+                           {"--vimgrep", OutputFormat::Vimgrep},
+                           {"--count", OutputFormat::Count},
+                           {"-l,--files-with-matches", OutputFormat::FilesWithMatches}});
+  AddChoice<HitFilter>(app, parsed.filter,
+                       {{"--code", HitFilter::Code},
+                        {"--comments", HitFilter::Comments},
+                        {"--strings", HitFilter::Strings}});
+  app.add_flag("--designers", parsed.designers);
+  const std::map<std::string, ColorMode> colors{
+      {"auto", ColorMode::Auto}, {"always", ColorMode::Always}, {"never", ColorMode::Never}};
+  std::string color = "auto";
+  app.add_option("--color", color)->check(CLI::IsMember({"auto", "always", "never"}));
+  app.add_option("-A,--after-context", parsed.linesAfter)->check(CLI::NonNegativeNumber);
+  app.add_option("-B,--before-context", parsed.linesBefore)->check(CLI::NonNegativeNumber);
+  app.add_option("-C,--context", context)->check(CLI::NonNegativeNumber);
+  app.add_option("--baseline", parsed.baseline);
+  app.add_option("--write-baseline", parsed.writeBaseline);
+  app.add_option("--export", parsed.exportDir);
+  app.add_option("-j,--threads", parsed.threads)->check(CLI::Range(std::size_t{1}, kMostThreads));
+  app.add_option("--max-hits", parsed.maxHits)
+      ->check(CLI::Range(std::int32_t{1}, std::numeric_limits<std::int32_t>::max()));
+  // The operands are what CLI11 does not take, as they are (an operand of its own would be split
+  // when it looks like a list, "[a,b]"); everything after "--" is one.
+  app.allow_extras();
+  const auto optionsEnd = std::find(arguments.begin(), arguments.end(), "--");
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(std::make_reverse_iterator(optionsEnd), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    throw UsageError(e.what());
+  }
+  operands = app.remaining();
+  for (const std::string& operand : operands) {
+    if (operand.size() >= 2 && operand[0] == '-') {
+      throw UsageError("unknown option " + operand);
     }
   }
+  if (optionsEnd != arguments.end()) {
+    operands.insert(operands.end(), optionsEnd + 1, arguments.end());
+  }
+  parsed.color = colors.at(color);
   if (parsed.help) {
     return parsed;
   }
@@ -117,6 +148,14 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
       throw UsageError("no document given to export");
     }
     return parsed;
+  }
+  if (context >= 0) {
+    if (app.count("-A") == 0) {
+      parsed.linesAfter = context;
+    }
+    if (app.count("-B") == 0) {
+      parsed.linesBefore = context;
+    }
   }
   if (operands.empty()) {
     throw UsageError("no search text given");

@@ -1,15 +1,32 @@
 #include "tools/find/find_tool.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
+#include "code/vb_lexer.h"
 #include "host/error.h"
+#include "host/files/encoding.h"
+#include "host/files/file_system.h"
 #include "host/files/loader.h"
+#include "host/files/paths.h"
+#include "host/files/text.h"
 #include "host/memory/ide.h"
 #include "host/platform.h"
+#include "search/keys.h"
 #include "search/search_projects.h"
+#include "search/tables.h"
 #include "search/tree_outline.h"
+#include "tools/find/baseline.h"
+#include "tools/find/designer_search.h"
 #include "tools/find/document_export.h"
+#include "tools/find/hit_filter.h"
+#include "tools/find/hit_output.h"
+#include "tools/find/hit_places.h"
 #include "tools/find/thread_pool.h"
 #include "tools/find/tree_output.h"
 
@@ -36,13 +53,155 @@ class ConsolePlatform : public host::Platform {
   std::ostream& err_;
 };
 
+// Keeps the hits that start in the part of the line that the filter asks for.
+HitTest PartFilter(HitFilter filter, HitLocator& locator) {
+  const code::CodePart wanted = filter == HitFilter::Comments  ? code::CodePart::Comment
+                                : filter == HitFilter::Strings ? code::CodePart::String
+                                                               : code::CodePart::Code;
+  // One lexer for the component being read; hits come component by component, in line order.
+  auto lexer = std::make_shared<std::optional<code::ModuleLexer>>();
+  auto lexed = std::make_shared<const host::memory::MemoryComponent*>(nullptr);
+  return [wanted, &locator, lexer, lexed](const search::Node& hit) {
+    const search::HitKeyFields key = search::ReadHitKey(hit.Key());
+    host::memory::MemoryComponent* component = locator.Component(key.project, key.component);
+    if (component == nullptr || !component->Module()) {
+      return false;
+    }
+    if (*lexed != component) {
+      *lexed = component;
+      lexer->emplace(component->Module()->Text());
+    }
+    return (*lexer)->PartAt(key.position.startLine, key.position.startColumn) == wanted;
+  };
+}
+
+// Whether a component type has a form description: forms, MDI forms, MSForms and other
+// designers, property pages, user controls and user documents.
+bool HasDescription(std::int32_t type) {
+  switch (type) {
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The hits in the form descriptions of the components, read again from their files.
+ExtraHits DesignerHits(const FindArguments& arguments, const host::files::ComponentSources& sources,
+                       std::ostream& err) {
+  auto searcher = std::make_shared<code::LineSearcher>(arguments.text, arguments.options.find);
+  auto decoder = std::make_shared<host::files::TextDecoder>(arguments.encoding);
+  return [searcher, decoder, &sources, &err](host::memory::MemoryProject& project,
+                                             host::memory::MemoryComponent& component) {
+    std::vector<ExtraHit> extra;
+    const host::files::ComponentSource* source = sources.Find(&component);
+    if (source == nullptr || !HasDescription(component.Type())) {
+      return extra;
+    }
+    std::string bytes;
+    std::string error;
+    if (!host::files::ReadFileBytes(source->file, host::files::kLargestFile, bytes, error)) {
+      err << kPrefix << "warning: cannot read " << host::files::Utf8Of(source->file) << ": "
+          << error << '\n';
+      return extra;
+    }
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    const std::string text = std::string_view(bytes).substr(0, 3) == kUtf8Mark
+                                 ? bytes.substr(3)
+                                 : decoder->Decode(bytes);
+    const std::string componentKey =
+        search::ComponentKey(project.StoredName(), component.StoredName());
+    for (const DesignerHit& hit : SearchDescription(text, *searcher)) {
+      extra.push_back(
+          ExtraHit{DesignerHitKey(componentKey, hit.line, hit.startColumn, hit.endColumn),
+                   hit.control + " > " + hit.property + " = " + hit.value,
+                   std::string(search::kImageCode), std::string(kTagDesigner)});
+    }
+    return extra;
+  };
+}
+
+bool UseColor(ColorMode mode, const Console& console) {
+  switch (mode) {
+    case ColorMode::Always:
+      return true;
+    case ColorMode::Never:
+      return false;
+    case ColorMode::Auto:
+      break;
+  }
+  return console.outIsTerminal && !console.noColor;
+}
+
+void WriteOutput(const FindArguments& arguments, const Console& console,
+                 const search::ResultTree& tree, HitLocator& locator, std::ostream& out) {
+  switch (arguments.format) {
+    case OutputFormat::Tree: {
+      const TreeLook look{UseColor(arguments.color, console), arguments.linesBefore,
+                          arguments.linesAfter};
+      if (look.color || look.linesBefore > 0 || look.linesAfter > 0) {
+        WriteStyledTree(tree, look, locator, out);
+      } else {
+        WriteTree(tree, out);
+      }
+      break;
+    }
+    case OutputFormat::Outline:
+      out << search::RenderOutline(tree);
+      break;
+    case OutputFormat::Json:
+      WriteJson(tree, locator, out);
+      break;
+    case OutputFormat::Vimgrep:
+      WriteVimgrep(tree, locator, out);
+      break;
+    case OutputFormat::Count:
+      WriteCounts(tree, out);
+      break;
+    case OutputFormat::FilesWithMatches:
+      WriteFilesWithMatches(tree, locator, out);
+      break;
+  }
+}
+
+// Compares the hits with a baseline and prints the new ones, and saves them as a baseline;
+// returns the exit status. With a baseline to compare with it is the gate's: 1 when there are new
+// hits, 0 when there are none.
+int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, HitLocator& locator,
+                std::ostream& out, std::ostream& err) {
+  const std::vector<KeyedHit> hits = KeyHits(tree, locator);
+  int status = hits.empty() ? kNotFound : kFound;
+  if (!arguments.baseline.empty()) {
+    const std::vector<KeyedHit> fresh =
+        Baseline::Load(host::files::PathFromUtf8(arguments.baseline)).NewHits(hits);
+    for (const KeyedHit& hit : fresh) {
+      WriteVimgrepLine(*hit.node, locator, out);
+    }
+    if (!fresh.empty()) {
+      err << kPrefix << fresh.size() << " new hit(s) that " << arguments.baseline
+          << " does not hold\n";
+    }
+    status = fresh.empty() ? kNoNewHits : kNewHits;
+  }
+  if (!arguments.writeBaseline.empty()) {
+    Baseline(hits).Save(host::files::PathFromUtf8(arguments.writeBaseline));
+  }
+  return status;
+}
+
 }  // namespace
 
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
-            FindResults* keep) {
+            const Console& console, FindResults* results) {
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
-  auto tree = std::make_unique<search::ResultTree>();
   ThreadPool pool(arguments.threads);
+  std::optional<host::files::ProjectLoader> loader;
   bool failed = false;
   const bool exporting = !arguments.exportDir.empty();
   try {
@@ -50,33 +209,42 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     host::files::LoadOptions options{
         .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = &pool};
     options.keepDocumentSources = exporting;
-    host::files::ProjectLoader loader(*vbe, options);
-    const std::vector<std::filesystem::path> files(arguments.files.begin(), arguments.files.end());
-    for (const std::string& error : loader.LoadAll(files)) {
+    loader.emplace(*vbe, options);
+    std::vector<std::filesystem::path> files;
+    files.reserve(arguments.files.size());
+    for (const std::string& file : arguments.files) {
+      files.push_back(host::files::PathFromUtf8(file));
+    }
+    for (const std::string& error : loader->LoadAll(files)) {
       if (!error.empty()) {
         err << kPrefix << error << '\n';
         failed = true;
       }
     }
-    for (const auto& warning : loader.Warnings()) {
+    for (const auto& warning : loader->Warnings()) {
       err << kPrefix << "warning: " << warning.Text() << '\n';
     }
     if (exporting) {
-      const bool written = ExportDocuments(loader.Documents(), arguments.exportDir, err);
+      const bool written = ExportDocuments(loader->Documents(), arguments.exportDir, err);
       return written && !failed ? kFound : kError;
     }
   } catch (const std::invalid_argument& e) {
-    err << kPrefix << e.what() << '\n';
+    err << kPrefix << host::files::EscapeControls(e.what()) << '\n';
+    return kError;
+  }
+  if (failed && vbe->Projects()->All().empty()) {
+    // No tree: "Search String Not Found" would claim a search that never ran.
     return kError;
   }
 
   ConsolePlatform platform(err);
+  auto searched = std::make_unique<search::ResultTree>();
   search::SearchOutcome outcome;
   try {
-    outcome = search::ProjectSearch(arguments.text, *tree, platform)
+    outcome = search::ProjectSearch(arguments.text, *searched, platform)
                   .Run(arguments.options, vbe, search::SearchLimits{arguments.maxHits, &pool});
   } catch (const host::HostError& e) {
-    err << kPrefix << e.Description() << '\n';
+    err << kPrefix << host::files::EscapeControls(e.Description()) << '\n';
     return kError;
   }
   if (outcome.limitReached) {
@@ -84,42 +252,74 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
         << " hits (--max-hits); there are more, which are not shown\n";
   }
 
-  switch (arguments.format) {
-    case OutputFormat::Tree:
-      WriteTree(*tree, out);
-      break;
-    case OutputFormat::Outline:
-      out << search::RenderOutline(*tree);
-      break;
-    case OutputFormat::Json:
-      WriteJson(*tree, out);
-      break;
+  std::error_code noDirectory;
+  HitLocator locator(*vbe, loader->Sources(), loader->Documents(),
+                     std::filesystem::current_path(noDirectory));
+  auto filtered = std::make_unique<search::ResultTree>();
+  const search::ResultTree* tree = searched.get();
+  std::int64_t hits = outcome.hits;
+  if (arguments.filter != HitFilter::All || arguments.designers) {
+    const HitTest keep = arguments.filter == HitFilter::All
+                             ? HitTest([](const search::Node&) { return true; })
+                             : PartFilter(arguments.filter, locator);
+    const ExtraHits extras =
+        arguments.designers ? DesignerHits(arguments, loader->Sources(), err) : ExtraHits();
+    hits = CopyHits(*searched, *vbe, keep, extras, *filtered);
+    tree = filtered.get();
+  }
+
+  int status = hits > 0 ? kFound : kNotFound;
+  errno = 0;  // so that a failed write's cause is known (FindMain reports it)
+  try {
+    if (!arguments.baseline.empty() || !arguments.writeBaseline.empty()) {
+      status = RunBaseline(arguments, *tree, locator, out, err);
+    }
+    if (arguments.baseline.empty()) {
+      WriteOutput(arguments, console, *tree, locator, out);
+    }
+  } catch (const std::runtime_error& e) {
+    err << kPrefix << host::files::EscapeControls(e.what()) << '\n';
+    return kError;
   }
   out.flush();
-  if (keep != nullptr) {
-    keep->vbe = std::move(vbe);
-    keep->tree = std::move(tree);
+  if (results != nullptr) {
+    results->vbe = std::move(vbe);
+    results->tree = std::move(searched);
+    results->filtered = std::move(filtered);
   }
   if (failed) {
     return kError;
   }
-  return outcome.hits > 0 ? kFound : kNotFound;
+  return status;
 }
 
 int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-             FindResults* keep) {
+             const Console& console, FindResults* results) {
   FindArguments parsed;
   try {
     parsed = ParseArguments(arguments);
   } catch (const UsageError& e) {
-    err << kPrefix << e.what() << "\nTry 'tessaly-find --help' for more information.\n";
+    err << kPrefix << host::files::EscapeControls(e.what())
+        << "\nTry 'tessaly-find --help' for more information.\n";
     return kError;
   }
+  int status = kFound;
   if (parsed.help) {
+    errno = 0;
     out << UsageText();
-    return kFound;
+  } else {
+    status = RunFind(parsed, out, err, console, results);
   }
-  return RunFind(parsed, out, err, keep);
+  out.flush();
+  if (!out) {
+    // A full disk or a closed output: the results are lost, which is no success. (A reader that
+    // went away, as `| head -1` does, ends the program by SIGPIPE before this.)
+    const int cause = errno;
+    err << kPrefix << "cannot write the results"
+        << (cause != 0 ? std::string(": ") + std::strerror(cause) : std::string()) << '\n';
+    return kError;
+  }
+  return status;
 }
 
 }  // namespace tessaly::tools

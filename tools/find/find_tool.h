@@ -15,12 +15,22 @@ namespace tessaly::tools {
 constexpr int kFound = 0;
 constexpr int kNotFound = 1;
 constexpr int kError = 2;
+// With --baseline, as a CI gate: failure when there are hits the baseline does not hold.
+constexpr int kNoNewHits = 0;
+constexpr int kNewHits = 1;
+
+// What the program knows of where it runs.
+struct Console {
+  bool outIsTerminal = false;  // standard output is a terminal
+  bool noColor = false;        // NO_COLOR is set and not empty
+};
 
 // What a run loaded and found, handed to a caller that ends the process at once: taking a large
 // tree apart node by node costs time that nobody waits for.
 struct FindResults {
   std::shared_ptr<host::memory::MemoryVbe> vbe;
   std::unique_ptr<search::ResultTree> tree;
+  std::unique_ptr<search::ResultTree> filtered;  // the hits that a filter kept
 };
 
 // Loads the projects, runs the tool window's search over them into a result tree of its own, and
@@ -29,13 +39,13 @@ struct FindResults {
 // others are still searched. The files are read and the modules searched on the number of
 // threads asked for; the tree is the same for any number. With an export directory it searches
 // nothing: it writes the modules of the documents (ExportDocuments) and returns kFound, or
-// kError when a file could not be loaded or written. With `keep`, the projects and the tree are
-// moved there instead of being freed.
+// kError when a file could not be loaded or written. With `results`, the projects and the trees
+// are moved there instead of being freed.
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
-            FindResults* keep = nullptr);
+            const Console& console = {}, FindResults* results = nullptr);
 
 // The whole program: the arguments after the program name, then RunFind.
 int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-             FindResults* keep = nullptr);
+             const Console& console = {}, FindResults* results = nullptr);
 
 }  // namespace tessaly::tools

@@ -1,7 +1,5 @@
 #include "tools/find/tree_output.h"
 
-#include <charconv>
-#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -14,7 +12,7 @@ namespace tessaly::tools {
 namespace {
 
 bool IsHit(const search::Node& node) {
-  return node.Tag() == search::kTagCode;
+  return IsHitNode(node);
 }
 
 // Text written in pieces to a stream through a buffer that is handed on whenever it has grown,
@@ -35,11 +33,6 @@ class Sink {
     return *this;
   }
   void append(std::size_t count, char c) { buffer_.append(count, c); }
-  void AppendNumber(std::int32_t value) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    buffer_.append(digits, static_cast<std::size_t>(end - digits));
-  }
   // Called between nodes.
   void MaybeFlush() {
     if (buffer_.size() >= kChunk) {
@@ -101,11 +94,8 @@ void AppendTreeLines(Sink& out, const search::Node* node, int depth) {
   for (; node != nullptr; node = node->Next()) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     if (IsHit(*node)) {
-      const host::FindRange at = search::ReadHitPosition(node->Key());
-      out.AppendNumber(at.startLine);
-      out += ':';
-      out.AppendNumber(at.startColumn);
-      out += ": ";
+      const host::FindRange at = HitFieldsOf(*node).position;
+      out += std::to_string(at.startLine) + ":" + std::to_string(at.startColumn) + ": ";
     }
     out += node->Text();
     out += '\n';
@@ -114,7 +104,7 @@ void AppendTreeLines(Sink& out, const search::Node* node, int depth) {
   }
 }
 
-void AppendJsonNodes(Sink& out, const search::Node* node, int depth) {
+void AppendJsonNodes(Sink& out, HitLocator& locator, const search::Node* node, int depth) {
   const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
   out += "[";
   bool first = true;
@@ -122,7 +112,7 @@ void AppendJsonNodes(Sink& out, const search::Node* node, int depth) {
     out += first ? "\n" : ",\n";
     first = false;
     out += indent + "  {\"kind\": ";
-    AppendJsonString(out, search::NodeKind(*node));
+    AppendJsonString(out, IsDesignerHit(*node) ? std::string("designer") : search::NodeKind(*node));
     out += ", \"key\": ";
     AppendJsonOptional(out, node->HasKey(), node->Key());
     out += ", \"text\": ";
@@ -134,18 +124,35 @@ void AppendJsonNodes(Sink& out, const search::Node* node, int depth) {
     out += ", \"color\": ";
     AppendJsonOptional(out, node->ForeColor().has_value(),
                        search::ColorText(node->ForeColor().value_or(0)));
-    if (IsHit(*node)) {
-      const host::FindRange at = search::ReadHitPosition(node->Key());
+    if (IsDesignerHit(*node)) {
+      const HitPlace place = locator.Locate(*node);
+      out += ", \"path\": ";
+      AppendJsonOptional(out, !place.path.empty(), place.path);
+      out += ", \"fileLine\": " + std::to_string(place.fileLine) +
+             ", \"fileColumn\": " + std::to_string(place.key.position.startColumn) +
+             ", \"fileEndLine\": " + std::to_string(place.fileEndLine) +
+             ", \"fileEndColumn\": " + std::to_string(place.key.position.endColumn);
+    } else if (IsHit(*node)) {
+      const host::FindRange at = search::ReadHitKey(node->Key()).position;
       out += ", \"startLine\": " + std::to_string(at.startLine) +
              ", \"startColumn\": " + std::to_string(at.startColumn) +
              ", \"endLine\": " + std::to_string(at.endLine) +
              ", \"endColumn\": " + std::to_string(at.endColumn);
+      const HitPlace place = locator.Locate(*node);
+      const bool known = !place.path.empty() && place.linesInFile;
+      out += ", \"path\": ";
+      AppendJsonOptional(out, !place.path.empty(), place.path);
+      auto number = [known](std::int32_t value) { return known ? std::to_string(value) : "null"; };
+      out += ", \"fileLine\": " + number(place.fileLine) +
+             ", \"fileColumn\": " + number(at.startColumn) +
+             ", \"fileEndLine\": " + number(place.fileEndLine) +
+             ", \"fileEndColumn\": " + number(at.endColumn);
     }
     out += ", \"children\": ";
     if (node->Child() == nullptr) {
       out += "[]";
     } else {
-      AppendJsonNodes(out, node->Child(), depth + 2);
+      AppendJsonNodes(out, locator, node->Child(), depth + 2);
     }
     out += "}";
     out.MaybeFlush();
@@ -168,13 +175,13 @@ void WriteTree(const search::ResultTree& tree, std::ostream& stream) {
   AppendTreeLines(out, tree.Root(), 0);
 }
 
-void WriteJson(const search::ResultTree& tree, std::ostream& stream) {
+void WriteJson(const search::ResultTree& tree, HitLocator& locator, std::ostream& stream) {
   Sink out(stream);
   out += "{\"summary\": ";
   AppendJsonOptional(out, tree.Root() != nullptr,
                      tree.Root() != nullptr ? tree.Root()->Text() : std::string());
   out += ", \"hits\": " + std::to_string(CountHits(tree)) + ", \"nodes\": ";
-  AppendJsonNodes(out, tree.Root(), 0);
+  AppendJsonNodes(out, locator, tree.Root(), 0);
   out += "}\n";
 }
 

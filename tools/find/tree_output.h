@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "search/result_tree.h"
+#include "tools/find/hit_places.h"
 
 namespace tessaly::tools {
 
@@ -12,8 +13,10 @@ void WriteTree(const search::ResultTree& tree, std::ostream& out);
 
 // The whole result tree as JSON: {"summary": ..., "hits": N, "nodes": [...]}, each node with
 // kind, key, text, image, tag, color (0xBBGGRR text or null) and children; a hit node also
-// with its four positions as the search reported them.
-void WriteJson(const search::ResultTree& tree, std::ostream& out);
+// with its four positions as the search reported them, and where the match stands in its file:
+// "path", "fileLine", "fileColumn", "fileEndLine", "fileEndColumn" (null when not read from a
+// file; the columns, in characters, are the pane's, the line's text being the same).
+void WriteJson(const search::ResultTree& tree, HitLocator& locator, std::ostream& out);
 
 // The number of hit nodes in the tree.
 long long CountHits(const search::ResultTree& tree);

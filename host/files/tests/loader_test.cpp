@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/files/tests/loaded.h"
 #include "host/files/tests/temp_dir.h"
 
 namespace tessaly::host::files {
@@ -16,28 +17,6 @@ std::string Module(const std::string& name, const std::string& code) {
 std::string Form(const std::string& name, const std::string& className, const std::string& code) {
   return "VERSION 5.00\r\nBegin " + className + " " + name + "\r\n   Caption = \"x\"\r\nEnd\r\n" +
          "Attribute VB_Name = \"" + name + "\"\r\n" + code;
-}
-
-struct Loaded {
-  std::shared_ptr<memory::MemoryVbe> vbe = std::make_shared<memory::MemoryVbe>();
-  std::vector<std::string> warnings;
-};
-
-Loaded LoadAll(const std::vector<std::filesystem::path>& files, const LoadOptions& options) {
-  Loaded loaded;
-  ProjectLoader loader(*loaded.vbe, options);
-  for (const auto& file : files) {
-    loader.Load(file);
-  }
-  for (const auto& warning : loader.Warnings()) {
-    loaded.warnings.push_back(warning.Text());
-  }
-  return loaded;
-}
-
-Loaded Load(const std::filesystem::path& file, const std::string& encoding = "Windows-1252",
-            TaskRunner* tasks = nullptr) {
-  return LoadAll({file}, LoadOptions{.encoding = encoding, .tasks = tasks});
 }
 
 std::vector<std::string> ProjectNames(memory::MemoryVbe& vbe) {

@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sstream>
+#include <streambuf>
+
+#include "host/files/tests/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "finder/udui.h"
 #include "host/files/loader.h"
@@ -19,6 +27,19 @@ namespace tessaly::tools {
 namespace {
 
 const std::string kExamples = TESSALY_EXAMPLES_DIR;
+
+// A file's path as the finder shows it in JSON: relative to the working directory when inside
+// it, with the system's separators (a backslash escaped).
+std::string ShownPath(const std::string& path) {
+  const auto normal = std::filesystem::path(path).lexically_normal();
+  const auto relative = normal.lexically_relative(std::filesystem::current_path());
+  std::string shown;
+  for (const char c :
+       (!relative.empty() && *relative.begin() != ".." ? relative : normal).string()) {
+    shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  return shown;
+}
 
 TEST(TessalyFind, PrintsTheToolWindowsTreeWithEachHitsLineAndColumn) {
   const Outcome run = Find({"--procedures", "-w", "Owner", kExamples + "/Sample.vbg"});
@@ -105,11 +126,14 @@ TEST(TessalyFind, JsonHoldsTheWholeTree) {
             "              {\"kind\": \"hit\", \"key\": \"keyLedger/frmMain/8/24/8/26\", \"text\": "
             "\"m_Account.Owner = \\\"Zoë Müller\\\"\", \"image\": \"Code\", \"tag\": \"Code\", "
             "\"color\": null, \"startLine\": 8, \"startColumn\": 24, \"endLine\": 8, "
-            "\"endColumn\": 26, \"children\": []}\n"
-            "            ]}\n"
-            "        ]}\n"
-            "    ]}\n"
-            "]}\n");
+            "\"endColumn\": 26, \"path\": \"" +
+                ShownPath(kExamples + "/Ledger/frmMain.frm") +
+                "\", \"fileLine\": 57, \"fileColumn\": 24, \"fileEndLine\": 57, "
+                "\"fileEndColumn\": 26, \"children\": []}\n"
+                "            ]}\n"
+                "        ]}\n"
+                "    ]}\n"
+                "]}\n");
   // A hit on a comment line carries the comment colour.
   const Outcome comment = Find({"--json", "running balance", kExamples + "/Sample.vbg"});
   EXPECT_NE(comment.out.find("\"color\": \"0x008000\""), std::string::npos) << comment.out;
@@ -132,6 +156,81 @@ TEST(TessalyFind, WarningsAboutTheProjectsFilesGoToStandardError) {
             std::string::npos)
       << run.err;
   EXPECT_NE(run.out.find("\nLedgerKit\n"), std::string::npos);
+}
+
+// A stream buffer that takes nothing, like standard output on a full disk.
+class FullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type /*c*/) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char* /*s*/, std::streamsize /*n*/) override { return 0; }
+};
+
+TEST(TessalyFind, AFailedWriteOfTheResultsIsAnError) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"Balance", kExamples + "/Sample.vbg"},
+                                             {"--json", "Balance", kExamples + "/Sample.vbg"},
+                                             {"NoSuchIdentifier", kExamples + "/Sample.vbg"},
+                                             {"--help"}}) {
+    FullBuffer full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(FindMain(arguments, out, err), kError) << arguments.front();
+    EXPECT_EQ(err.str().rfind("tessaly-find: cannot write the results", 0), 0U) << err.str();
+  }
+}
+
+TEST(TessalyFind, NothingLoadedIsAnErrorWithoutASummary) {
+  host::files::TempDir dir;
+  struct Case {
+    std::vector<std::string> files;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {{"/no/such/Project.vbp"}, "tessaly-find: cannot read /no/such/Project.vbp"},
+      {{"/no/such/Project.vbp", "/no/such/Group.vbg"},
+       "tessaly-find: cannot read /no/such/Group.vbg"},
+  };
+#ifndef _WIN32
+  // A FIFO as the project file: refused at once, not waited on.
+  const std::string fifo = (dir.Path() / "Fifo.vbp").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({{fifo}, "cannot read " + fifo + ": is a FIFO, not a regular file\n"});
+#endif
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"x"};
+    arguments.insert(arguments.end(), c.files.begin(), c.files.end());
+    const Outcome run = Find(arguments);
+    EXPECT_EQ(run.status, kError);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+}
+
+TEST(TessalyFind, ProblemsThatNeedTheirCauseNamedOrTheRestSearched) {
+  host::files::TempDir dir;
+  // Project "A/B" would make the key of component B of project A: it is skipped, and A is
+  // still searched.
+  dir.Write("G.vbg", "VBGROUP 5.0\r\nProject=AB.vbp\r\nProject=A.vbp\r\n");
+  dir.Write("AB.vbp", "Type=Exe\r\nModule=C; C.bas\r\nName=\"A/B\"\r\n");
+  dir.Write("C.bas", "Attribute VB_Name = \"C\"\r\nBalance = 1\r\n");
+  dir.Write("A.vbp", "Type=Exe\r\nModule=B; B.bas\r\nName=\"A\"\r\n");
+  dir.Write("B.bas", "Attribute VB_Name = \"B\"\r\nBalance = 2\r\n");
+  const Outcome clash = Find({"Balance", (dir.Path() / "G.vbg").string()});
+  EXPECT_EQ(clash.status, kFound) << clash.err;
+  EXPECT_EQ(clash.out, "1 hits found.\nA\n  Modules\n    B\n      1:1: Balance = 2\n");
+  EXPECT_NE(clash.err.find("its name A/B holds a \"/\""), std::string::npos) << clash.err;
+
+  const Outcome escaped = Find({"x", (dir.Path() / "\x1B[2J.vbp").string()});
+  EXPECT_EQ(escaped.status, kError);
+  EXPECT_NE(escaped.err.find("\\x1B[2J.vbp"), std::string::npos) << escaped.err;
+  EXPECT_EQ(escaped.err.find('\x1B'), std::string::npos) << escaped.err;
+  const Outcome option = Find({"-\x1B[2J", "x", "y.vbp"});
+  EXPECT_EQ(option.status, kError);
+  EXPECT_EQ(option.err.rfind("tessaly-find: unknown option -\\x1B[2J\n", 0), 0U) << option.err;
+
+  const Outcome encoding = Find({"--encoding", "", "x", kExamples + "/Sample.vbg"});
+  EXPECT_EQ(encoding.status, kError);
+  EXPECT_EQ(encoding.err, "tessaly-find: no encoding named: ''\n");
 }
 
 TEST(TessalyFind, SearchesEverySameNamedProjectAndTellsThemApartByTheirFiles) {

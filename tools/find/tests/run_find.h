@@ -16,11 +16,11 @@ struct Outcome {
 };
 
 // Runs tessaly-find with the arguments after its name.
-inline Outcome Find(const std::vector<std::string>& arguments) {
+inline Outcome Find(const std::vector<std::string>& arguments, const Console& console = {}) {
   std::ostringstream out;
   std::ostringstream err;
   Outcome run;
-  run.status = FindMain(arguments, out, err);
+  run.status = FindMain(arguments, out, err, console);
   run.out = out.str();
   run.err = err.str();
   return run;

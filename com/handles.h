@@ -1,0 +1,149 @@
+#pragma once
+
+// RAII owners of the window-system resources a native view holds: windows, GDI objects, icons,
+// image lists, device contexts and window subclassings. Each owns one handle (or none), moves and
+// never copies, and frees its handle with the one function that frees that kind.
+
+#include <utility>
+
+// clang-format off
+#include "com/win.h"
+#include <commctrl.h>
+// clang-format on
+
+namespace tessaly::com {
+
+// Owns one handle of type Handle, freed with Free(handle) unless it is null.
+template <class Handle, auto Free>
+class UniqueHandle {
+ public:
+  UniqueHandle() = default;
+  explicit UniqueHandle(Handle handle) : handle_(handle) {}
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    if (this != &other) {
+      Reset(std::exchange(other.handle_, nullptr));
+    }
+    return *this;
+  }
+  ~UniqueHandle() { Reset(); }
+
+  Handle Get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  // Gives up ownership without freeing.
+  Handle Release() { return std::exchange(handle_, nullptr); }
+  void Reset(Handle handle = nullptr) {
+    if (handle_ != nullptr) {
+      Free(handle_);
+    }
+    handle_ = handle;
+  }
+
+ private:
+  Handle handle_ = nullptr;
+};
+
+namespace detail {
+inline void DestroyWindowHandle(HWND window) {
+  DestroyWindow(window);
+}
+inline void DeleteGdiObject(HGDIOBJ object) {
+  DeleteObject(object);
+}
+inline void DestroyIconHandle(HICON icon) {
+  DestroyIcon(icon);
+}
+inline void DestroyImageListHandle(HIMAGELIST list) {
+  ImageList_Destroy(list);
+}
+inline void DeleteDcHandle(HDC dc) {
+  DeleteDC(dc);
+}
+}  // namespace detail
+
+using UniqueHwnd = UniqueHandle<HWND, &detail::DestroyWindowHandle>;
+using UniqueHfont = UniqueHandle<HFONT, &detail::DeleteGdiObject>;
+using UniqueHbitmap = UniqueHandle<HBITMAP, &detail::DeleteGdiObject>;
+using UniqueHbrush = UniqueHandle<HBRUSH, &detail::DeleteGdiObject>;
+using UniqueHicon = UniqueHandle<HICON, &detail::DestroyIconHandle>;
+using UniqueHimagelist = UniqueHandle<HIMAGELIST, &detail::DestroyImageListHandle>;
+// A memory device context (CreateCompatibleDC).
+using UniqueMemoryDc = UniqueHandle<HDC, &detail::DeleteDcHandle>;
+
+// A device context of a window (GetDC), released to that window.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  ~WindowDc() {
+    if (dc_ != nullptr) {
+      ReleaseDC(window_, dc_);
+    }
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// Selects a GDI object into a device context and selects the previous one back.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+  ~SelectedObject() { SelectObject(dc_, previous_); }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// A subclassing of a window (comctl32's SetWindowSubclass): the procedure sees the window's
+// messages before its own procedure, until this object ends or the window is destroyed.
+class WindowSubclass {
+ public:
+  WindowSubclass() = default;
+  WindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data)
+      : window_(window), procedure_(procedure), id_(id) {
+    if (SetWindowSubclass(window, procedure, id, data) == FALSE) {
+      window_ = nullptr;
+    }
+  }
+  WindowSubclass(const WindowSubclass&) = delete;
+  WindowSubclass& operator=(const WindowSubclass&) = delete;
+  WindowSubclass(WindowSubclass&& other) noexcept
+      : window_(std::exchange(other.window_, nullptr)),
+        procedure_(other.procedure_),
+        id_(other.id_) {}
+  WindowSubclass& operator=(WindowSubclass&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      window_ = std::exchange(other.window_, nullptr);
+      procedure_ = other.procedure_;
+      id_ = other.id_;
+    }
+    return *this;
+  }
+  ~WindowSubclass() { Reset(); }
+
+  explicit operator bool() const { return window_ != nullptr; }
+  HWND Window() const { return window_; }
+  void Reset() {
+    if (window_ != nullptr && IsWindow(window_) != FALSE) {
+      RemoveWindowSubclass(window_, procedure_, id_);
+    }
+    window_ = nullptr;
+  }
+
+ private:
+  HWND window_ = nullptr;
+  SUBCLASSPROC procedure_ = nullptr;
+  UINT_PTR id_ = 0;
+};
+
+}  // namespace tessaly::com

@@ -1,0 +1,221 @@
+// The finder's native view in a real window: the layout in pixels from the document's twips at
+// 96 and 144 dots per inch, the scroll bars below the minimum size, the controls' faces, and the
+// tree's window handle reaching the walk's redraw suspension.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com/handles.h"
+#include "finder/udui.h"
+#include "finder/win32/control_ids.h"
+#include "finder/win32/finder_view.h"
+#include "host/memory/settings_store.h"
+#include "host/memory/testing/recording_platform.h"
+
+namespace tessaly::finder::win32 {
+namespace {
+
+RECT PlaceIn(HWND child, HWND parent) {
+  RECT place{};
+  GetWindowRect(child, &place);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+void Pump() {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+class ViewTest : public ::testing::Test {
+ protected:
+  ViewTest()
+      : host_(CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
+                              600, nullptr, nullptr, nullptr, nullptr)) {}
+
+  std::unique_ptr<FinderView> MakeView(int width, int height, TwipScale scale) {
+    const RECT place{0, 0, width, height};
+    auto view = std::make_unique<FinderView>(document_, *platform_, host_.Get(), place, scale);
+    view->Show(true);
+    Pump();
+    return view;
+  }
+
+  std::shared_ptr<host::memory::RecordingPlatform> platform_ =
+      std::make_shared<host::memory::RecordingPlatform>();
+  udUI document_{std::make_shared<host::memory::MemorySettingsStore>(), platform_};
+  com::UniqueHwnd host_;
+};
+
+TEST_F(ViewTest, ThePlacesFollowTheTwipsAtTheDisplaysResolution) {
+  for (const int dpi : {96, 144}) {
+    const TwipScale scale(dpi, dpi);
+    auto view = MakeView(600, 400, scale);
+    HWND window = view->Window();
+    const RECT expand = PlaceIn(GetDlgItem(window, kIdExpand), window);
+    EXPECT_EQ(expand.left, scale.PixelsX(360)) << dpi;
+    EXPECT_EQ(expand.right - expand.left, scale.PixelsX(375)) << dpi;
+    EXPECT_EQ(expand.bottom - expand.top, scale.PixelsY(345)) << dpi;
+    const RECT clear = PlaceIn(GetDlgItem(window, kIdClearHistory), window);
+    EXPECT_EQ(clear.left, scale.PixelsX(2640)) << dpi;
+    const RECT box = PlaceIn(GetDlgItem(window, kIdCombo1), window);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, scale.PixelsY(390)) << dpi;
+    EXPECT_EQ(box.right, 600) << dpi;  // the full width
+    const RECT tree = PlaceIn(GetDlgItem(window, kIdTreeView1), window);
+    EXPECT_EQ(tree.top, scale.PixelsY(735)) << dpi;
+    EXPECT_EQ(tree.right, 600) << dpi;
+    EXPECT_NEAR(tree.bottom, 400, 1) << dpi;
+    // The document's own sizes are in twips.
+    EXPECT_EQ(document_.ScaleWidth(), scale.TwipsX(600)) << dpi;
+  }
+}
+
+TEST_F(ViewTest, BelowTheMinimumSizeScrollBarsAppearAndTheLayoutStopsShrinking) {
+  const TwipScale scale(96, 96);
+  auto view = MakeView(120, 60, scale);
+  HWND window = view->Window();
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), WS_HSCROLL | WS_VSCROLL);
+  EXPECT_EQ(document_.ScaleWidth(), document_.MinWidth());
+  EXPECT_EQ(document_.ScaleHeight(), document_.MinHeight());
+  HWND box = GetDlgItem(window, kIdCombo1);
+  EXPECT_EQ(PlaceIn(box, window).right, scale.PixelsX(3015));
+  // Scrolling moves the controls, not their places in the document.
+  SendMessageW(window, WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(PlaceIn(box, window).left, -16);
+  EXPECT_EQ(document_.Combo1().Place().left, 0);
+  // Large enough again: no bars, and the layout follows once more.
+  view->SetPlace({0, 0, 500, 300});
+  Pump();
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+  EXPECT_EQ(PlaceIn(box, window).left, 0);
+  EXPECT_EQ(PlaceIn(box, window).right, 500);
+}
+
+TEST_F(ViewTest, TheControlsShowTheirFacesTooltipsAndPictures) {
+  auto view = MakeView(600, 400, TwipScale(96, 96));
+  HWND window = view->Window();
+  for (const int id : {kIdSearch, kIdExpand, kIdCollapse, kIdShowProcedures, kIdClearHistory}) {
+    HWND button = GetDlgItem(window, id);
+    EXPECT_NE(GetWindowLongW(button, GWL_STYLE) & BS_ICON, 0) << id;
+    EXPECT_NE(SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0), 0) << id;
+  }
+  const struct {
+    int id;
+    const wchar_t* caption;
+  } captions[] = {{kIdWholeWord, L"[ab]"}, {kIdMatchCase, L"Ab"}, {kIdPatternSearch, L"a%"}};
+  for (const auto& c : captions) {
+    HWND toggle = GetDlgItem(window, c.id);
+    wchar_t text[16] = {};
+    GetWindowTextW(toggle, text, 16);
+    EXPECT_STREQ(text, c.caption);
+    EXPECT_NE(GetWindowLongW(toggle, GWL_STYLE) & BS_PUSHLIKE, 0);
+  }
+  // A toggle set from code (as the loading does) looks pressed; the third state is shown too.
+  document_.chWholeWord().SetValue(1);
+  EXPECT_EQ(SendMessageW(GetDlgItem(window, kIdWholeWord), BM_GETCHECK, 0, 0), BST_CHECKED);
+  document_.chWholeWord().SetValue(2);
+  EXPECT_EQ(SendMessageW(GetDlgItem(window, kIdWholeWord), BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+
+  HWND ours = view->ToolTips();
+  ASSERT_NE(ours, nullptr);
+  std::vector<std::wstring> texts;
+  const auto count = static_cast<int>(SendMessageW(ours, TTM_GETTOOLCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[80] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by the common controls 5 and 6 alike
+    tool.lpszText = text;
+    SendMessageW(ours, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tool));
+    texts.emplace_back(text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"Find", L"Search Whole Word", L"Match Case",
+                                              L"Pattern Search", L"Show Procedure Names",
+                                              L"Clear History", L"Expand Node", L"Collapse Node"}));
+
+  HWND tree = GetDlgItem(window, kIdTreeView1);
+  EXPECT_EQ((GetWindowLongW(tree, GWL_STYLE) & (TVS_HASLINES | TVS_HASBUTTONS)),
+            TVS_HASLINES | TVS_HASBUTTONS);
+  auto* images =
+      reinterpret_cast<HIMAGELIST>(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(images), 20);
+  int width = 0;
+  int height = 0;
+  ImageList_GetIconSize(images, &width, &height);
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(height, 16);
+}
+
+// The pixels of the tree drawn into a bitmap of its size, as 0xRRGGBB.
+std::vector<std::uint32_t> PrintedPixels(HWND tree) {
+  RECT client{};
+  GetClientRect(tree, &client);
+  com::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  BITMAPINFO info{};
+  info.bmiHeader = {
+      sizeof info.bmiHeader, client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  com::UniqueHbitmap bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const com::SelectedObject selected(dc.Get(), bitmap.Get());
+  SendMessageW(tree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()),
+               PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(client.right) *
+                                                       static_cast<std::size_t>(client.bottom));
+  for (std::uint32_t& pixel : pixels) {
+    pixel &= 0xFFFFFFU;
+  }
+  return pixels;
+}
+
+TEST_F(ViewTest, HitsOnCommentLinesAreDrawnInDarkGreen) {
+  auto view = MakeView(600, 400, TwipScale(96, 96));
+  HWND tree = GetDlgItem(view->Window(), kIdTreeView1);
+  auto& nodes = document_.TreeView1().Nodes();
+  nodes.Add(std::string("keyP"), "Project1", "StandardExe");
+  nodes.Add("keyP", search::Relationship::Child, std::string("keyP/1"), "Total = Total + 1",
+            "Code");
+  Pump();
+  nodes.Item("keyP").SetExpanded(true);
+  const auto green = [&] {
+    const std::vector<std::uint32_t> pixels = PrintedPixels(tree);
+    return std::count(pixels.begin(), pixels.end(), 0x008000U);
+  };
+  EXPECT_EQ(green(), 0);
+  nodes
+      .Add("keyP", search::Relationship::Child, std::string("keyP/2"), "' Totals every line",
+           "Code")
+      .SetForeColor(search::kCommentColor);
+  Pump();
+  EXPECT_GT(green(), 20);
+}
+
+TEST_F(ViewTest, TheWalkSuspendsTheRedrawOfTheRealTreeAndTheViewEndsWithItsWindows) {
+  HWND tree = nullptr;
+  {
+    auto view = MakeView(600, 400, TwipScale(96, 96));
+    tree = GetDlgItem(view->Window(), kIdTreeView1);
+    EXPECT_EQ(document_.TreeView1().HWnd(), reinterpret_cast<host::WindowHandle>(tree));
+    platform_->calls.clear();
+    document_.cmdExpand().Click();
+    const std::string handle = std::to_string(reinterpret_cast<host::WindowHandle>(tree));
+    EXPECT_EQ(platform_->calls,
+              (std::vector<std::string>{"Redraw off " + handle, "Redraw on " + handle}));
+    EXPECT_EQ(GetFocus(), tree);
+  }
+  EXPECT_EQ(IsWindow(tree), FALSE);
+  EXPECT_EQ(document_.TreeView1().HWnd(), 0U);
+}
+
+}  // namespace
+}  // namespace tessaly::finder::win32

@@ -1,0 +1,75 @@
+#pragma once
+
+// Keeps a SysTreeView32 window in step with the result tree of TreeView1 and feeds the user's
+// clicks, expansions and selections back to it. Items carry their node in lParam and take their
+// text from it on demand (LPSTR_TEXTCALLBACK); the item of a node is found by the node's index,
+// so no insertion searches the tree. A burst of additions runs with the window's redraw off and
+// is drawn once, when the message loop next runs.
+
+#include <string>
+#include <vector>
+
+#include "com/handles.h"
+#include "finder/controls.h"
+#include "host/signal.h"
+
+namespace tessaly::finder::win32 {
+
+class TreeBinding {
+ public:
+  // tree: the tree control window, a child of notifyWindow (which receives its notifications and
+  // forwards them to Notify, and forwards kResumeRedraw to ResumeRedraw).
+  TreeBinding(TreeView& model, const ImageList& images, HWND tree, HWND notifyWindow);
+  TreeBinding(const TreeBinding&) = delete;
+  TreeBinding& operator=(const TreeBinding&) = delete;
+  ~TreeBinding();
+
+  // The message the binding posts to notifyWindow to draw again after a burst of additions.
+  static constexpr UINT kResumeRedraw = WM_APP + 1;
+
+  // A WM_NOTIFY from the tree; result is the notification's answer when it returns true.
+  bool Notify(const NMHDR& header, LRESULT& result);
+  void ResumeRedraw();
+
+  // The user pressed Enter on the tree: the selected node is clicked.
+  void ClickSelected();
+
+ private:
+  // What the window shows of a node, so that a change is sent only when there is one: each
+  // message naming an item costs some tree views a search of all their items.
+  struct Shown {
+    HTREEITEM item = nullptr;
+    int image = -1;
+    bool expanded = false;
+  };
+
+  void Rebuild();
+  void Insert(search::Node& node);
+  void Update(search::Node& node);
+  void Clear();
+  void SuspendRedraw();
+  search::Node* NodeOf(HTREEITEM item) const;
+  HTREEITEM ItemOf(const search::Node& node) const;
+  Shown* ShownOf(const search::Node& node);
+  int ImageOf(const search::Node& node) const;
+  LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) const;
+  // A click at a point of the tree's client area.
+  void Click(POINT point);
+  // Notes where the mouse button went down: the place of the click NM_CLICK reports.
+  static LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR id, DWORD_PTR data);
+
+  TreeView& model_;
+  const ImageList& images_;
+  HWND tree_;
+  HWND notifyWindow_;
+  std::vector<Shown> items_;  // by node index - 1
+  bool syncing_ = false;      // the binding itself is changing the window
+  bool redrawSuspended_ = false;
+  std::wstring textBuffer_;  // the text handed out for the last TVN_GETDISPINFO
+  POINT lastButtonDown_{-1, -1};
+  com::WindowSubclass subclass_;
+  std::vector<host::Subscription> subscriptions_;
+};
+
+}  // namespace tessaly::finder::win32

@@ -1,0 +1,227 @@
+#include "tools/find/hit_output.h"
+
+#include <string>
+#include <string_view>
+
+#include "code/utf8.h"
+#include "search/keys.h"
+#include "search/tables.h"
+#include "search/tree_outline.h"
+
+namespace tessaly::tools {
+
+namespace {
+
+bool IsHit(const search::Node& node) {
+  return IsHitNode(node);
+}
+
+// The component node above a node, or nullptr.
+const search::Node* ComponentOf(const search::Node& node) {
+  const search::Node* at = node.Parent();
+  while (at != nullptr && at->Tag() == search::kTagProcedure) {
+    at = at->Parent();
+  }
+  return at;
+}
+
+namespace ansi {
+constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::string_view kProject = "\x1b[1;34m";  // bold blue
+constexpr std::string_view kGroup = "\x1b[36m";      // cyan
+constexpr std::string_view kComponent = "\x1b[1;35m";
+constexpr std::string_view kProcedure = "\x1b[33m";
+constexpr std::string_view kPosition = "\x1b[32m";
+constexpr std::string_view kMatch = "\x1b[1;31m";  // bold red, as grep
+constexpr std::string_view kComment = "\x1b[2;32m";
+constexpr std::string_view kSummary = "\x1b[1m";
+}  // namespace ansi
+
+class StyledTreeWriter {
+ public:
+  StyledTreeWriter(const TreeLook& look, HitLocator& locator, std::ostream& out)
+      : look_(look), locator_(locator), out_(out) {}
+
+  void Write(const search::Node* node, int depth) {
+    for (; node != nullptr; node = node->Next()) {
+      const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+      if (IsHit(*node)) {
+        WriteHit(*node, indent);
+      } else {
+        out_ << indent << Paint(LevelColor(*node, depth), node->Text()) << '\n';
+      }
+      Write(node->Child(), depth + 1);
+    }
+  }
+
+ private:
+  std::string Paint(std::string_view color, std::string_view text) const {
+    if (!look_.color || color.empty()) {
+      return std::string(text);
+    }
+    return std::string(color) + std::string(text) + std::string(ansi::kReset);
+  }
+
+  static std::string_view LevelColor(const search::Node& node, int depth) {
+    const std::string kind = search::NodeKind(node);
+    if (kind == "project") {
+      return ansi::kProject;
+    }
+    if (kind == "group") {
+      return ansi::kGroup;
+    }
+    if (kind == "component") {
+      return ansi::kComponent;
+    }
+    if (kind == "procedure") {
+      return ansi::kProcedure;
+    }
+    return depth == 0 ? ansi::kSummary : std::string_view();
+  }
+
+  // The module's code, for the context lines.
+  const code::ModuleText* TextOf(const search::HitKeyFields& key) {
+    host::memory::MemoryComponent* component = locator_.Component(key.project, key.component);
+    return component != nullptr && component->Module() ? &component->Module()->Text() : nullptr;
+  }
+
+  void WriteContext(const std::string& indent, const code::ModuleText& text, std::int32_t from,
+                    std::int32_t to) {
+    for (std::int32_t line = std::max(from, lastLine_ + 1); line <= to; ++line) {
+      if (line >= 1 && line <= text.CountOfLines()) {
+        out_ << indent << Paint(ansi::kPosition, std::to_string(line) + "-") << ' '
+             << text.Line(line) << '\n';
+        lastLine_ = line;
+      }
+    }
+  }
+
+  void WriteHit(const search::Node& hit, const std::string& indent) {
+    if (IsDesignerHit(hit)) {
+      const host::FindRange at = HitFieldsOf(hit).position;
+      out_ << indent
+           << Paint(ansi::kPosition,
+                    std::to_string(at.startLine) + ":" + std::to_string(at.startColumn) + ":")
+           << ' ' << hit.Text() << '\n';
+      return;
+    }
+    const search::HitKeyFields key = search::ReadHitKey(hit.Key());
+    const host::FindRange& at = key.position;
+    const search::Node* component = ComponentOf(hit);
+    if (component != lastComponent_) {
+      lastComponent_ = component;
+      lastLine_ = 0;
+    }
+    const code::ModuleText* text = TextOf(key);
+    if (text != nullptr && look_.linesBefore > 0) {
+      WriteContext(indent, *text, at.startLine - look_.linesBefore, at.startLine - 1);
+    }
+    out_ << indent
+         << Paint(ansi::kPosition,
+                  std::to_string(at.startLine) + ":" + std::to_string(at.startColumn) + ":")
+         << ' ' << HitText(hit, at, text) << '\n';
+    lastLine_ = std::max(lastLine_, at.startLine);
+    if (text != nullptr && look_.linesAfter > 0) {
+      // Up to the next hit of the same parent, whose own line comes next.
+      std::int32_t to = at.startLine + look_.linesAfter;
+      if (hit.Next() != nullptr && hit.Next()->Tag() == search::kTagCode) {
+        to = std::min(to, search::ReadHitKey(hit.Next()->Key()).position.startLine - 1);
+      }
+      WriteContext(indent, *text, at.startLine + 1, to);
+    }
+  }
+
+  // The hit's text with the match painted. The text is its line without the leading blanks,
+  // which the columns count.
+  std::string HitText(const search::Node& hit, const host::FindRange& at,
+                      const code::ModuleText* module) const {
+    const std::string& text = hit.Text();
+    if (!look_.color) {
+      return text;
+    }
+    // A hit on a comment line keeps the tool window's green around the match.
+    const std::string_view base = hit.ForeColor() ? ansi::kComment : std::string_view();
+    if (module == nullptr || at.startLine < 1 || at.startLine > module->CountOfLines()) {
+      return Paint(base, text);
+    }
+    const std::string_view line = module->Line(at.startLine);
+    if (line.size() < text.size()) {
+      return Paint(base, text);
+    }
+    const std::size_t blanks = line.size() - text.size();
+    auto inText = [&](std::int32_t column) {
+      const std::size_t byte = code::ByteOffsetOfChar(line, static_cast<std::size_t>(column - 1));
+      return std::min(text.size(), byte > blanks ? byte - blanks : 0);
+    };
+    const std::size_t begin = inText(at.startColumn);
+    const std::size_t end = at.endLine == at.startLine ? inText(at.endColumn) : text.size();
+    if (end <= begin) {
+      return Paint(base, text);
+    }
+    const std::string_view whole = text;
+    return Paint(base, whole.substr(0, begin)) +
+           Paint(ansi::kMatch, whole.substr(begin, end - begin)) + Paint(base, whole.substr(end));
+  }
+
+  const TreeLook& look_;
+  HitLocator& locator_;
+  std::ostream& out_;
+  const search::Node* lastComponent_ = nullptr;
+  std::int32_t lastLine_ = 0;
+};
+
+}  // namespace
+
+void WriteVimgrepLine(const search::Node& hit, HitLocator& locator, std::ostream& out) {
+  const HitPlace place = locator.Locate(hit);
+  out << place.path << ':' << place.fileLine << ':' << place.key.position.startColumn << ':'
+      << hit.Text() << '\n';
+}
+
+void WriteVimgrep(const search::ResultTree& tree, HitLocator& locator, std::ostream& out) {
+  ForEachHit(tree.Root(), [&](const search::Node& hit) { WriteVimgrepLine(hit, locator, out); });
+}
+
+void WriteCounts(const search::ResultTree& tree, std::ostream& out) {
+  long long total = 0;
+  const search::Node* component = nullptr;
+  long long count = 0;
+  std::string name;
+  auto flush = [&] {
+    if (component != nullptr) {
+      out << name << ": " << count << '\n';
+    }
+  };
+  ForEachHit(tree.Root(), [&](const search::Node& hit) {
+    const search::Node* of = ComponentOf(hit);
+    if (of != component) {
+      flush();
+      component = of;
+      count = 0;
+      const search::HitKeyFields key = HitFieldsOf(hit);
+      name = key.project + "/" + key.component;
+    }
+    ++count;
+    ++total;
+  });
+  flush();
+  out << "Total: " << total << '\n';
+}
+
+void WriteFilesWithMatches(const search::ResultTree& tree, HitLocator& locator, std::ostream& out) {
+  const search::Node* component = nullptr;
+  ForEachHit(tree.Root(), [&](const search::Node& hit) {
+    const search::Node* of = ComponentOf(hit);
+    if (of != component) {
+      component = of;
+      out << locator.Locate(hit).path << '\n';
+    }
+  });
+}
+
+void WriteStyledTree(const search::ResultTree& tree, const TreeLook& look, HitLocator& locator,
+                     std::ostream& out) {
+  StyledTreeWriter(look, locator, out).Write(tree.Root(), 0);
+}
+
+}  // namespace tessaly::tools

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/files/document_loader.h"
+#include "host/files/source_lines.h"
+#include "host/memory/ide.h"
+#include "search/keys.h"
+#include "search/result_tree.h"
+
+namespace tessaly::tools {
+
+// The tag of a hit in a form description (--designers). Its key is the component key, then
+// "/:", then the file line, the start column and the end column, each after a ":".
+inline constexpr std::string_view kTagDesigner = "Designer";
+std::string DesignerHitKey(const std::string& componentKey, std::int32_t line,
+                           std::int32_t startColumn, std::int32_t endColumn);
+
+// Whether a node is a hit: of the code, or of a form description.
+bool IsHitNode(const search::Node& node);
+bool IsDesignerHit(const search::Node& node);
+// What a hit node's key holds; for a designer hit the position is the file's.
+search::HitKeyFields HitFieldsOf(const search::Node& hit);
+
+// Calls visit(hit) for every hit node at and after `node` and below them, in the tree's order.
+template <typename Visit>
+void ForEachHit(const search::Node* node, const Visit& visit) {
+  for (; node != nullptr; node = node->Next()) {
+    if (IsHitNode(*node)) {
+      visit(*node);
+    }
+    ForEachHit(node->Child(), visit);
+  }
+}
+
+// A hit of the result tree with the place of its match in the component's file.
+struct HitPlace {
+  search::HitKeyFields key;      // project, component and the match as the pane has it
+  std::string path;              // the file, relative to the working directory when it can be
+                                 // (for a module of an Office document, the document); empty
+                                 // when the component was not read from a file
+  std::int32_t fileLine = 0;     // the file lines of the match's start and end; the columns
+  std::int32_t fileEndLine = 0;  // are the pane's, a line's text being the same in both
+  bool linesInFile = true;       // false in a document, whose modules are no text files: the
+                                 // lines are then the module's
+};
+
+// Finds the components of hit keys in the loaded IDE and their files. Hits come component by
+// component, so the last component looked up is kept.
+class HitLocator {
+ public:
+  HitLocator(const host::memory::MemoryVbe& vbe, const host::files::ComponentSources& sources,
+             const std::vector<host::files::LoadedDocument>& documents,
+             std::filesystem::path workingDirectory);
+
+  HitPlace Locate(const search::Node& hit);
+  // The component that a project and component name stand for, or nullptr.
+  host::memory::MemoryComponent* Component(const std::string& project,
+                                           const std::string& component);
+  // The path to show for a file: relative to the working directory when it lies inside it.
+  std::string DisplayPath(const std::filesystem::path& file) const;
+
+ private:
+  const host::memory::MemoryVbe& vbe_;
+  const host::files::ComponentSources& sources_;
+  const std::vector<host::files::LoadedDocument>& documents_;
+  std::filesystem::path workingDirectory_;
+  std::string lastProject_;
+  std::string lastComponentName_;
+  host::memory::MemoryComponent* lastComponent_ = nullptr;
+  const host::files::ComponentSource* lastSource_ = nullptr;
+  std::string lastPath_;
+};
+
+}  // namespace tessaly::tools
