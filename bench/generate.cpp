@@ -1,9 +1,19 @@
-// Writes a large synthetic VB6 codebase for the benchmark: a project group with projects of
-// standard modules, classes and forms (with description blocks), realistic procedures and
-// comments, in Windows-1252 with CR LF lines, and one very large module with 10,000 procedures.
+// Writes a synthetic VB6 codebase for the benchmark: a project group with projects of standard
+// modules, classes and forms (with description blocks), realistic procedures and comments, in
+// Windows-1252 with CR LF lines. Two profiles:
+//   realistic  the shape of real projects: four projects of many small files (modules of 19 KB
+//              on average, most smaller, a few far larger), forms with large description
+//              blocks, so that description blocks and attribute lines are about a fifth of the
+//              lines; 1,400 modules, about 27 MB
+//   large      1,000 modules of 1,000 code lines each in projects of 100, and one very large
+//              module with 10,000 procedures
 //
-//   tessaly-bench-generate OUTDIR [--modules N] [--lines N] [--seed N]
+//   tessaly-bench-generate OUTDIR [--profile realistic|large] [--modules N] [--lines N]
+//                          [--seed N]
+//
+// With the realistic profile --lines is the mean of the code lines of a module.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,13 +176,20 @@ class Writer {
     return out;
   }
 
-  std::string FormDescription(const std::string& name) {
+  // A code size drawn from a long-tailed distribution with the given mean: most modules small,
+  // a few many times the mean.
+  int SkewedLines(int mean) {
+    const double lines = std::exponential_distribution<double>(1.0 / (mean - 20))(random_);
+    return 20 + static_cast<int>(std::min(lines, 12.0 * mean));
+  }
+
+  std::string FormDescription(const std::string& name, int controls) {
     std::string out =
         "VERSION 5.00\nObject = \"{831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0\"; "
         "\"MSCOMCTL.OCX\"\nBegin VB.Form " +
         name + "\n";
     out += "   Caption         =   \"" + Pick(kNouns) + "\"\n   ClientHeight    =   6000\n";
-    for (int i = 0, n = 5 + Pick(15); i < n; ++i) {
+    for (int i = 0; i < controls; ++i) {
       out += "   Begin VB.TextBox txt" + Pick(kNouns) + std::to_string(i) + "\n";
       out +=
           "      Height          =   285\n      Left            =   " + std::to_string(Pick(5000)) +
@@ -238,13 +255,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  int modules = 1000;
-  int linesPerModule = 1000;
+  bool realistic = true;
+  int modules = 0;
+  int linesPerModule = 0;
   unsigned seed = 1;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     const int value = std::atoi(argv[i + 1]);
-    if (option == "--modules") {
+    if (option == "--profile") {
+      realistic = std::string(argv[i + 1]) != "large";
+      if (realistic && std::string(argv[i + 1]) != "realistic") {
+        std::cerr << "unknown profile " << argv[i + 1] << "\n";
+        return 2;
+      }
+    } else if (option == "--modules") {
       modules = value;
     } else if (option == "--lines") {
       linesPerModule = value;
@@ -255,20 +279,31 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (modules <= 0) {
+    modules = realistic ? 1400 : 1000;
+  }
+  if (linesPerModule <= 0) {
+    linesPerModule = realistic ? 420 : 1000;
+  }
   Writer w(seed);
   fs::create_directories(root);
   std::string group = "VBGROUP 5.0\n";
-  const int projects = (modules + kModulesPerProject - 1) / kModulesPerProject;
+  // Realistic: four projects of unequal size; large: projects of 100 modules.
+  const int perProject = realistic ? (modules + 3) / 4 : kModulesPerProject;
+  const int projects = (modules + perProject - 1) / perProject;
   long long lines = 0;
+  long long hiddenLines = 0;  // description blocks and attribute lines
   for (int p = 0; p < projects; ++p) {
     const std::string projectName = "Bench" + std::to_string(p + 1);
     const fs::path dir = root / projectName;
     fs::create_directories(dir);
     std::string vbp = "Type=" + std::string(p % 3 == 2 ? "OleDll" : "Exe") + "\n";
-    const int count = std::min(kModulesPerProject, modules - p * kModulesPerProject);
+    const int count = std::min(perProject, modules - p * perProject);
     for (int m = 0; m < count; ++m) {
-      const int kind = m % 10;  // 4 modules, 3 classes, 3 forms of every 10
-      const std::string id = std::to_string(p * kModulesPerProject + m + 1);
+      // Large: 4 modules, 3 classes, 3 forms of every 10; realistic: 35 modules, 25 classes
+      // and 40 forms of every 100.
+      const int kind = realistic ? (m % 20 < 7 ? 0 : m % 20 < 12 ? 4 : 7) : m % 10;
+      const std::string id = std::to_string(p * perProject + m + 1);
       std::string name;
       std::string header;
       std::string extension;
@@ -284,7 +319,7 @@ int main(int argc, char** argv) {
       } else {
         name = "frm" + id;
         extension = ".frm";
-        header = w.FormDescription(name);
+        header = w.FormDescription(name, realistic ? 10 + w.Pick(50) : 5 + w.Pick(15));
         vbp.append("Form=").append(name).append(extension);
       }
       vbp += '\n';
@@ -292,11 +327,13 @@ int main(int argc, char** argv) {
       if (kind >= 4) {
         header += "Attribute VB_Exposed = False\n";
       }
-      const std::string code = w.Code(linesPerModule, kind >= 4 && kind < 7);
+      const std::string code =
+          w.Code(realistic ? w.SkewedLines(linesPerModule) : linesPerModule, kind >= 4 && kind < 7);
       WriteFile(dir / (name + extension), header + code);
       lines += static_cast<long long>(Writer::Lines(code, 0));
+      hiddenLines += static_cast<long long>(Writer::Lines(header, 0));
     }
-    if (p == 0) {
+    if (p == 0 && !realistic) {
       WriteFile(dir / "modDense.bas", DenseModule());
       vbp += "Module=modDense; modDense.bas\n";
       lines += kDenseProcedures * 13 + 1;
@@ -310,7 +347,10 @@ int main(int argc, char** argv) {
         .append(".vbp\n");
   }
   WriteFile(root / "Bench.vbg", group);
-  std::cout << "wrote " << projects << " projects, " << modules + 1 << " modules, " << lines
-            << " code lines to " << root.string() << "\n";
+  std::cout << "wrote " << projects << " projects, " << modules + (realistic ? 0 : 1)
+            << " modules, " << lines << " code lines and " << hiddenLines
+            << " description and attribute lines ("
+            << 100 * hiddenLines / std::max(1LL, lines + hiddenLines) << " %) to " << root.string()
+            << "\n";
   return 0;
 }

@@ -244,6 +244,19 @@ std::string ModuleText::Lines(std::int32_t start, std::int32_t count) const {
   return result;
 }
 
+std::vector<std::int32_t> ModuleText::LinesWithAnyOf(const std::array<bool, 256>& bytes) const {
+  std::vector<std::int32_t> lines;
+  const std::int32_t count = CountOfLines();
+  for (std::int32_t n = 1; n <= count; ++n) {
+    const std::string_view line = Line(n);
+    if (std::any_of(line.begin(), line.end(),
+                    [&](char c) { return bytes[static_cast<unsigned char>(c)]; })) {
+      lines.push_back(n);
+    }
+  }
+  return lines;
+}
+
 std::vector<std::int32_t> ModuleText::LinesContaining(std::string_view run,
                                                       bool ignoreAsciiCase) const {
   std::vector<std::int32_t> found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,8 @@ class ModuleText {
   // and possibly a line whose break the run spans. With ignoreAsciiCase, ASCII letters match in
   // either case. One pass over the whole buffer, for passing over lines that cannot match.
   std::vector<std::int32_t> LinesContaining(std::string_view run, bool ignoreAsciiCase) const;
+  // The numbers of the lines that hold at least one of the bytes marked, in order.
+  std::vector<std::int32_t> LinesWithAnyOf(const std::array<bool, 256>& bytes) const;
 
   // The LFs of a text, and whether it holds a bare CR.
   struct LineBreaks {

@@ -72,9 +72,75 @@ int CommonnessInCode(char32_t c) {
   return 30;  // digits and other punctuation
 }
 
+void Pattern::BuildAsciiClasses() {
+  asciiClasses_.clear();
+  for (Segment& segment : segments_) {
+    for (Element& e : segment) {
+      // Each kind's class written directly: a searcher is compiled for every module searched.
+      AsciiClass table{};
+      switch (e.kind) {
+        case Kind::Char:
+          if (e.code < 128) {
+            table[e.code] = true;
+            if (!matchCase_ && e.code >= 'a' && e.code <= 'z') {
+              table[e.code - 0x20] = true;
+            }
+          }
+          break;
+        case Kind::Any:
+          table.fill(true);
+          break;
+        case Kind::Digit:
+          std::fill(table.begin() + '0', table.begin() + '9' + 1, true);
+          break;
+        case Kind::List: {
+          const CharList& list = lists_[e.list];
+          for (std::size_t c = 0; c < 128; ++c) {
+            table[c] = list.ascii[c] != list.negated;
+          }
+          break;
+        }
+      }
+      e.ascii = static_cast<std::uint32_t>(asciiClasses_.size());
+      asciiClasses_.push_back(table);
+    }
+  }
+}
+
+namespace {
+
+// How often an element's class of ASCII bytes meets a byte of code, roughly: the bytes it
+// holds, weighted by how common each is (see CommonnessInCode).
+int WeightOf(const std::array<bool, 128>& table) {
+  int weight = 0;
+  for (char32_t c = 0; c < 128; ++c) {
+    if (table[c]) {
+      weight += CommonnessInCode(c);
+    }
+  }
+  return weight;
+}
+
+}  // namespace
+
 void Pattern::ChooseAnchors() {
+  BuildAsciiClasses();
   anchors_.assign(segments_.size(), Anchor{});
   for (std::size_t s = 0; s < segments_.size(); ++s) {
+    if (std::none_of(segments_[s].begin(), segments_[s].end(),
+                     [](const Element& e) { return e.kind == Kind::Char && e.code < 0x80; })) {
+      // No plain ASCII character: the element whose class is met least often.
+      int least = 0;
+      for (std::size_t k = 0; k < segments_[s].size(); ++k) {
+        const int weight = WeightOf(ClassOf(segments_[s][k]));
+        if (k == 0 || weight < least) {
+          least = weight;
+          anchors_[s].offset = k;
+          anchors_[s].classAnchor = true;
+        }
+      }
+      continue;
+    }
     int best = 0;
     for (std::size_t k = 0; k < segments_[s].size(); ++k) {
       const Element& e = segments_[s][k];
@@ -223,6 +289,33 @@ std::string Pattern::LongestPlainRun() const {
   return longest;
 }
 
+std::optional<std::array<bool, 256>> Pattern::RequiredBytes() const {
+  const Element* rarest = nullptr;
+  int least = 0;
+  for (std::size_t s = 0; s < segments_.size(); ++s) {
+    if (segments_[s].empty()) {
+      continue;
+    }
+    if (!anchors_[s].classAnchor) {
+      return std::nullopt;  // the run's plain character is the better filter
+    }
+    const Element& e = segments_[s][anchors_[s].offset];
+    const int weight = WeightOf(ClassOf(e));
+    if (rarest == nullptr || weight < least) {
+      rarest = &e;
+      least = weight;
+    }
+  }
+  if (rarest == nullptr) {
+    return std::nullopt;
+  }
+  std::array<bool, 256> bytes{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    bytes[b] = b >= 0x80 || ClassOf(*rarest)[b];
+  }
+  return bytes;
+}
+
 bool Pattern::Matches(const Element& element, char32_t c) const {
   switch (element.kind) {
     case Kind::Char:
@@ -241,8 +334,17 @@ bool Pattern::Matches(const Element& element, char32_t c) const {
 }
 
 bool Pattern::MatchesAt(const Segment& segment, const LineChars& line, std::size_t at) const {
+  if (line.IsAscii()) {
+    const std::string_view bytes = line.Bytes();
+    for (std::size_t k = 0; k < segment.size(); ++k) {
+      if (!ClassOf(segment[k])[static_cast<unsigned char>(bytes[at + k])]) {
+        return false;
+      }
+    }
+    return true;
+  }
   for (std::size_t k = 0; k < segment.size(); ++k) {
-    if (!Matches(segment[k], line[at + k])) {
+    if (!Accepts(segment[k], line[at + k])) {
       return false;
     }
   }
@@ -252,24 +354,19 @@ bool Pattern::MatchesAt(const Segment& segment, const LineChars& line, std::size
 std::optional<std::size_t> Pattern::NextCandidate(const Segment& segment, const LineChars& line,
                                                   std::size_t from, std::size_t last) const {
   const Element& first = segment.front();
-  if (line.IsAscii() && first.kind == Kind::Char) {
-    // The common case, scanned byte by byte without decoding or folding calls.
-    if (first.code >= 0x80) {
-      return std::nullopt;
-    }
+  if (line.IsAscii()) {
+    // The common case, scanned byte by byte through the element's class.
+    const AsciiClass& table = ClassOf(first);
     const std::string_view bytes = line.Bytes();
-    const auto target = static_cast<unsigned char>(first.code);
-    const bool letter = !matchCase_ && target >= 'a' && target <= 'z';
     for (std::size_t q = from; q <= last; ++q) {
-      const auto b = static_cast<unsigned char>(bytes[q]);
-      if ((letter ? (b | 0x20) : b) == target) {
+      if (table[static_cast<unsigned char>(bytes[q])]) {
         return q;
       }
     }
     return std::nullopt;
   }
   for (std::size_t q = from; q <= last; ++q) {
-    if (Matches(first, line[q])) {
+    if (Accepts(first, line[q])) {
       return q;
     }
   }
@@ -287,6 +384,7 @@ std::optional<std::size_t> Pattern::FindSegment(std::size_t index, const LineCha
   const std::size_t last = limit - width;
   const Anchor& anchor = anchors_[index];
   const bool anchored = line.IsAscii() && anchor.count > 0;
+  const bool classAnchored = anchor.classAnchor;
   // With an anchor, the next place of the anchor's byte in either case, found with memchr.
   const char* const bytes = line.Bytes().data();
   const char* next[2] = {nullptr, nullptr};
@@ -310,8 +408,29 @@ std::optional<std::size_t> Pattern::FindSegment(std::size_t index, const LineCha
     }
     return static_cast<std::size_t>(best - bytes) - anchor.offset;
   };
+  // With a class anchor, the next place of a byte of its class.
+  const auto nextOfClass = [&](std::size_t q) -> std::optional<std::size_t> {
+    const Element& element = segment[anchor.offset];
+    if (line.IsAscii()) {
+      const AsciiClass& table = ClassOf(element);
+      for (std::size_t at = q + anchor.offset; at <= last + anchor.offset; ++at) {
+        if (table[static_cast<unsigned char>(bytes[at])]) {
+          return at - anchor.offset;
+        }
+      }
+      return std::nullopt;
+    }
+    for (std::size_t at = q + anchor.offset; at <= last + anchor.offset; ++at) {
+      if (Accepts(element, line[at])) {
+        return at - anchor.offset;
+      }
+    }
+    return std::nullopt;
+  };
   for (std::size_t q = from; q <= last; ++q) {
-    const auto candidate = anchored ? nextAnchor(q) : NextCandidate(segment, line, q, last);
+    const auto candidate = anchored        ? nextAnchor(q)
+                           : classAnchored ? nextOfClass(q)
+                                           : NextCandidate(segment, line, q, last);
     if (!candidate) {
       return std::nullopt;
     }

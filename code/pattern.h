@@ -5,6 +5,7 @@
 // [!list], ranges a-z). Matching runs in time linear in the line for each part of the pattern
 // between stars: no backtracking.
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,10 @@ class Pattern {
   // they are compared (small letters unless matchCase); every match holds it. Empty when the
   // pattern has no plain ASCII character.
   std::string LongestPlainRun() const;
+  // For a pattern without a plain ASCII character: bytes of which every matching line holds one
+  // (those of the rarest element's class, and every byte of a character outside ASCII); none
+  // when a run holds a plain ASCII character or the pattern has no element.
+  std::optional<std::array<bool, 256>> RequiredBytes() const;
   bool MatchCase() const { return matchCase_; }
   // True when an ASCII line is searched with memchr anyway: the pattern is one run without
   // stars and holds a plain ASCII character.
@@ -90,9 +95,13 @@ class Pattern {
   enum class Kind : std::uint8_t { Char, Any, Digit, List };
   struct Element {
     Kind kind = Kind::Char;
-    char32_t code = 0;       // Char: the character, folded unless matchCase
-    std::uint32_t list = 0;  // List: index into lists_
+    char32_t code = 0;        // Char: the character, folded unless matchCase
+    std::uint32_t list = 0;   // List: index into lists_
+    std::uint32_t ascii = 0;  // index into asciiClasses_: the ASCII bytes the element matches
   };
+  // Whether each ASCII byte matches an element, so that an ASCII line is matched by looking up
+  // each byte instead of going through the element's kind.
+  using AsciiClass = std::array<bool, 128>;
   using Segment = std::vector<Element>;
   struct CharList {
     bool negated = false;
@@ -102,12 +111,21 @@ class Pattern {
 
   // The rarest plain ASCII character of a run, at its offset in the run; found with memchr in
   // either letter case when case is ignored. count 0: the run has none.
+  // Without a plain character, the run's rarest element (a digit, a short list) is the anchor:
+  // an ASCII line is scanned for the bytes of its class (classAnchor true).
   struct Anchor {
     std::size_t offset = 0;
     char bytes[2] = {0, 0};
     int count = 0;
+    bool classAnchor = false;
   };
   void ChooseAnchors();
+  void BuildAsciiClasses();
+  const AsciiClass& ClassOf(const Element& element) const { return asciiClasses_[element.ascii]; }
+  // Matches through the class for an ASCII character.
+  bool Accepts(const Element& element, char32_t c) const {
+    return c < 128 ? ClassOf(element)[c] : Matches(element, c);
+  }
 
   bool Matches(const Element& element, char32_t c) const;
   bool MatchesAt(const Segment& segment, const LineChars& line, std::size_t at) const;
@@ -122,6 +140,7 @@ class Pattern {
   std::vector<Segment> segments_;  // the runs between stars, in order
   std::vector<Anchor> anchors_;    // one for each run
   std::vector<CharList> lists_;
+  std::vector<AsciiClass> asciiClasses_;
   bool leadingStar_ = false;
   bool trailingStar_ = false;
   bool matchCase_ = false;

@@ -64,6 +64,9 @@ class Signal {
   // Calls every listener in order of subscription. Arguments are passed on as given, so a listener
   // can change an argument that is passed by reference.
   void Raise(Args... args) const {
+    if (slots_->entries.empty()) {
+      return;  // nothing to copy: a tree raises this for every node it adds
+    }
     const std::vector<Entry> snapshot = slots_->entries;
     for (const Entry& entry : snapshot) {
       if (IsSubscribed(entry.id)) {

@@ -1,7 +1,7 @@
 #include "search/keys.h"
 
+#include <array>
 #include <charconv>
-#include <vector>
 
 #include "host/error.h"
 
@@ -59,35 +59,68 @@ std::string ProcedureKey(std::string_view componentKey, std::string_view procedu
 
 std::string HitKey(std::string_view project, std::string_view component,
                    const host::FindRange& hit) {
-  std::string key = ComponentKey(project, component);
-  for (const std::int32_t value : {hit.startLine, hit.startColumn, hit.endLine, hit.endColumn}) {
-    key += kSeparator;
-    key += std::to_string(value);
-  }
-  return key;
+  return std::string(HitKeyWriter(ComponentKey(project, component)).Key(hit));
 }
 
-HitKeyFields ReadHitKey(std::string_view key) {
+namespace {
+
+// Four separators and four 32-bit numbers with their signs.
+constexpr std::size_t kPositionsRoom = std::size_t{4} * 12;
+
+}  // namespace
+
+HitKeyWriter::HitKeyWriter(std::string_view componentKey)
+    : buffer_(componentKey), prefix_(componentKey.size()) {
+  buffer_.resize(prefix_ + kPositionsRoom);
+}
+
+std::string_view HitKeyWriter::Key(const host::FindRange& hit) {
+  char* const begin = buffer_.data() + prefix_;
+  char* const room = begin + kPositionsRoom;
+  char* end = begin;
+  for (const std::int32_t value : {hit.startLine, hit.startColumn, hit.endLine, hit.endColumn}) {
+    *end++ = kSeparator;
+    end = std::to_chars(end, room, value).ptr;
+  }
+  return {buffer_.data(), static_cast<std::size_t>(end - buffer_.data())};
+}
+
+namespace {
+
+// Fields 0 to 5 of a hit key, as views into it.
+std::array<std::string_view, 6> HitKeyParts(std::string_view key) {
   std::string_view rest = key.size() >= kPrefix.size() ? key.substr(kPrefix.size()) : "";
-  std::vector<std::string_view> fields;
-  fields.reserve(6);
-  while (true) {
+  std::array<std::string_view, 6> fields;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
     const std::size_t slash = rest.find(kSeparator);
-    fields.push_back(rest.substr(0, slash));
+    fields[i] = rest.substr(0, slash);
     if (slash == std::string_view::npos) {
+      if (i + 1 < fields.size()) {
+        throw host::HostError(host::kSubscriptOutOfRange);
+      }
       break;
     }
     rest.remove_prefix(slash + 1);
   }
-  if (fields.size() < 6) {
-    throw host::HostError(host::kSubscriptOutOfRange);
-  }
+  return fields;
+}
+
+}  // namespace
+
+HitKeyFields ReadHitKey(std::string_view key) {
+  const auto fields = HitKeyParts(key);
   HitKeyFields result;
   result.project = std::string(fields[0]);
   result.component = std::string(fields[1]);
   result.position = host::FindRange{ReadPosition(fields[2]), ReadPosition(fields[3]),
                                     ReadPosition(fields[4]), ReadPosition(fields[5])};
   return result;
+}
+
+host::FindRange ReadHitPosition(std::string_view key) {
+  const auto fields = HitKeyParts(key);
+  return host::FindRange{ReadPosition(fields[2]), ReadPosition(fields[3]), ReadPosition(fields[4]),
+                         ReadPosition(fields[5])};
 }
 
 }  // namespace tessaly::search

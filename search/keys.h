@@ -21,6 +21,19 @@ std::string ProcedureKey(std::string_view componentKey, std::string_view procedu
 std::string HitKey(std::string_view project, std::string_view component,
                    const host::FindRange& hit);
 
+// Writes the hit keys of one component into one small buffer that holds the component's key
+// once: a key costs no allocation and no number-to-text conversion of a string.
+class HitKeyWriter {
+ public:
+  explicit HitKeyWriter(std::string_view componentKey);
+  // The key of the hit, valid until the next call.
+  std::string_view Key(const host::FindRange& hit);
+
+ private:
+  std::string buffer_;  // the component key, then the positions of the last hit
+  std::size_t prefix_;  // the component key's length
+};
+
 // What a hit key holds.
 struct HitKeyFields {
   std::string project;
@@ -33,5 +46,7 @@ struct HitKeyFields {
 // when a position is no 32-bit whole number, and HostError("Subscript out of range") when the
 // key has fewer than six fields.
 HitKeyFields ReadHitKey(std::string_view key);
+// The position alone, read the same way without copying the names.
+host::FindRange ReadHitPosition(std::string_view key);
 
 }  // namespace tessaly::search

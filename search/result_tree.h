@@ -32,23 +32,26 @@ class ResultTree;
 
 class Node {
  public:
-  // Nodes are made by ResultTree::Add only.
-  Node(ResultTree& tree, NodeIndex index, std::optional<std::string> key, std::string text,
-       std::string image);
+  // Nodes are made by ResultTree::Add only: key is kept by the tree, image is one of its
+  // interned texts.
+  Node(ResultTree& tree, NodeIndex index, std::optional<std::string_view> key,
+       std::shared_ptr<const std::string> text, const std::string* image);
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
   Node(Node&&) = delete;
   Node& operator=(Node&&) = delete;
   ~Node() = default;
 
-  // The key; empty for a node added without one (see HasKey).
-  const std::string& Key() const { return key_; }
+  // The key; empty for a node added without one (see HasKey). It lives as long as the node.
+  std::string_view Key() const { return key_; }
   bool HasKey() const { return hasKey_; }
-  const std::string& Text() const { return text_; }
-  const std::string& Image() const { return image_; }
-  const std::string& Tag() const { return tag_; }
+  const std::string& Text() const { return *text_; }
+  const std::string& Image() const { return *image_; }
+  const std::string& Tag() const { return *tag_; }
   // The text colour; none means the view's default.
-  std::optional<Color> ForeColor() const { return foreColor_; }
+  std::optional<Color> ForeColor() const {
+    return hasForeColor_ ? std::optional<Color>(foreColor_) : std::nullopt;
+  }
   bool Expanded() const { return expanded_; }
   NodeIndex Index() const { return index_; }
 
@@ -72,21 +75,25 @@ class Node {
  private:
   friend class ResultTree;
 
+  // A search makes a node for every hit, so a node is kept small: its key is held by the
+  // tree's key store, its text may be shared with other nodes (the hits on one line), and its
+  // picture and tag are among the few texts the tree keeps once each.
   ResultTree& tree_;
-  NodeIndex index_;
-  bool hasKey_;
-  std::string key_;
-  std::string text_;
-  std::string image_;
-  std::string tag_;
-  std::optional<Color> foreColor_;
-  bool expanded_ = false;
+  std::string_view key_;
+  std::shared_ptr<const std::string> text_;
+  const std::string* image_;
+  const std::string* tag_;
   Node* parent_ = nullptr;
   Node* firstChild_ = nullptr;
   Node* lastChild_ = nullptr;
   Node* next_ = nullptr;
   Node* previous_ = nullptr;
+  NodeIndex index_;
   NodeIndex childCount_ = 0;
+  Color foreColor_ = 0;
+  bool hasForeColor_ = false;
+  bool hasKey_;
+  bool expanded_ = false;
 };
 
 class ResultTree {
@@ -99,16 +106,20 @@ class ResultTree {
   void Clear();
 
   // Appends a top-level node after all existing top-level nodes.
-  Node& Add(std::optional<std::string> key, std::string text, std::string image);
+  Node& Add(const std::optional<std::string>& key, std::string text, std::string image);
   // Adds a node relative to the node with the key relativeKey.
   Node& Add(const std::string& relativeKey, Relationship relationship,
-            std::optional<std::string> key, std::string text, std::string image);
+            const std::optional<std::string>& key, std::string text, std::string image);
   // Adds a node relative to a node of this tree.
-  Node& Add(Node& relative, Relationship relationship, std::optional<std::string> key,
+  Node& Add(Node& relative, Relationship relationship, const std::optional<std::string>& key,
             std::string text, std::string image);
+  // The same with a text that other nodes may share, so that it is held once.
+  // The key is copied.
+  Node& AddSharedText(Node& relative, Relationship relationship, std::string_view key,
+                      std::shared_ptr<const std::string> text, std::string image);
   // Adds a node relative to the node with the index relativeIndex.
-  Node& Add(NodeIndex relativeIndex, Relationship relationship, std::optional<std::string> key,
-            std::string text, std::string image);
+  Node& Add(NodeIndex relativeIndex, Relationship relationship,
+            const std::optional<std::string>& key, std::string text, std::string image);
 
   // The node with that key; throws HostError("Element not found") when there is none.
   Node& Item(const std::string& key);
@@ -133,8 +144,12 @@ class ResultTree {
  private:
   friend class Node;
 
-  Node& Insert(Node* relative, Relationship relationship, std::optional<std::string> key,
-               std::string text, std::string image);
+  Node& Insert(Node* relative, Relationship relationship, std::optional<std::string_view> key,
+               std::shared_ptr<const std::string> text, std::string image);
+  // The tree's one copy of a picture key or tag.
+  const std::string* Intern(std::string text);
+  // A copy of a key in the key store, which keeps it until Clear.
+  std::string_view KeepKey(std::string_view key);
   // Links node among the children of parent (the top level when nullptr), after previous
   // (first when nullptr).
   void LinkAfter(Node& node, Node* parent, Node* previous);
@@ -143,6 +158,13 @@ class ResultTree {
   // nodes come in blocks rather than an allocation each.
   std::deque<Node> nodes_;
   KeyIndex byKey_;  // the nodes that have a key
+  // The keys of the nodes, one after the other in blocks that never move.
+  std::vector<std::unique_ptr<char[]>> keyBlocks_;
+  std::size_t keyBlockUsed_ = 0;
+  std::size_t keyBlockSize_ = 0;
+  // The picture keys and tags in use: a handful of texts, each held once.
+  std::deque<std::string> interned_;
+  const std::string* lastInterned_ = nullptr;
   Node* firstTop_ = nullptr;
   Node* lastTop_ = nullptr;
 

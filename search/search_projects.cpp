@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -21,37 +23,226 @@ constexpr const char* kNothingFound = "Search String Not Found";
 constexpr const char* kHitsFound = " hits found.";
 constexpr char kCommentMark = '\'';
 
+using SharedLine = std::shared_ptr<const std::string>;
+
 // The line with its leading space characters removed; tabs and everything else stay.
 std::string WithoutLeadingSpaces(std::string line) {
   line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
   return line;
 }
 
+// The matches of one code module in order, with what the hit node of each shows.
+class ModuleMatches {
+ public:
+  virtual ~ModuleMatches() = default;
+  // The next match into range; false after the last. The first call looks from the start.
+  virtual bool Next(host::FindRange& range) = 0;
+  // Of the match Next gave last: the procedure that holds it (empty outside every procedure),
+  // and its line without the leading spaces.
+  virtual std::string Procedure() = 0;
+  virtual SharedLine Line() = 0;
+};
+
+// The matches as the module's Find gives them, one call at a time, in the IDE's order of calls.
+// The hits on one line share its text.
+class LiveMatches : public ModuleMatches {
+ public:
+  LiveMatches(host::CodeModule& module, const std::string& text, const code::FindOptions& find)
+      : module_(module), text_(text), find_(find) {}
+
+  bool Next(host::FindRange& range) override {
+    range = started_ ? host::FindRange{range_.startLine, range_.startColumn + 1, -1, -1}
+                     : host::FindRange{1, 1, -1, -1};
+    started_ = true;
+    const bool found =
+        module_.Find(text_, range, find_.wholeWord, find_.matchCase, find_.patternSearch);
+    range_ = range;
+    return found;
+  }
+  std::string Procedure() override {
+    host::ProcKind kind = host::ProcKind::Proc;
+    return module_.ProcOfLine(range_.startLine, kind);
+  }
+  SharedLine Line() override {
+    if (!line_ || lineNumber_ != range_.startLine) {
+      line_ = std::make_shared<const std::string>(
+          WithoutLeadingSpaces(module_.Lines(range_.startLine, 1)));
+      lineNumber_ = range_.startLine;
+    }
+    return line_;
+  }
+
+ private:
+  host::CodeModule& module_;
+  const std::string& text_;
+  const code::FindOptions& find_;
+  bool started_ = false;
+  host::FindRange range_;
+  SharedLine line_;
+  std::int32_t lineNumber_ = 0;
+};
+
+// The matches of a module found beforehand, on another thread, handed out in order.
+struct FoundMatch {
+  host::FindRange range;
+  std::string procedure;
+  SharedLine line;
+};
+
+struct FoundModule {
+  host::CodeModule* module = nullptr;
+  std::vector<FoundMatch> matches;
+  // False when the finding stopped early (at the shared budget of hits, or at an error): the
+  // module is then searched again as the tree is filled.
+  bool complete = false;
+};
+
+class FoundMatches : public ModuleMatches {
+ public:
+  explicit FoundMatches(FoundModule& found) : found_(found) {}
+  ~FoundMatches() override { found_.matches = {}; }  // done with: its memory goes back at once
+  FoundMatches(const FoundMatches&) = delete;
+  FoundMatches& operator=(const FoundMatches&) = delete;
+
+  bool Next(host::FindRange& range) override {
+    if (next_ == found_.matches.size()) {
+      return false;
+    }
+    current_ = &found_.matches[next_++];
+    range = current_->range;
+    return true;
+  }
+  std::string Procedure() override { return std::move(current_->procedure); }
+  SharedLine Line() override { return std::move(current_->line); }
+
+ private:
+  FoundModule& found_;
+  std::size_t next_ = 0;
+  FoundMatch* current_ = nullptr;
+};
+
+// The code modules that the walk searches, in its order: those of the searched component types.
+std::vector<std::shared_ptr<host::CodeModule>> SearchedModules(
+    const std::vector<std::pair<std::shared_ptr<host::VBProject>, std::string>>& projects) {
+  std::vector<std::shared_ptr<host::CodeModule>> modules;
+  for (const auto& entry : projects) {
+    for (const auto& component : entry.first->VBComponents()->Enumerate()) {
+      if (!LookUpComponentType(component->Type())) {
+        continue;
+      }
+      if (auto module = component->CodeModule()) {
+        modules.push_back(std::move(module));
+      }
+    }
+  }
+  return modules;
+}
+
+// The matches of the walk's modules, found on the runner's workers while the tree is filled,
+// each module on its own, up to one more than the hit limit in all: the walk never takes more.
+// Ending it starts no more finding and waits for what has begun.
+class FoundAhead {
+ public:
+  FoundAhead(std::vector<std::shared_ptr<host::CodeModule>> modules, const std::string& text,
+             const SearchOptions& options, const SearchLimits& limits)
+      : modules_(std::move(modules)),
+        found_(modules_.size()),
+        text_(text),
+        options_(options),
+        budget_(static_cast<std::int64_t>(limits.hitLimit) + 1),
+        batch_(limits.tasks->Start(modules_.size(),
+                                   [this](std::size_t i, std::size_t /*worker*/) { Find(i); })) {}
+  FoundAhead(const FoundAhead&) = delete;
+  FoundAhead& operator=(const FoundAhead&) = delete;
+  ~FoundAhead() { batch_.reset(); }
+
+  // The matches of the walk's next module, once found; nullptr when they were not found whole
+  // or the module is not the one expected, and the walk searches it itself.
+  FoundModule* Next(const host::CodeModule& module) {
+    if (next_ == found_.size()) {
+      return nullptr;
+    }
+    const std::size_t i = next_++;
+    batch_->Wait(i);
+    FoundModule& found = found_[i];
+    return found.module == &module && found.complete ? &found : nullptr;
+  }
+
+ private:
+  void Find(std::size_t i) {
+    FoundModule& result = found_[i];
+    result.module = modules_[i].get();
+    try {
+      LiveMatches live(*modules_[i], text_, options_.find);
+      host::FindRange range;
+      while (live.Next(range)) {
+        if (budget_.fetch_sub(1, std::memory_order_relaxed) <= 0) {
+          return;
+        }
+        result.matches.push_back(FoundMatch{
+            range, options_.showProcedures ? live.Procedure() : std::string(), live.Line()});
+      }
+      result.complete = true;
+    } catch (...) {
+      // Left incomplete: the walk searches the module again and meets the error in its place.
+      result.matches = {};
+    }
+  }
+
+  std::vector<std::shared_ptr<host::CodeModule>> modules_;
+  std::vector<FoundModule> found_;
+  const std::string& text_;
+  const SearchOptions& options_;
+  std::atomic<std::int64_t> budget_;
+  std::size_t next_ = 0;
+  std::unique_ptr<host::TaskBatch> batch_;  // last: ends first
+};
+
 // The fill of the tree for one search: the state that lives while the projects are walked.
 class TreeFill {
  public:
-  TreeFill(ResultTree& tree, const SearchOptions& options) : tree_(tree), options_(options) {}
+  TreeFill(ResultTree& tree, const SearchOptions& options, std::int32_t hitLimit)
+      : tree_(tree), options_(options), hitLimit_(std::max(hitLimit, 1)) {}
+
+  // The matches found ahead, one for each module that the walk searches, in its order.
+  void UseFound(std::unique_ptr<FoundAhead> ahead) { ahead_ = std::move(ahead); }
 
   void SearchProject(host::VBProject& project, const std::string& projectName,
                      const std::string& text) {
     projectNode_ = nullptr;
     groupMade_.fill(false);
     for (const auto& component : project.VBComponents()->Enumerate()) {
+      if (limitReached_) {
+        return;
+      }
       SearchComponent(project, projectName, *component, text);
     }
   }
+
+  bool LimitReached() const { return limitReached_; }
 
   SearchOutcome AddSummary() {
     if (nothingFound_) {
       tree_.Add(std::nullopt, kNothingFound, std::string(kImageInfo));
     } else {
       tree_.Add(NodeIndex{1}, Relationship::First, std::nullopt,
-                std::to_string(hitCount_) + kHitsFound, std::string(kImageInfo));
+                limitReached_ ? LimitSummary(hitCount_) : std::to_string(hitCount_) + kHitsFound,
+                std::string(kImageInfo));
     }
-    return SearchOutcome{hitCount_};
+    return SearchOutcome{hitCount_, limitReached_};
   }
 
  private:
+  // The matches of the next module of the walk: found ahead when they were found whole.
+  std::unique_ptr<ModuleMatches> MatchesOf(host::CodeModule& module, const std::string& text) {
+    if (ahead_) {
+      if (FoundModule* found = ahead_->Next(module)) {
+        return std::make_unique<FoundMatches>(*found);
+      }
+    }
+    return std::make_unique<LiveMatches>(module, text, options_.find);
+  }
+
   void SearchComponent(host::VBProject& project, const std::string& projectName,
                        host::VBComponent& component, const std::string& text) {
     const std::optional<ComponentTypeInfo> type = LookUpComponentType(component.Type());
@@ -62,9 +253,15 @@ class TreeFill {
     if (!module) {
       return;
     }
+    const std::unique_ptr<ModuleMatches> matches = MatchesOf(*module, text);
     host::FindRange range;
-    bool found = Find(*module, text, range);
+    bool found = matches->Next(range);
     if (!found) {
+      return;
+    }
+    if (hitCount_ == hitLimit_) {
+      // The hit after the last one kept: no nodes are made for it.
+      limitReached_ = true;
       return;
     }
 
@@ -89,12 +286,16 @@ class TreeFill {
                                     std::string(type->image));
     // The procedure nodes of this component by name, so that each hit finds its node at once.
     std::unordered_map<std::string, Node*> procedures;
+    HitKeyWriter keys(componentKey);
 
     while (found) {
+      if (hitCount_ == hitLimit_) {
+        limitReached_ = true;
+        return;
+      }
       Node* parent = &componentNode;
       if (options_.showProcedures) {
-        host::ProcKind kind = host::ProcKind::Proc;
-        const std::string procedure = module->ProcOfLine(range.startLine, kind);
+        const std::string procedure = matches->Procedure();
         if (!procedure.empty()) {
           Node*& node = procedures[procedure];
           if (node == nullptr) {
@@ -107,32 +308,27 @@ class TreeFill {
         }
       }
       ++hitCount_;
-      std::string line = WithoutLeadingSpaces(module->Lines(range.startLine, 1));
-      const bool comment = !line.empty() && line.front() == kCommentMark;
-      Node& hitNode =
-          tree_.Add(*parent, Relationship::Child, HitKey(projectName, componentName, range),
-                    std::move(line), std::string(kImageCode));
+      SharedLine line = matches->Line();
+      const bool comment = !line->empty() && line->front() == kCommentMark;
+      Node& hitNode = tree_.AddSharedText(*parent, Relationship::Child, keys.Key(range),
+                                          std::move(line), std::string(kImageCode));
       hitNode.SetTag(std::string(kTagCode));
       if (comment) {
         hitNode.SetForeColor(kCommentColor);
       }
-      range = host::FindRange{range.startLine, range.startColumn + 1, -1, -1};
-      found = Find(*module, text, range);
+      found = matches->Next(range);
     }
-  }
-
-  // The module's next match at or after range's start, with the search's flags.
-  bool Find(host::CodeModule& module, const std::string& text, host::FindRange& range) const {
-    const code::FindOptions& find = options_.find;
-    return module.Find(text, range, find.wholeWord, find.matchCase, find.patternSearch);
   }
 
   ResultTree& tree_;
   SearchOptions options_;
+  std::int32_t hitLimit_;
   std::int32_t hitCount_ = 0;
   bool nothingFound_ = true;
+  bool limitReached_ = false;
   Node* projectNode_ = nullptr;
   std::array<bool, kGroupNames.size()> groupMade_{};
+  std::unique_ptr<FoundAhead> ahead_;
 };
 
 // The loaded projects with their names; a name used twice is refused, since the project's nodes
@@ -154,6 +350,12 @@ std::vector<std::pair<std::shared_ptr<host::VBProject>, std::string>> NamedProje
 
 }  // namespace
 
+std::string LimitSummary(std::int32_t hits) {
+  const std::string count = std::to_string(hits);
+  return count + kHitsFound + " The search stopped at its limit of " + count +
+         " hits; there are more.";
+}
+
 ProjectSearch::ProjectSearch(std::string text, ResultTree& tree, host::Platform& platform)
     : text_(std::move(text)), tree_(tree) {
   tree_.Clear();
@@ -167,7 +369,8 @@ ProjectSearch::ProjectSearch(std::string text, ResultTree& tree, host::Platform&
 ProjectSearch::~ProjectSearch() = default;
 
 SearchOutcome ProjectSearch::Run(const SearchOptions& options,
-                                 const std::shared_ptr<host::VBE>& vbe) {
+                                 const std::shared_ptr<host::VBE>& vbe,
+                                 const SearchLimits& limits) {
   if (!Started()) {
     return {};
   }
@@ -178,8 +381,16 @@ SearchOutcome ProjectSearch::Run(const SearchOptions& options,
   if (!vbe) {
     throw host::HostError(host::kObjectNotSet);
   }
-  TreeFill fill(tree_, effective);
-  for (const auto& [project, name] : NamedProjects(*vbe)) {
+  TreeFill fill(tree_, effective, limits.hitLimit);
+  const auto projects = NamedProjects(*vbe);
+  if (limits.tasks != nullptr && limits.tasks->Workers() > 1) {
+    fill.UseFound(
+        std::make_unique<FoundAhead>(SearchedModules(projects), text_, effective, limits));
+  }
+  for (const auto& [project, name] : projects) {
+    if (fill.LimitReached()) {
+      break;
+    }
     fill.SearchProject(*project, name, text_);
   }
   return fill.AddSummary();

@@ -10,6 +10,7 @@
 #include "code/find_options.h"
 #include "host/ide.h"
 #include "host/platform.h"
+#include "host/tasks.h"
 #include "search/result_tree.h"
 
 namespace tessaly::search {
@@ -23,10 +24,29 @@ struct SearchOptions {
   friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
 };
 
+// The most hits one search puts into the tree, unless told otherwise: far more than anyone reads,
+// few enough that neither the memory nor the time of a search can run away.
+constexpr std::int32_t kDefaultHitLimit = 1'000'000;
+
+// How a search runs besides its options.
+struct SearchLimits {
+  // The search stops before the hit after this many (at least 1), keeping the hits found.
+  std::int32_t hitLimit = kDefaultHitLimit;
+  // Runs the search of the modules, one task a module, when it has more than one worker; the
+  // tree is still filled in order on the calling thread, the same as without. None: every
+  // module is searched on the calling thread as the tree is filled, as inside the IDE.
+  host::TaskRunner* tasks = nullptr;
+};
+
 // What one search found.
 struct SearchOutcome {
   std::int32_t hits = 0;
+  // The search stopped at the hit limit: there is at least one hit more than the tree holds.
+  bool limitReached = false;
 };
+
+// The summary text of a search that stopped at its limit of hits.
+std::string LimitSummary(std::int32_t hits);
 
 // One search, in two steps around the caller's own part (the tool window puts the text into its
 // search history between them and gives the tree the focus after the walk):
@@ -58,8 +78,9 @@ class ProjectSearch {
   // description; the tree then holds the nodes made so far and no summary node. Two loaded
   // projects with the same name cannot be told apart by their keys: the search then throws
   // HostError naming the project before it adds any node. A missing vbe is the IDE's "object not
-  // set".
-  SearchOutcome Run(const SearchOptions& options, const std::shared_ptr<host::VBE>& vbe);
+  // set". Past limits.hitLimit hits the walk stops and the summary says so (LimitSummary).
+  SearchOutcome Run(const SearchOptions& options, const std::shared_ptr<host::VBE>& vbe,
+                    const SearchLimits& limits = {});
 
  private:
   std::string text_;

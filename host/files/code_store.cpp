@@ -34,7 +34,8 @@ char* CodeStore::Reserve(std::size_t most) {
   if (!block_ || block_->Size() - used_ < most) {
     // A module larger than a block gets a block of its own size. The rest of the last block is
     // left unused; the pages it never wrote were never made resident.
-    block_ = std::make_shared<PageMemory>(std::max(kBlockSize, RoundUpToHugePages(most)));
+    block_ =
+        std::make_shared<PageMemory>(std::max(kBlockSize, RoundUpToHugePages(most)), hugePages_);
     used_ = 0;
   }
   reserved_ = most;

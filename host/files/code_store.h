@@ -16,7 +16,9 @@ class PageMemory;
 // as any module whose code it holds.
 class CodeStore {
  public:
-  CodeStore() = default;
+  // Without huge pages, for a store that is one of many filled at once: each would hold at least
+  // a huge page of its own, most of it unused.
+  explicit CodeStore(bool hugePages = true) : hugePages_(hugePages) {}
   CodeStore(const CodeStore&) = delete;
   CodeStore& operator=(const CodeStore&) = delete;
 
@@ -31,6 +33,7 @@ class CodeStore {
   code::ModuleText Commit(std::size_t size);
 
  private:
+  bool hugePages_;
   std::shared_ptr<PageMemory> block_;  // the block being filled
   std::size_t used_ = 0;               // its bytes in use
   std::size_t reserved_ = 0;           // the bytes after them given to the last Reserve

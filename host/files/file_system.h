@@ -55,11 +55,12 @@ bool ReadToEnd(std::size_t size, std::size_t largest, std::string& bytes, std::s
 std::string ReadFileHead(const std::filesystem::path& file, std::size_t most);
 
 // Memory taken from the system, given back when it ends. Its pages are only made resident when
-// first written; huge pages are asked for where the system gives them without privileges.
+// first written; with hugePages, huge pages are asked for where the system gives them without
+// privileges.
 class PageMemory {
  public:
   // Throws std::bad_alloc when the system has no room.
-  explicit PageMemory(std::size_t size);
+  PageMemory(std::size_t size, bool hugePages);
   ~PageMemory();
   PageMemory(const PageMemory&) = delete;
   PageMemory& operator=(const PageMemory&) = delete;

@@ -135,7 +135,7 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
                    });
 }
 
-PageMemory::PageMemory(std::size_t size) : size_(size) {
+PageMemory::PageMemory(std::size_t size, bool hugePages) : size_(size) {
   void* const memory =
       ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) {
@@ -143,7 +143,9 @@ PageMemory::PageMemory(std::size_t size) : size_(size) {
   }
   data_ = static_cast<char*>(memory);
   // Only a hint: without huge pages the memory works the same, page by page.
-  ::madvise(memory, size, MADV_HUGEPAGE);
+  if (hugePages) {
+    ::madvise(memory, size, MADV_HUGEPAGE);
+  }
 }
 
 PageMemory::~PageMemory() {

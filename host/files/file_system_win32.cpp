@@ -144,7 +144,7 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
                    });
 }
 
-PageMemory::PageMemory(std::size_t size) : size_(size) {
+PageMemory::PageMemory(std::size_t size, bool /*hugePages*/) : size_(size) {
   // Committed memory is backed only when first touched. Large pages would need a privilege the
   // IDE's user does not have.
   void* const memory = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);

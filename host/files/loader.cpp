@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 #include <thread>
+#include <unordered_set>
 
 #include "code/utf8.h"
 #include "host/files/file_system.h"
@@ -70,12 +71,86 @@ std::string LoadWarning::Text() const {
   return EscapeControls(text);
 }
 
+// What one worker reads files with: its decoders and the buffers it reuses from file to file
+// (the bytes read, their text when decoded whole, the module read from it and its code when
+// member attributes were taken out of it), and the store that keeps the code it read.
+class ProjectLoader::FileReader {
+ public:
+  FileReader(const std::string& encoding, bool hugePages)
+      : decoder_(encoding), utf8_("UTF-8"), store_(hugePages) {}
+
+  // The bytes of a file into Bytes(); false with `error` set when it cannot be read.
+  bool ReadBytesOf(const fs::path& file, std::string& error) {
+    return ReadFileBytes(file, kLargestFile, bytes_, error);
+  }
+  std::string& Bytes() { return bytes_; }
+
+  // The decoder for a file's bytes: UTF-8 after a byte-order mark, which is taken off them.
+  TextDecoder& DecoderFor(std::string_view& bytes) {
+    // The IDE writes no byte-order mark; a file that has one went through another editor, which
+    // saved it as UTF-8 whatever the code page.
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, 3) == kUtf8Mark) {
+      bytes.remove_prefix(3);
+      return utf8_;
+    }
+    return decoder_;
+  }
+
+  // The text of the bytes just read; `replaced` counts what the code page does not define.
+  void TextOfBytes(std::string& text, const TextDecoder*& used, std::size_t& replaced) {
+    std::string_view bytes = bytes_;
+    TextDecoder& decoder = DecoderFor(bytes);
+    used = &decoder;
+    replaced = 0;
+    if (bytes.size() == bytes_.size() && decoder.KeepsAscii() && code::IsAscii(bytes_)) {
+      text.swap(bytes_);  // the bytes are the text: no decoding, no copy
+      return;
+    }
+    decoder.Decode(bytes, text, &replaced);
+  }
+
+  std::string& Text() { return text_; }
+  ModuleFile& Module() { return module_; }
+  std::string& Scratch() { return scratch_; }
+  CodeStore& Store() { return store_; }
+
+ private:
+  TextDecoder decoder_;
+  TextDecoder utf8_;  // for files that begin with a UTF-8 byte-order mark
+  std::string bytes_;
+  std::string text_;
+  ModuleFile module_;
+  std::string scratch_;
+  CodeStore store_;
+};
+
+// One component file read: what it warns of and what it adds, kept until the components are
+// added in the project file's order.
+struct ProjectLoader::ComponentLoad {
+  // The file the reference names; none when it names none (with a warning in `warnings`).
+  std::optional<fs::path> resolved;
+  std::vector<LoadWarning> warnings;  // before it is added; it is not added when it has any
+  bool found = false;                 // read, with a name; added unless the name is taken
+  std::string name;
+  std::int32_t type = 0;
+  std::optional<code::ModuleText> code;
+  std::optional<SourceLines> lines;     // where the code stands in the file
+  std::optional<LoadWarning> replaced;  // after it is added
+  std::uintmax_t bytes = 0;
+};
+
 ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
     : vbe_(vbe),
-      decoder_(options.encoding),
-      utf8_("UTF-8"),
+      tasks_(options.tasks != nullptr ? *options.tasks : sequential_),
       keepSameNamedProjects_(options.keepSameNamedProjects),
-      documents_(vbe, warnings_, options.keepDocumentSources) {}
+      documents_(vbe, warnings_, options.keepDocumentSources) {
+  for (std::size_t i = 0; i < std::max<std::size_t>(tasks_.Workers(), 1); ++i) {
+    readers_.push_back(std::make_unique<FileReader>(options.encoding, tasks_.Workers() == 1));
+  }
+}
+
+ProjectLoader::~ProjectLoader() = default;
 
 void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string message) {
   std::string problem = file + '\0' + message;
@@ -85,6 +160,10 @@ void ProjectLoader::Warn(const std::string& file, std::int32_t line, std::string
     return;
   }
   warnings_.push_back(LoadWarning{file, line, std::move(message)});
+}
+
+void ProjectLoader::Warn(LoadWarning warning) {
+  Warn(warning.file, warning.line, std::move(warning.message));
 }
 
 std::string ProjectLoader::Failure(const std::exception_ptr& exception) {
@@ -97,66 +176,54 @@ std::string ProjectLoader::Failure(const std::exception_ptr& exception) {
   }
 }
 
-bool ProjectLoader::ReadBytesOf(const fs::path& file, std::string& error) {
-  if (!ReadFileBytes(file, kLargestFile, bytes_, error)) {
+namespace {
+
+std::optional<LoadWarning> ReplacedWarning(const fs::path& file, const TextDecoder& decoder,
+                                           std::size_t replaced) {
+  if (replaced == 0) {
+    return std::nullopt;
+  }
+  return LoadWarning{file.string(), 0,
+                     std::to_string(replaced) + " byte(s) are not text in " + decoder.Name() +
+                         " and were read as U+FFFD"};
+}
+
+}  // namespace
+
+bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::string& error) {
+  FileReader& reader = *readers_.front();
+  if (!reader.ReadBytesOf(file, error)) {
     return false;
   }
-  bytesRead_ += bytes_.size();
+  bytesRead_ += reader.Bytes().size();
+  if (IsUtf16(reader.Bytes())) {
+    error = "UTF-16 text; VB6 project files are ANSI";
+    return false;
+  }
+  const TextDecoder* decoder = nullptr;
+  std::size_t replaced = 0;
+  reader.TextOfBytes(text, decoder, replaced);
+  if (auto warning = ReplacedWarning(file, *decoder, replaced)) {
+    Warn(std::move(*warning));
+  }
   return true;
 }
 
 std::optional<fs::path> ProjectLoader::Resolve(const fs::path& file, std::int32_t line,
-                                               const std::string& path, const char* what) {
+                                               const std::string& path, const char* what,
+                                               std::vector<LoadWarning>& warnings) {
   if (path.find('\0') != std::string::npos) {
     // The system would take the path only up to the NUL byte, another file.
-    Warn(file.string(), line, "'" + path + "' skipped: the path holds a NUL byte");
+    warnings.push_back(
+        LoadWarning{file.string(), line, "'" + path + "' skipped: the path holds a NUL byte"});
     return std::nullopt;
   }
   auto resolved = resolver_.Resolve(file.parent_path(), path);
   if (!resolved) {
-    Warn(file.string(), line, std::string("missing ") + what + " '" + path + "'");
+    warnings.push_back(
+        LoadWarning{file.string(), line, std::string("missing ") + what + " '" + path + "'"});
   }
   return resolved;
-}
-
-TextDecoder& ProjectLoader::DecoderFor(std::string_view& bytes) {
-  // The IDE writes no byte-order mark; a file that has one went through another editor, which
-  // saved it as UTF-8 whatever the code page.
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  if (bytes.substr(0, 3) == kUtf8Mark) {
-    bytes.remove_prefix(3);
-    return utf8_;
-  }
-  return decoder_;
-}
-
-void ProjectLoader::WarnOfReplaced(const fs::path& file, const TextDecoder& decoder,
-                                   std::size_t replaced) {
-  if (replaced > 0) {
-    Warn(file.string(), 0,
-         std::to_string(replaced) + " byte(s) are not text in " + decoder.Name() +
-             " and were read as U+FFFD");
-  }
-}
-
-bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::string& error) {
-  if (!ReadBytesOf(file, error)) {
-    return false;
-  }
-  if (IsUtf16(bytes_)) {
-    error = "UTF-16 text; VB6 project files are ANSI";
-    return false;
-  }
-  std::string_view bytes = bytes_;
-  TextDecoder& decoder = DecoderFor(bytes);
-  if (bytes.size() == bytes_.size() && decoder.KeepsAscii() && code::IsAscii(bytes_)) {
-    text.swap(bytes_);  // the bytes are the text: no decoding, no copy
-    return true;
-  }
-  std::size_t replaced = 0;
-  decoder.Decode(bytes, text, &replaced);
-  WarnOfReplaced(file, decoder, replaced);
-  return true;
 }
 
 void ProjectLoader::Load(const fs::path& file) {
@@ -274,7 +341,11 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
     Warn(file.string(), 0, "names no project (no Project= or StartupProject= line)");
   }
   for (const ProjectReference& reference : projects) {
-    const auto resolved = Resolve(file, reference.line, reference.path, "project file");
+    std::vector<LoadWarning> warnings;
+    const auto resolved = Resolve(file, reference.line, reference.path, "project file", warnings);
+    for (LoadWarning& warning : warnings) {
+      Warn(std::move(warning));
+    }
     if (!resolved) {
       continue;
     }
@@ -343,14 +414,60 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
          "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
     return false;
   }
-  auto project = memory::MakeProject(vbe_, name, parsed.type);
-  std::set<fs::path> listed;  // the component files read into the project
-  for (const ComponentReference& reference : parsed.components) {
+
+  // The files are read by the workers, each into a slot of its own; then the components are
+  // added one after the other in the file's order, so that names and warnings come out as if
+  // they had been read in that order.
+  std::vector<ComponentLoad> loads(parsed.components.size());
+  // A few files are read at once here: waking the workers would cost more.
+  constexpr std::size_t kFewFiles = 16;
+  host::TaskRunner& tasks = loads.size() < kFewFiles ? sequential_ : tasks_;
+  tasks.Run(loads.size(), [&](std::size_t i, std::size_t worker) {
+    const ComponentReference& reference = parsed.components[i];
     try {
-      AddComponentFile(*project, file, reference, listed);
+      loads[i] = ReadComponent(*readers_[worker], file, reference);
     } catch (...) {
+      // Any failure while one file is read becomes its warning: the rest still loads.
+      loads[i] = ComponentLoad{};
+      loads[i].warnings.push_back(
+          LoadWarning{file.string(), reference.line,
+                      "'" + reference.path + "' skipped: " + Failure(std::current_exception())});
+    }
+  });
+
+  auto project = memory::MakeProject(vbe_, name, parsed.type);
+  // The names taken so far: a set, since a project may hold thousands of components.
+  std::unordered_set<std::string> names;
+  std::set<fs::path> listed;  // the component files read into the project
+  for (std::size_t i = 0; i < loads.size(); ++i) {
+    ComponentLoad& load = loads[i];
+    const ComponentReference& reference = parsed.components[i];
+    if (load.resolved && !listed.insert(*load.resolved).second) {
+      // Read twice by the workers, but the IDE would not take it twice.
       Warn(file.string(), reference.line,
-           "'" + reference.path + "' skipped: " + Failure(std::current_exception()));
+           "'" + reference.path + "' skipped: the project lists it already");
+      continue;
+    }
+    bytesRead_ += load.bytes;
+    for (LoadWarning& warning : load.warnings) {
+      Warn(std::move(warning));
+    }
+    if (!load.found) {
+      continue;
+    }
+    if (!names.insert(load.name).second) {
+      Warn(file.string(), reference.line,
+           "'" + reference.path + "' skipped: a component named " + load.name +
+               " is in the project already");
+      continue;
+    }
+    if (load.replaced) {
+      Warn(std::move(*load.replaced));
+    }
+    const auto component = memory::AddComponent(vbe_, *project, std::move(load.name), load.type,
+                                                std::move(load.code), {});
+    if (load.lines && load.resolved) {
+      sources_.Add(component.get(), ComponentSource{*load.resolved, *load.lines});
     }
   }
   vbe_.Projects()->Add(project);
@@ -366,73 +483,66 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
   return true;
 }
 
-void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::path& projectFile,
-                                     const ComponentReference& reference,
-                                     std::set<fs::path>& listed) {
+ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
+                                                          const fs::path& projectFile,
+                                                          const ComponentReference& reference) {
+  ComponentLoad load;
   const std::string where = projectFile.string();
+  const auto warn = [&](std::string message) {
+    load.warnings.push_back(LoadWarning{where, reference.line, std::move(message)});
+  };
   if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
     // The IDE lists these as components without code; their content is never read or
     // searched, so whether the file is there does not matter.
-    const std::string name = FileNameOf(reference.path);
-    if (project.Components()->Find(name)) {
-      Warn(where, reference.line,
-           "'" + reference.path + "' skipped: a component named " + name +
-               " is in the project already");
-      return;
-    }
-    memory::AddComponent(vbe_, project, name,
-                         reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument,
-                         std::nullopt, {});
-    return;
+    load.found = true;
+    load.name = FileNameOf(reference.path);
+    load.type = reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument;
+    return load;
   }
-  const auto resolved = Resolve(projectFile, reference.line, reference.path, "file");
+  const auto resolved = Resolve(projectFile, reference.line, reference.path, "file", load.warnings);
   if (!resolved) {
-    return;
+    return load;
   }
-  if (!listed.insert(*resolved).second) {
-    Warn(where, reference.line, "'" + reference.path + "' skipped: the project lists it already");
-    return;
-  }
+  load.resolved = resolved;
   std::string error;
-  if (!ReadBytesOf(*resolved, error)) {
-    Warn(where, reference.line, "cannot read '" + reference.path + "': " + error);
-    return;
+  if (!reader.ReadBytesOf(*resolved, error)) {
+    warn("cannot read '" + reference.path + "': " + error);
+    return load;
   }
-  if (IsUtf16(bytes_)) {
-    Warn(where, reference.line,
-         "'" + reference.path + "' skipped: UTF-16 text; VB6 modules are ANSI");
-    return;
+  load.bytes = reader.Bytes().size();
+  if (IsUtf16(reader.Bytes())) {
+    warn("'" + reference.path + "' skipped: UTF-16 text; VB6 modules are ANSI");
+    return load;
   }
-  std::string_view text = bytes_;
-  TextDecoder& decoder = DecoderFor(text);
+  std::string_view text = reader.Bytes();
+  TextDecoder& decoder = reader.DecoderFor(text);
   // A code page that keeps ASCII leaves the file's structure (its line breaks and keywords) as
   // it is, so the file is read as it is and only the code it shows is decoded: straight into
   // the code store. Any other is decoded first.
   const bool decodeFirst = !decoder.KeepsAscii();
   std::size_t replaced = 0;
   if (decodeFirst) {
-    decoder.Decode(text, text_, &replaced);
-    text = text_;
+    decoder.Decode(text, reader.Text(), &replaced);
+    text = reader.Text();
   }
-  ModuleFile& module = module_;
+  ModuleFile& module = reader.Module();
   std::string_view code;
   try {
-    code = ReadModuleCode(text, reference.kind, module, scratch_);
+    code = ReadModuleCode(text, reference.kind, module, reader.Scratch());
   } catch (const FormatError& e) {
     std::string message = "'" + reference.path + "' skipped: " + e.what();
     if (e.Line() > 0) {
       message += " at its line " + std::to_string(e.Line());
     }
-    Warn(where, reference.line, std::move(message));
-    return;
+    warn(std::move(message));
+    return load;
   }
   if (module.name.empty()) {
     module.name = reference.name;  // the name the project file gives (already decoded)
     if (module.name.empty()) {
-      Warn(where, reference.line,
-           "'" + reference.path + "' skipped: it has no Attribute VB_Name and the project file " +
-               "gives it no name");
-      return;
+      warn("'" + reference.path + "' skipped: it has no Attribute VB_Name and the project file " +
+           "gives it no name");
+      return load;
     }
   } else if (!decodeFirst && !code::IsAscii(module.name)) {
     std::size_t inName = 0;
@@ -440,36 +550,29 @@ void ProjectLoader::AddComponentFile(memory::MemoryProject& project, const fs::p
     replaced += inName;
   }
   if (module.name.find('/') != std::string::npos) {
-    Warn(where, reference.line,
-         "'" + reference.path + "' skipped: its name " + module.name +
-             " holds a \"/\", which no VB name does");
-    return;
+    warn("'" + reference.path + "' skipped: its name " + module.name +
+         " holds a \"/\", which no VB name does");
+    return load;
   }
   if (!IsVbName(module.name)) {
-    Warn(where, reference.line,
-         "'" + reference.path + "' skipped: its name '" + module.name + "' " + kNotAVbName);
-    return;
+    warn("'" + reference.path + "' skipped: its name '" + module.name + "' " + kNotAVbName);
+    return load;
   }
-  if (project.Components()->Find(module.name)) {
-    Warn(where, reference.line,
-         "'" + reference.path + "' skipped: a component named " + module.name +
-             " is in the project already");
-    return;
-  }
-  code::ModuleText moduleText;
+  CodeStore& store = reader.Store();
   if (decodeFirst || code::IsAscii(code)) {
-    moduleText = store_.Keep(code);
+    load.code = store.Keep(code);
   } else {
     std::size_t inCode = 0;
-    char* const out = store_.Reserve(code.size() * TextDecoder::kMostBytesPerByte);
-    moduleText = store_.Commit(decoder.DecodeInto(code, out, &inCode));
+    char* const out = store.Reserve(code.size() * TextDecoder::kMostBytesPerByte);
+    load.code = store.Commit(decoder.DecodeInto(code, out, &inCode));
     replaced += inCode;
   }
-  WarnOfReplaced(*resolved, decoder, replaced);
-  const auto component =
-      memory::AddComponent(vbe_, project, module.name, module.type, std::move(moduleText), {});
-  sources_.Add(component.get(),
-               ComponentSource{*resolved, SourceLines(module.firstLine, module.hiddenBefore)});
+  load.found = true;
+  load.name = module.name;
+  load.type = module.type;
+  load.lines = SourceLines(module.firstLine, module.hiddenBefore);
+  load.replaced = ReplacedWarning(*resolved, decoder, replaced);
+  return load;
 }
 
 }  // namespace tessaly::host::files

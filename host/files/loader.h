@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -24,6 +25,7 @@
 #include "host/files/project_file.h"
 #include "host/files/source_lines.h"
 #include "host/memory/ide.h"
+#include "host/tasks.h"
 #include "office/container.h"
 
 namespace tessaly::host::files {
@@ -44,12 +46,18 @@ struct LoadOptions {
   // the path as given to Load or resolved from a group, "\" written for "/". A project file
   // loaded already is still skipped with a warning.
   bool keepSameNamedProjects = false;
+  // Runs the reading of a project's module files (open, read, decode, header); none: one after
+  // the other. The components are added in the project file's order whatever runs them.
+  host::TaskRunner* tasks = nullptr;
 };
 
 class ProjectLoader {
  public:
   // Throws std::invalid_argument for an encoding that is not known.
   ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options);
+  ~ProjectLoader();
+  ProjectLoader(const ProjectLoader&) = delete;
+  ProjectLoader& operator=(const ProjectLoader&) = delete;
 
   // Adds the project of a .vbp, or every project of a .vbg, to the IDE's project collection. A
   // referenced file that is missing, unreadable, too large, not a regular file or not of its
@@ -74,6 +82,9 @@ class ProjectLoader {
   std::uintmax_t BytesRead() const { return bytesRead_; }
 
  private:
+  class FileReader;
+  struct ComponentLoad;
+
   // False (with a warning) when the project is skipped. An empty origin means the file was given
   // to Load: a file that cannot be read or is no project then throws LoadError.
   bool LoadProject(const std::filesystem::path& file, const std::string& origin,
@@ -84,34 +95,28 @@ class ProjectLoader {
   void ReadDocuments(const std::vector<std::filesystem::path>& files,
                      const std::vector<office::Container>& containers,
                      const std::vector<std::size_t>& batch, std::vector<ReadDocument>& read);
-  void AddComponentFile(memory::MemoryProject& project, const std::filesystem::path& projectFile,
-                        const ComponentReference& reference,
-                        std::set<std::filesystem::path>& listed);
-  // The file a path in a project or group file names, or nothing with a warning.
+  // Reads one component file of a project with the worker's reader; touches nothing shared.
+  ComponentLoad ReadComponent(FileReader& reader, const std::filesystem::path& projectFile,
+                              const ComponentReference& reference);
+  // The file a path in a project or group file names, or nothing with a warning in warnings.
   std::optional<std::filesystem::path> Resolve(const std::filesystem::path& file, std::int32_t line,
-                                               const std::string& path, const char* what);
-  // The text of a file, decoded; false with `error` set when it cannot be read.
+                                               const std::string& path, const char* what,
+                                               std::vector<LoadWarning>& warnings);
+  // The text of a project or group file, decoded; false with `error` set when it cannot be
+  // read.
   bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
-  // The bytes of a file into bytes_; false with `error` set when it cannot be read.
-  bool ReadBytesOf(const std::filesystem::path& file, std::string& error);
-  // The decoder for a file's bytes: UTF-8 after a byte-order mark, which is taken off them.
-  TextDecoder& DecoderFor(std::string_view& bytes);
-  void WarnOfReplaced(const std::filesystem::path& file, const TextDecoder& decoder,
-                      std::size_t replaced);
+  // A problem once, counted when it comes again (the same file and message).
   void Warn(const std::string& file, std::int32_t line, std::string message);
+  void Warn(LoadWarning warning);
   // What an exception that ended the reading of one file says.
   static std::string Failure(const std::exception_ptr& exception);
 
   memory::MemoryVbe& vbe_;
-  TextDecoder decoder_;
-  TextDecoder utf8_;  // for files that begin with a UTF-8 byte-order mark
+  host::SequentialTasks sequential_;
+  host::TaskRunner& tasks_;
   PathResolver resolver_;
-  // Buffers reused from file to file: the bytes read, their text when decoded whole, the module
-  // read from it and its code when member attributes were taken out of it.
-  std::string bytes_;
-  std::string text_;
-  ModuleFile module_;
-  std::string scratch_;
+  // One reader for each worker of tasks_; the first also reads the project and group files.
+  std::vector<std::unique_ptr<FileReader>> readers_;
   // With keepSameNamedProjects: the files loaded (canonical), and for each project name the file
   // of the first project of that name and whether it still has the name as its own.
   bool keepSameNamedProjects_;
@@ -121,7 +126,6 @@ class ProjectLoader {
   };
   std::set<std::filesystem::path> loadedFiles_;
   std::map<std::string, FirstOfName> sameNames_;
-  CodeStore store_;  // the code of every module loaded
   std::vector<LoadWarning> warnings_;
   ComponentSources sources_;
   // Where each problem is in warnings_, by its file and message.

@@ -75,6 +75,8 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
 
 const std::vector<std::string>& PathResolver::Listing(const fs::path& directory) {
   const fs::path key = directory.lexically_normal();
+  // A listing, once in, never changes or moves: the reference stays good without the lock.
+  const std::lock_guard lock(mutex_);
   auto it = listings_.find(key);
   if (it != listings_.end()) {
     return it->second;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,8 @@ std::string Utf8Of(const std::filesystem::path& path);
 
 // Finds the file that a path in a VB6 project names, the way Windows would: relative to a
 // directory, with backslashes or slashes, "." and "..", and a letter case other than the file's.
-// Directory listings are read once and kept for the resolver's lifetime.
+// Directory listings are read once and kept for the resolver's lifetime. Resolve may be called
+// from several threads at once.
 class PathResolver {
  public:
   // The existing file or directory, or nothing when there is none (also for a path with a drive
@@ -27,6 +29,7 @@ class PathResolver {
  private:
   const std::vector<std::string>& Listing(const std::filesystem::path& directory);
 
+  std::mutex mutex_;  // guards listings_
   std::map<std::filesystem::path, std::vector<std::string>> listings_;
 };
 

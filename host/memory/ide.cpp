@@ -173,6 +173,8 @@ const LineSearcher& MemoryCodeModule::SearcherFor(const std::string& target, Fin
     searcher_.emplace(target, options);
     if (!searcher_->RequiredRun().empty()) {
       candidates_ = text_.LinesContaining(searcher_->RequiredRun(), !searcher_->RunMatchesCase());
+    } else if (searcher_->RequiredBytes()) {
+      candidates_ = text_.LinesWithAnyOf(*searcher_->RequiredBytes());
     }
   }
   return *searcher_;
@@ -202,8 +204,14 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
   const std::int32_t firstLine = std::max(range.startLine, 1);
   // Line n searched from the range's start column on and up to its end column.
   const auto searchLine = [&](std::int32_t n) -> bool {
-    const std::string_view line = text_.Line(n);
-    const bool ascii = code::IsAscii(line);
+    // A search calls Find again on the line of its last match: that line is looked up once.
+    if (n != lastLine_) {
+      lastLine_ = n;
+      lastText_ = text_.Line(n);
+      lastAscii_ = code::IsAscii(lastText_);
+    }
+    const std::string_view line = lastText_;
+    const bool ascii = lastAscii_;
     const auto toByte = [&](std::int32_t chars) -> std::size_t {
       const auto c = static_cast<std::size_t>(std::max(chars, 0));
       return ascii ? std::min(c, line.size()) : code::ByteOffsetOfChar(line, c);

@@ -156,6 +156,10 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
   // The lines that may hold a match of searcher_ (ModuleText::LinesContaining); empty optional
   // when the searcher has no required run and every line is looked at.
   std::optional<std::vector<std::int32_t>> candidates_;
+  // The line that Find looked at last, and whether it is ASCII (0: none yet).
+  std::int32_t lastLine_ = 0;
+  std::string_view lastText_;
+  bool lastAscii_ = false;
   std::shared_ptr<MemoryCodePane> pane_;
   bool hasPane_ = true;
   std::function<WindowHandle()> nextHandle_;

@@ -161,3 +161,43 @@ TEST(CaseFolding, LiteralAndPatternSearchFoldTheSameLetters) {
 
 }  // namespace
 }  // namespace tessaly::host::memory
+
+namespace tessaly::host::memory {
+namespace {
+
+// Patterns without a plain character are scanned for their rarest element's class: the same
+// match on an ASCII line and on the same line made non-ASCII after its end, and every line
+// that can match is looked at, a line whose only digit is a full-width one too.
+TEST(PatternFind, PatternsWithoutAPlainCharacterFindTheSameOnEveryPath) {
+  const char* const patterns[] = {"[A-Z]#", "#[!a-z]", "?#?", "[a-c]*#", "*[0-9]", "[x-z]##", "#"};
+  const char* const lines[] = {"x = Total1 + 22", "no digits at all", "A1",  "7z",
+                               "b 9 c 12",        "  Call Get(3)",    "zy99"};
+  for (const char* pattern : patterns) {
+    for (const char* line : lines) {
+      SCOPED_TRACE(std::string(pattern) + " in " + line);
+      const std::string ascii = line;
+      const std::string wide = ascii + " \xC3\xA9";  // "é" after a blank
+      const std::string onAscii = Found(pattern, ascii);
+      const std::string onWide = Found(pattern, wide);
+      if (onAscii != "-") {
+        EXPECT_EQ(onWide.substr(0, onAscii.size()), onAscii);
+      }
+    }
+  }
+  const auto vbe = IdeBuilder()
+                       .Project("P")
+                       .Module("M", "no digit here\r\nCall A\xEF\xBC\x91\r\nx = B2\r\n")
+                       .Build();
+  const auto module = vbe->Projects()->Find("P")->Components()->Find("M")->Module();
+  FindRange range{1, 1, -1, -1};
+  ASSERT_TRUE(module->Find("[A-Z]#", range, false, false, true));
+  EXPECT_EQ((std::vector<int>{range.startLine, range.startColumn, range.endColumn}),
+            (std::vector<int>{2, 6, 8}));
+  range = {range.startLine, range.startColumn + 1, -1, -1};
+  ASSERT_TRUE(module->Find("[A-Z]#", range, false, false, true));
+  EXPECT_EQ((std::vector<int>{range.startLine, range.startColumn, range.endColumn}),
+            (std::vector<int>{3, 5, 7}));
+}
+
+}  // namespace
+}  // namespace tessaly::host::memory

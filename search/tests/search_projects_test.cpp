@@ -478,3 +478,141 @@ TEST_F(SearchProjectsTest, ThousandsOfProceduresAndHitsGroupCorrectly) {
 
 }  // namespace
 }  // namespace tessaly::search
+
+namespace tessaly::search {
+namespace {
+
+// Claims several workers but runs the tasks on the calling thread, last first, so that the
+// modules are searched out of order and the tree must still come out in order.
+class BackwardsTasks : public host::TaskRunner {
+ public:
+  std::size_t Workers() const override { return 3; }
+  std::unique_ptr<host::TaskBatch> Start(std::size_t count, host::Task task) override {
+    for (std::size_t i = count; i-- > 0;) {
+      task(i, i % 3);
+    }
+    return std::make_unique<Done>();
+  }
+
+ private:
+  struct Done : host::TaskBatch {
+    void Wait(std::size_t /*i*/) override {}
+  };
+};
+
+// Hits in several projects, groups, components and procedures, on shared lines and in comments.
+std::shared_ptr<host::memory::MemoryVbe> ManyHits() {
+  return IdeBuilder()
+      .Project("Alpha")
+      .Module("modA", "' go go\r\nSub A()\r\n  go = go + 1\r\nEnd Sub\r\nSub B()\r\ngo\r\nEnd Sub")
+      .Procedure("A", 2, 4)
+      .Procedure("B", 5, 7)
+      .Form("frmA", "nothing here")
+      .Class("CA", "Property Get Go()\r\nGo = 1\r\nEnd Property")
+      .Procedure("Go", 1, 3, host::ProcKind::Get)
+      .Project("Beta")
+      .Module("modB", "gogo\r\ngo")
+      .Form("frmB", "Private Sub Go_Click()\r\nEnd Sub")
+      .Build();
+}
+
+struct LimitedRun {
+  std::string outline;
+  SearchOutcome outcome;
+};
+
+LimitedRun RunLimited(const std::string& text, const SearchOptions& options,
+                      const SearchLimits& limits,
+                      const std::shared_ptr<host::memory::MemoryVbe>& vbe = ManyHits()) {
+  ResultTree tree;
+  RecordingPlatform platform;
+  LimitedRun run;
+  run.outcome = ProjectSearch(text, tree, platform).Run(options, vbe, limits);
+  run.outline = RenderOutline(tree);
+  return run;
+}
+
+TEST(SearchLimits, TheSearchStopsAtTheHitLimitAndSaysSoOnlyWhenThereIsMore) {
+  const SearchOptions plain;
+  const LimitedRun all = RunLimited("go", plain, {});
+  ASSERT_EQ(all.outcome.hits, 11);
+  EXPECT_FALSE(all.outcome.limitReached);
+
+  // Exactly as many hits as the limit: the normal summary.
+  const LimitedRun exact = RunLimited("go", plain, SearchLimits{11, nullptr});
+  EXPECT_EQ(exact.outline, all.outline);
+  EXPECT_FALSE(exact.outcome.limitReached);
+
+  // One fewer: the tree stops before the last hit, the summary says so.
+  const LimitedRun cut = RunLimited("go", plain, SearchLimits{10, nullptr});
+  EXPECT_TRUE(cut.outcome.limitReached);
+  EXPECT_EQ(cut.outcome.hits, 10);
+  EXPECT_EQ(cut.outline.substr(0, cut.outline.find('\n')),
+            "summary \"10 hits found. The search stopped at its limit of 10 hits; there are "
+            "more.\" image=Info");
+  EXPECT_EQ(cut.outline.find("keyBeta/frmB"), std::string::npos);
+  EXPECT_NE(cut.outline.find("keyBeta/modB/2/1/2/3"), std::string::npos);
+
+  // A limit in the middle of a module keeps the hits before it and nothing after.
+  const LimitedRun early = RunLimited("go", plain, SearchLimits{2, nullptr});
+  EXPECT_EQ(early.outline, Block(R"--(
+summary "2 hits found. The search stopped at its limit of 2 hits; there are more." image=Info
+project "Alpha" key=keyAlpha image=StandardExe
+  group "Modules" key=keyGroupAlpha/1 image=Close tag=Group
+    component "modA" key=keyAlpha/modA image=StdModule
+      hit "' go go" key=keyAlpha/modA/1/3/1/5 image=Code tag=Code color=0x008000
+      hit "' go go" key=keyAlpha/modA/1/6/1/8 image=Code tag=Code color=0x008000
+)--"));
+}
+
+TEST(SearchLimits, ModulesSearchedOutOfOrderOnWorkersGiveTheSameTree) {
+  BackwardsTasks tasks;
+  const SearchOptions cases[] = {{{false, false, false}, false},
+                                 {{false, false, false}, true},
+                                 {{true, false, false}, true},
+                                 {{false, true, false}, false},
+                                 {{false, false, true}, true}};
+  for (const SearchOptions& options : cases) {
+    for (const char* text : {"go", "G?", "zzz"}) {
+      for (const std::int32_t limit : {1, 3, 4, 7, 10, 11, 1000}) {
+        SCOPED_TRACE(std::string(text) + " limit " + std::to_string(limit));
+        const LimitedRun alone = RunLimited(text, options, SearchLimits{limit, nullptr});
+        const LimitedRun spread = RunLimited(text, options, SearchLimits{limit, &tasks});
+        EXPECT_EQ(spread.outline, alone.outline);
+        EXPECT_EQ(spread.outcome.hits, alone.outcome.hits);
+        EXPECT_EQ(spread.outcome.limitReached, alone.outcome.limitReached);
+      }
+    }
+  }
+}
+
+TEST(SearchLimits, AFailureInAModuleSearchedOnAWorkerLeavesTheTreeAsWithoutWorkers) {
+  BackwardsTasks tasks;
+  for (const bool spread : {false, true}) {
+    SCOPED_TRACE(spread ? "on workers" : "alone");
+    ResultTree tree;
+    RecordingPlatform platform;
+    const auto vbe = ManyHits();
+    // A malformed pattern fails in the first module searched, before any node is made.
+    EXPECT_THROW(ProjectSearch("[go", tree, platform)
+                     .Run(SearchOptions{{false, false, true}, false}, vbe,
+                          SearchLimits{kDefaultHitLimit, spread ? &tasks : nullptr}),
+                 host::HostError);
+    EXPECT_EQ(tree.Count(), 0);
+    // A module that fails later: the modules before it are in the tree, and no summary.
+    vbe->Projects()->Find("Beta")->Components()->Find("modB")->Module()->SetProcedures({});
+    vbe->Failures().FailOn("CodeModule.Lines", "lines failed");
+    EXPECT_THROW(
+        ProjectSearch("gogo", tree, platform)
+            .Run(SearchOptions{}, vbe, SearchLimits{kDefaultHitLimit, spread ? &tasks : nullptr}),
+        host::HostError);
+    EXPECT_EQ(RenderOutline(tree), Block(R"--(
+project "Beta" key=keyBeta image=StandardExe
+  group "Modules" key=keyGroupBeta/1 image=Close tag=Group
+    component "modB" key=keyBeta/modB image=StdModule
+)--"));
+  }
+}
+
+}  // namespace
+}  // namespace tessaly::search

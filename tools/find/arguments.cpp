@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <map>
 
 #include "code/utf8.h"
@@ -27,6 +28,9 @@ std::string UsageText() {
          "      --comments         only hits in comments\n"
          "      --strings          only hits inside string literals\n"
          "      --designers        also search the forms' property values (Caption, Text, ...)\n"
+         "  -j, --threads N        load and search on N threads (default: one per core)\n"
+         "      --max-hits N       stop after N hits, keeping them and saying so\n"
+         "                         (default 1000000)\n"
          "      --json             print the whole tree as JSON, with file paths and lines\n"
          "      --outline          print every node with its key, picture, tag and colour\n"
          "      --vimgrep          print path:line:column:text, one hit a line\n"
@@ -111,6 +115,9 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
   app.add_option("--baseline", parsed.baseline);
   app.add_option("--write-baseline", parsed.writeBaseline);
   app.add_option("--export", parsed.exportDir);
+  app.add_option("-j,--threads", parsed.threads)->check(CLI::Range(std::size_t{1}, kMostThreads));
+  app.add_option("--max-hits", parsed.maxHits)
+      ->check(CLI::Range(std::int32_t{1}, std::numeric_limits<std::int32_t>::max()));
   // The operands are what CLI11 does not take, as they are (an operand of its own would be split
   // when it looks like a list, "[a,b]"); everything after "--" is one.
   app.allow_extras();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,10 +32,15 @@ struct FindArguments {
   std::string baseline;       // compare with the hits saved in this file; empty: no comparison
   std::string writeBaseline;  // save the hits to this file; empty: nothing saved
   bool help = false;
+  std::size_t threads = 0;  // 0: one per core
+  std::int32_t maxHits = search::kDefaultHitLimit;
   std::string exportDir;  // with --export: write the documents' modules there, search nothing
   std::string text;
   std::vector<std::string> files;  // .vbp, .vbg and Office documents, in the order given
 };
+
+// The most threads --threads takes.
+constexpr std::size_t kMostThreads = 1024;
 
 // A command line that cannot be run; the message says why.
 class UsageError : public std::runtime_error {

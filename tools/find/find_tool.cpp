@@ -27,6 +27,7 @@
 #include "tools/find/hit_filter.h"
 #include "tools/find/hit_output.h"
 #include "tools/find/hit_places.h"
+#include "tools/find/thread_pool.h"
 #include "tools/find/tree_output.h"
 
 namespace tessaly::tools {
@@ -197,14 +198,16 @@ int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, 
 }  // namespace
 
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
-            const Console& console) {
+            const Console& console, FindResults* results) {
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
+  ThreadPool pool(arguments.threads);
   std::optional<host::files::ProjectLoader> loader;
   bool failed = false;
   const bool exporting = !arguments.exportDir.empty();
   try {
     // Every project given is searched: same-named ones are told apart by their files.
-    host::files::LoadOptions options{.encoding = arguments.encoding, .keepSameNamedProjects = true};
+    host::files::LoadOptions options{
+        .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = &pool};
     options.keepDocumentSources = exporting;
     loader.emplace(*vbe, options);
     std::vector<std::filesystem::path> files;
@@ -235,20 +238,25 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   }
 
   ConsolePlatform platform(err);
-  search::ResultTree searched;
+  auto searched = std::make_unique<search::ResultTree>();
   search::SearchOutcome outcome;
   try {
-    outcome = search::ProjectSearch(arguments.text, searched, platform).Run(arguments.options, vbe);
+    outcome = search::ProjectSearch(arguments.text, *searched, platform)
+                  .Run(arguments.options, vbe, search::SearchLimits{arguments.maxHits, &pool});
   } catch (const host::HostError& e) {
     err << kPrefix << host::files::EscapeControls(e.Description()) << '\n';
     return kError;
+  }
+  if (outcome.limitReached) {
+    err << kPrefix << "the search stopped at " << outcome.hits
+        << " hits (--max-hits); there are more, which are not shown\n";
   }
 
   std::error_code noDirectory;
   HitLocator locator(*vbe, loader->Sources(), loader->Documents(),
                      std::filesystem::current_path(noDirectory));
-  search::ResultTree filtered;
-  const search::ResultTree* tree = &searched;
+  auto filtered = std::make_unique<search::ResultTree>();
+  const search::ResultTree* tree = searched.get();
   std::int64_t hits = outcome.hits;
   if (arguments.filter != HitFilter::All || arguments.designers) {
     const HitTest keep = arguments.filter == HitFilter::All
@@ -256,8 +264,8 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
                              : PartFilter(arguments.filter, locator);
     const ExtraHits extras =
         arguments.designers ? DesignerHits(arguments, loader->Sources(), err) : ExtraHits();
-    hits = CopyHits(searched, *vbe, keep, extras, filtered);
-    tree = &filtered;
+    hits = CopyHits(*searched, *vbe, keep, extras, *filtered);
+    tree = filtered.get();
   }
 
   int status = hits > 0 ? kFound : kNotFound;
@@ -274,6 +282,11 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     return kError;
   }
   out.flush();
+  if (results != nullptr) {
+    results->vbe = std::move(vbe);
+    results->tree = std::move(searched);
+    results->filtered = std::move(filtered);
+  }
   if (failed) {
     return kError;
   }
@@ -281,7 +294,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
 }
 
 int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-             const Console& console) {
+             const Console& console, FindResults* results) {
   FindArguments parsed;
   try {
     parsed = ParseArguments(arguments);
@@ -295,7 +308,7 @@ int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     errno = 0;
     out << UsageText();
   } else {
-    status = RunFind(parsed, out, err, console);
+    status = RunFind(parsed, out, err, console, results);
   }
   out.flush();
   if (!out) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/memory/ide.h"
+#include "search/result_tree.h"
 #include "tools/find/arguments.h"
 
 namespace tessaly::tools {
@@ -22,17 +25,27 @@ struct Console {
   bool noColor = false;        // NO_COLOR is set and not empty
 };
 
+// What a run loaded and found, handed to a caller that ends the process at once: taking a large
+// tree apart node by node costs time that nobody waits for.
+struct FindResults {
+  std::shared_ptr<host::memory::MemoryVbe> vbe;
+  std::unique_ptr<search::ResultTree> tree;
+  std::unique_ptr<search::ResultTree> filtered;  // the hits that a filter kept
+};
+
 // Loads the projects, runs the tool window's search over them into a result tree of its own, and
 // prints the tree to out. Warnings and errors go to err, each line
 // beginning with "tessaly-find: ". A file given that cannot be loaded is an error, but the
-// others are still searched. With an export directory it searches nothing: it writes the
-// modules of the documents (ExportDocuments) and returns kFound, or kError when a file could not
-// be loaded or written.
+// others are still searched. The files are read and the modules searched on the number of
+// threads asked for; the tree is the same for any number. With an export directory it searches
+// nothing: it writes the modules of the documents (ExportDocuments) and returns kFound, or
+// kError when a file could not be loaded or written. With `results`, the projects and the trees
+// are moved there instead of being freed.
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
-            const Console& console = {});
+            const Console& console = {}, FindResults* results = nullptr);
 
 // The whole program: the arguments after the program name, then RunFind.
 int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-             const Console& console = {});
+             const Console& console = {}, FindResults* results = nullptr);
 
 }  // namespace tessaly::tools

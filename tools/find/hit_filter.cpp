@@ -18,9 +18,9 @@ bool IsHit(const search::Node& node) {
 }
 
 search::Node& CopyNode(search::ResultTree& to, search::Node& parent, const search::Node& node) {
-  search::Node& copy =
-      to.Add(parent, search::Relationship::Child,
-             node.HasKey() ? std::optional(node.Key()) : std::nullopt, node.Text(), node.Image());
+  search::Node& copy = to.Add(parent, search::Relationship::Child,
+                              node.HasKey() ? std::optional<std::string>(node.Key()) : std::nullopt,
+                              node.Text(), node.Image());
   copy.SetTag(node.Tag());
   if (node.ForeColor()) {
     copy.SetForeColor(*node.ForeColor());

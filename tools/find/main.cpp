@@ -57,7 +57,12 @@ int main(int argc, char** argv) {
   console.noColor = noColor != nullptr && *noColor != '\0';
 #include "office/document_reader.h"
   try {
-    return tessaly::tools::FindMain(arguments, std::cout, std::cerr, console);
+    // The results stay as they are at the end: the process ends without taking them apart.
+    tessaly::tools::FindResults results;
+    const int status = tessaly::tools::FindMain(arguments, std::cout, std::cerr, console, &results);
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
   } catch (const std::exception& e) {
     std::cerr << "tessaly-find: " << e.what() << '\n';
     return tessaly::tools::kError;

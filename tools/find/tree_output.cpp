@@ -50,7 +50,7 @@ class Sink {
   std::string buffer_;
 };
 
-void AppendJsonString(Sink& out, const std::string& text) {
+void AppendJsonString(Sink& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
     switch (c) {
@@ -82,7 +82,7 @@ void AppendJsonString(Sink& out, const std::string& text) {
   out += '"';
 }
 
-void AppendJsonOptional(Sink& out, bool present, const std::string& text) {
+void AppendJsonOptional(Sink& out, bool present, std::string_view text) {
   if (present) {
     AppendJsonString(out, text);
   } else {

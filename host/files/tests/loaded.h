@@ -28,9 +28,9 @@ inline Loaded LoadAll(const std::vector<std::filesystem::path>& files, const Loa
   return loaded;
 }
 
-inline Loaded Load(const std::filesystem::path& file,
-                   const std::string& encoding = "Windows-1252") {
-  return LoadAll({file}, LoadOptions{encoding});
+inline Loaded Load(const std::filesystem::path& file, const std::string& encoding = "Windows-1252",
+                   TaskRunner* tasks = nullptr) {
+  return LoadAll({file}, LoadOptions{.encoding = encoding, .tasks = tasks});
 }
 
 }  // namespace tessaly::host::files

@@ -301,5 +301,51 @@ TEST(ProjectLoader, AFileGivenToLoadMustBeAReadableProjectOrGroup) {
   EXPECT_THROW(ProjectLoader(vbe, LoadOptions{"klingon"}), std::invalid_argument);
 }
 
+// Claims several workers but runs the tasks on the calling thread, last first: the files are
+// then read out of order.
+class BackwardsTasks : public TaskRunner {
+ public:
+  std::size_t Workers() const override { return 3; }
+  std::unique_ptr<TaskBatch> Start(std::size_t count, Task task) override {
+    for (std::size_t i = count; i-- > 0;) {
+      task(i, i % 3);
+    }
+    return std::make_unique<Done>();
+  }
+
+ private:
+  struct Done : TaskBatch {
+    void Wait(std::size_t /*i*/) override {}
+  };
+};
+
+TEST(ProjectLoader, FilesReadOutOfOrderLoadAsInTheProjectFilesOrder) {
+  TempDir dir;
+  dir.Write("P.vbp",
+            "Type=Exe\r\nModule=A; A.bas\r\nForm=Missing.frm\r\nModule=B; B.bas\r\n"
+            "Class=A2; Dup.cls\r\nModule=C; C.bas\r\nResFile32=\"P.res\"\r\nName=\"P\"\r\n");
+  dir.Write("A.bas", Module("A", "x = 1\r\n"));
+  dir.Write("B.bas", Module("B", "' \xFF y = 2\r\n"));
+  dir.Write("Dup.cls", "VERSION 1.0 CLASS\r\nBEGIN\r\nEND\r\nAttribute VB_Name = \"A\"\r\n");
+  dir.Write("C.bas", Module("C", "z = \"caf\xE9\"\r\n"));
+  dir.Write("P.res", "res");
+  for (const std::string encoding : {"Windows-1252", "UTF-8"}) {
+    SCOPED_TRACE(encoding);
+    BackwardsTasks backwards;
+    const Loaded inOrder = Load(dir.Path() / "P.vbp", encoding);
+    const Loaded outOfOrder = Load(dir.Path() / "P.vbp", encoding, &backwards);
+    EXPECT_EQ(outOfOrder.warnings, inOrder.warnings);
+    EXPECT_EQ(inOrder.warnings.size(), encoding == "UTF-8" ? 4U : 2U);
+    EXPECT_EQ(Components(*outOfOrder.vbe, "P"),
+              (std::vector<std::string>{"A:1", "B:1", "C:1", "P.res:4"}));
+    EXPECT_EQ(Components(*outOfOrder.vbe, "P"), Components(*inOrder.vbe, "P"));
+    for (const char* name : {"A", "B", "C"}) {
+      EXPECT_EQ(
+          outOfOrder.vbe->Projects()->Find("P")->Components()->Find(name)->Module()->Lines(1, 1),
+          inOrder.vbe->Projects()->Find("P")->Components()->Find(name)->Module()->Lines(1, 1));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::host::files

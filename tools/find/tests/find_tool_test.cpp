@@ -323,6 +323,118 @@ TEST(ParseArguments, OptionsAnywhereAndOperandsInOrder) {
   EXPECT_THROW(ParseArguments({"", "a.vbp"}), UsageError);  // an empty text finds nothing
 }
 
+// A group of three projects with modules, classes and forms whose code repeats a few words in
+// procedures, comments and on shared lines, with names and sizes that vary from file to file.
+std::filesystem::path WriteGroup(const host::files::TempDir& dir) {
+  const char* const words[] = {"Balance", "total", "Owner", "' note", "x = Total + 1", "Sub"};
+  std::string group = "VBGROUP 5.0\r\n";
+  for (int p = 0; p < 3; ++p) {
+    const std::string project = "P" + std::to_string(p);
+    std::string vbp = "Type=Exe\r\nName=\"" + project + "\"\r\n";
+    for (int m = 0; m < 40; ++m) {
+      const std::string name = (m % 3 == 0 ? "frm" : m % 3 == 1 ? "mod" : "C") + std::to_string(m);
+      std::string code;
+      for (int proc = 0; proc < 1 + (m * 7 + p) % 5; ++proc) {
+        code += "Sub S" + std::to_string(proc) + "()\r\n";
+        for (int line = 0; line < (m + proc) % 6; ++line) {
+          code += std::string("  ") + words[(m + proc + line) % 6] + " " + words[(p + line) % 6] +
+                  "\r\n";
+        }
+        code += "End Sub\r\n";
+      }
+      std::string file;
+      if (m % 3 == 0) {
+        file = name + ".frm";
+        vbp += "Form=" + file + "\r\n";
+        dir.Write(project + "/" + file, "VERSION 5.00\r\nBegin VB.Form " + name +
+                                            "\r\nEnd\r\nAttribute VB_Name = \"" + name + "\"\r\n" +
+                                            code);
+      } else {
+        file = name + (m % 3 == 1 ? ".bas" : ".cls");
+        vbp += (m % 3 == 1 ? "Module=" : "Class=") + name + "; " + file + "\r\n";
+        dir.Write(project + "/" + file, "Attribute VB_Name = \"" + name + "\"\r\n" + code);
+      }
+    }
+    dir.Write(project + "/" + project + ".vbp", vbp);
+    group += "Project=" + project + "\\" + project + ".vbp\r\n";
+  }
+  return dir.Write("Group.vbg", group);
+}
+
+TEST(TessalyFind, TheTreeIsTheSameOnAnyNumberOfThreads) {
+  host::files::TempDir dir;
+  const std::string generated = WriteGroup(dir).string();
+  const std::vector<std::vector<std::string>> searches = {{"total"},
+                                                          {"-P", "Balance"},
+                                                          {"-w", "-P", "total"},
+                                                          {"-c", "Total"},
+                                                          {"-w", "-P", "Owner"},
+                                                          {"-p", "[A-Z]*"},
+                                                          {"-p", "-P", "S#()"},
+                                                          {"--max-hits", "7", "total"},
+                                                          {"NoSuchWord"},
+                                                          {"--max-hits", "1000", "-p", "?"}};
+  for (const std::string& group : {kExamples + "/Sample.vbg", generated}) {
+    for (const auto& search : searches) {
+      SCOPED_TRACE(group + " " + search.back());
+      std::vector<Outcome> runs;
+      for (const char* threads : {"1", "2", "8"}) {
+        std::vector<std::string> arguments = {"--outline", "--threads", threads};
+        arguments.insert(arguments.end(), search.begin(), search.end());
+        arguments.push_back(group);
+        runs.push_back(Find(arguments));
+      }
+      if (group == generated && search.back() != "NoSuchWord") {
+        EXPECT_NE(runs[0].out.find(" key=key"), std::string::npos);
+      }
+      for (const Outcome& run : runs) {
+        EXPECT_EQ(run.out, runs[0].out);
+        EXPECT_EQ(run.err, runs[0].err);
+        EXPECT_EQ(run.status, runs[0].status);
+      }
+    }
+  }
+}
+
+TEST(TessalyFind, AtTheHitLimitTheSearchStopsKeepsItsHitsAndSaysSo) {
+  for (const char* threads : {"1", "4"}) {
+    const Outcome run =
+        Find({"--threads", threads, "--max-hits", "3", "-w", "Owner", kExamples + "/Sample.vbg"});
+    EXPECT_EQ(run.status, kFound);
+    EXPECT_EQ(run.err,
+              "tessaly-find: the search stopped at 3 hits (--max-hits); there are more, which "
+              "are not shown\n");
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "3 hits found. The search stopped at its limit of 3 hits; there are more.");
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), ':') / 2, 3);  // "line:column: "
+    // Exactly as many hits as found: nothing is said.
+    const Outcome all =
+        Find({"--threads", threads, "--max-hits", "5", "-w", "Owner", kExamples + "/Sample.vbg"});
+    EXPECT_EQ(all.err, "");
+    EXPECT_EQ(all.out.substr(0, all.out.find('\n')), "5 hits found.");
+  }
+}
+
+TEST(ParseArguments, ThreadsAndTheHitLimitAreWholeNumbersFromOne) {
+  const FindArguments defaults = ParseArguments({"x", "a.vbp"});
+  EXPECT_EQ(defaults.threads, 0U);  // one per core
+  EXPECT_EQ(defaults.maxHits, 1000000);
+  const FindArguments given = ParseArguments({"-j", "3", "--max-hits=12", "x", "a.vbp"});
+  EXPECT_EQ(given.threads, 3U);
+  EXPECT_EQ(given.maxHits, 12);
+  EXPECT_EQ(ParseArguments({"--threads=2", "--max-hits", "2147483647", "x", "a.vbp"}).maxHits,
+            2147483647);
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"-j", "0", "x", "a.vbp"},
+                                             {"--threads=-1", "x", "a.vbp"},
+                                             {"--max-hits", "many", "x", "a.vbp"},
+                                             {"--max-hits", "2147483648", "x", "a.vbp"},
+                                             {"--max-hits=", "x", "a.vbp"},
+                                             {"x", "a.vbp", "--threads"}}) {
+    EXPECT_THROW(ParseArguments(bad), UsageError) << bad.front();
+  }
+}
+
 TEST(ParseArguments, ASearchTextThatIsNotUtf8IsRefusedWithAClearError) {
   // Windows-1252 bytes, a cut-off sequence, an overlong "/", an encoded surrogate.
   for (const char* text : {"Gr\xF6\xDF"

@@ -1,0 +1,149 @@
+#include "tools/find/thread_pool.h"
+
+#include <exception>
+#include <utility>
+
+namespace tessaly::tools {
+
+// The shared state of one batch: which tasks are taken, which have ended and how.
+class ThreadPool::Round {
+ public:
+  Round(std::size_t count, host::Task task)
+      : count_(count), task_(std::move(task)), ended_(count, false), failures_(count) {}
+
+  // The next task number not yet taken, unless the batch was ended; counts it as running.
+  bool Take(std::size_t& i) {
+    const std::lock_guard lock(mutex_);
+    if (cancelled_ || next_ >= count_) {
+      return false;
+    }
+    i = next_++;
+    ++running_;
+    return true;
+  }
+
+  void Execute(std::size_t i, std::size_t worker) {
+    std::exception_ptr failure;
+    try {
+      task_(i, worker);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard lock(mutex_);
+    ended_[i] = true;
+    failures_[i] = failure;
+    --running_;
+    changed_.notify_all();
+  }
+
+  // Returns when task i has ended, running it (and any before it not yet taken) on the calling
+  // thread rather than waiting for a thread to take it.
+  void Wait(std::size_t i) {
+    std::unique_lock lock(mutex_);
+    while (!ended_[i]) {
+      if (!cancelled_ && next_ <= i) {
+        const std::size_t task = next_++;
+        ++running_;
+        lock.unlock();
+        Execute(task, 0);
+        lock.lock();
+        continue;
+      }
+      changed_.wait(lock);
+    }
+    if (failures_[i]) {
+      std::rethrow_exception(failures_[i]);
+    }
+  }
+
+  // Takes no more tasks and returns when those begun have ended.
+  void Cancel() {
+    std::unique_lock lock(mutex_);
+    cancelled_ = true;
+    changed_.wait(lock, [this] { return running_ == 0; });
+  }
+
+ private:
+  const std::size_t count_;
+  const host::Task task_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;
+  std::size_t running_ = 0;
+  bool cancelled_ = false;
+  std::vector<bool> ended_;
+  std::vector<std::exception_ptr> failures_;
+};
+
+class ThreadPool::Batch : public host::TaskBatch {
+ public:
+  explicit Batch(std::shared_ptr<Round> round) : round_(std::move(round)) {}
+  ~Batch() override { round_->Cancel(); }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  void Wait(std::size_t i) override { round_->Wait(i); }
+
+ private:
+  std::shared_ptr<Round> round_;
+};
+
+ThreadPool::ThreadPool(std::size_t workers) {
+  if (workers == 0) {
+    workers = Cores();
+  }
+  threads_.reserve(workers - 1);
+  for (std::size_t worker = 1; worker < workers; ++worker) {
+    threads_.emplace_back([this, worker] { Serve(worker); });
+  }
+}
+
+ThreadPool::~ThreadPool() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& thread : threads_) {
+    thread.join();
+  }
+}
+
+std::size_t ThreadPool::Cores() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+std::unique_ptr<host::TaskBatch> ThreadPool::Start(std::size_t count, host::Task task) {
+  auto round = std::make_shared<Round>(count, std::move(task));
+  if (!threads_.empty()) {
+    {
+      const std::lock_guard lock(mutex_);
+      round_ = round;
+    }
+    wake_.notify_all();
+  }
+  return std::make_unique<Batch>(std::move(round));
+}
+
+void ThreadPool::Serve(std::size_t worker) {
+  std::shared_ptr<Round> seen;  // kept, so that a new round never has the old one's address
+  for (;;) {
+    std::shared_ptr<Round> round;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || (round_ && round_ != seen); });
+      if (stopping_) {
+        return;
+      }
+      round = round_;
+    }
+    seen = round;
+    std::size_t i = 0;
+    while (round->Take(i)) {
+      round->Execute(i, worker);
+    }
+  }
+}
+
+}  // namespace tessaly::tools

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/tasks.h"
+
+namespace tessaly::tools {
+
+// A fixed pool of threads for the command-line finder. A batch's tasks are taken in order by
+// the pool's threads, and by the calling thread (worker 0) whenever it waits for a task that no
+// thread has taken yet; so with one worker no thread is started and the tasks run on the caller
+// as it waits for them.
+class ThreadPool : public host::TaskRunner {
+ public:
+  // workers 0 means one per core.
+  explicit ThreadPool(std::size_t workers);
+  ~ThreadPool() override;
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
+  std::size_t Workers() const override { return threads_.size() + 1; }
+  std::unique_ptr<host::TaskBatch> Start(std::size_t count, host::Task task) override;
+
+  // The number of cores, at least 1.
+  static std::size_t Cores();
+
+ private:
+  class Round;
+  class Batch;
+
+  void Serve(std::size_t worker);
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::shared_ptr<Round> round_;  // the latest batch, guarded by mutex_
+  bool stopping_ = false;
+};
+
+}  // namespace tessaly::tools
