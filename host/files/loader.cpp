@@ -1,9 +1,7 @@
 #include "host/files/loader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <new>
-#include <thread>
 #include <unordered_set>
 
 #include "code/utf8.h"
@@ -277,18 +275,13 @@ void ProjectLoader::ReadDocuments(const std::vector<fs::path>& files,
       done[k] = true;
     }
   }
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-  std::atomic<std::size_t> next{0};
-  std::vector<std::jthread> workers;
-  for (std::size_t t = 0; t < std::min(threads, batch.size()); ++t) {
-    workers.emplace_back([&] {
-      for (std::size_t k = next++; k < batch.size(); k = next++) {
-        if (!done[k]) {
-          read[k] = ReadDocumentFile(files[batch[k]]);
-        }
-      }
-    });
-  }
+  // The rest on the loader's task runner: a pool of threads in the command-line finder, this
+  // thread elsewhere.
+  tasks_.Run(batch.size(), [&](std::size_t k, std::size_t /*worker*/) {
+    if (!done[k]) {
+      read[k] = ReadDocumentFile(files[batch[k]]);
+    }
+  });
 }
 
 std::vector<std::string> ProjectLoader::LoadAll(const std::vector<fs::path>& files) {

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   console.outIsTerminal = TESSALY_ISATTY(1) != 0;
   const char* noColor = std::getenv("NO_COLOR");
   console.noColor = noColor != nullptr && *noColor != '\0';
-#include "office/document_reader.h"
+  tessaly::office::QuietContainerMessages();  // libgsf warnings stay out of the output
   try {
     // The results stay as they are at the end: the process ends without taking them apart.
     tessaly::tools::FindResults results;
