@@ -63,6 +63,7 @@ void TreeBinding::Rebuild() {
 void TreeBinding::Clear() {
   const Syncing syncing(syncing_);
   waiting_.clear();
+  restating_.clear();
   items_.clear();
   SuspendRedraw();
   TreeView_DeleteAllItems(tree_);
@@ -96,7 +97,7 @@ void TreeBinding::Insert(search::Node& node) {
 }
 
 void TreeBinding::Flush() {
-  if (waiting_.empty() || flushing_) {
+  if ((waiting_.empty() && restating_.empty()) || flushing_) {
     return;
   }
   const Syncing syncing(syncing_);
@@ -121,6 +122,27 @@ void TreeBinding::Flush() {
   InsertParents(parents);
   for (search::Node* parent : leafParents) {
     InsertLeavesOf(parent);
+  }
+  Restate();
+}
+
+void TreeBinding::Restate() {
+  std::vector<search::Node*> nodes;
+  nodes.swap(restating_);
+  const auto apply = [this](search::Node& node, bool expanded) {
+    Shown* shown = ShownOf(node);
+    shown->restating = false;
+    if (node.Expanded() == expanded && shown->expanded != expanded) {
+      SendToTree(TVM_EXPAND, expanded ? TVE_EXPAND : TVE_COLLAPSE,
+                 reinterpret_cast<LPARAM>(shown->item));
+      shown->expanded = expanded;
+    }
+  };
+  for (search::Node* node : nodes) {
+    apply(*node, false);
+  }
+  for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+    apply(**node, true);
   }
 }
 
@@ -196,6 +218,10 @@ HTREEITEM TreeBinding::InsertItem(search::Node& node, HTREEITEM parent, HTREEITE
   return item;
 }
 
+LRESULT TreeBinding::SendToTree(UINT message, WPARAM wParam, LPARAM lParam) const {
+  return CallWindowProcW(treeProcedure_, tree_, message, wParam, lParam);
+}
+
 bool TreeBinding::IsShown(const search::Node& node) const {
   return ShownItemOf(&node) != nullptr;
 }
@@ -209,19 +235,19 @@ void TreeBinding::Update(search::Node& node) {
   if (shown->image == image && shown->expanded == node.Expanded()) {
     return;
   }
-  Flush();  // the children it expands to are in the window first
-  const Syncing syncing(syncing_);
   if (shown->image != image) {
+    const Syncing syncing(syncing_);
     TVITEMW change{};
     change.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     change.hItem = shown->item;
     change.iImage = change.iSelectedImage = image;
-    TreeView_SetItem(tree_, &change);
+    SendToTree(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change));
     shown->image = image;
   }
-  if (shown->expanded != node.Expanded()) {
-    TreeView_Expand(tree_, shown->item, node.Expanded() ? TVE_EXPAND : TVE_COLLAPSE);
-    shown->expanded = node.Expanded();
+  if (shown->expanded != node.Expanded() && !shown->restating) {
+    SuspendRedraw();  // before the node waits: the message itself applies what waits
+    shown->restating = true;
+    restating_.push_back(&node);
   }
 }
 
@@ -267,6 +293,9 @@ bool TreeBinding::Notify(const NMHDR& header, LRESULT& result) {
       if ((info.item.mask & TVIF_TEXT) != 0 && node != nullptr) {
         textBuffer_ = com::Widen(node->Text());
         info.item.pszText = textBuffer_.data();
+        // A node's text never changes: the tree keeps it rather than asking again (and measuring
+        // it again) each time it lays its items out.
+        info.item.mask |= TVIF_DI_SETITEM;
       }
       result = 0;
       return true;

@@ -10,7 +10,8 @@
 // message reaching the tree window first inserts them). Some tree views check every item handle
 // a message names by a search of all items in order of insertion, so the nodes with children go
 // in first, found near the start, and the leaves after them, named only relative to their parent
-// (first, last, or after a sibling that has children): no message names a leaf.
+// (first, last, or after a sibling that has children): no message names a leaf. Expansions and
+// collapses of shown nodes wait the same way.
 
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ class TreeBinding {
     HTREEITEM item = nullptr;
     int image = -1;
     bool expanded = false;
+    bool restating = false;  // waits in restating_
   };
 
   void Rebuild();
@@ -56,7 +58,10 @@ class TreeBinding {
   void Flush();
   void InsertParents(const std::vector<search::Node*>& parents);
   void InsertLeavesOf(search::Node* parent);
+  void Restate();
   HTREEITEM InsertItem(search::Node& node, HTREEITEM parent, HTREEITEM after);
+  // A message of the binding's own, straight to the tree view's procedure.
+  LRESULT SendToTree(UINT message, WPARAM wParam, LPARAM lParam) const;
   bool IsShown(const search::Node& node) const;
   void Update(search::Node& node);
   void Clear();
@@ -78,13 +83,17 @@ class TreeBinding {
   TreeView& model_;
   const ImageList& images_;
   HWND tree_;
-  // The tree view's own procedure, below every subclassing: the binding's insertions go to it
-  // directly, since each subclass looks its data up per message, which under Wine is a round trip
-  // to the server (for 100,000 items, seconds).
+  // The tree view's own procedure, below every subclassing: the binding's insertions and changes
+  // go to it directly, since each subclass looks its data up per message, which under Wine is a
+  // round trip to the server (for 100,000 items, seconds).
   WNDPROC treeProcedure_;
   HWND notifyWindow_;
   std::vector<Shown> items_;            // by node index - 1
   std::vector<search::Node*> waiting_;  // added, not yet in the window; in order of addition
+  // Shown nodes whose expansion changed since, in order of change: applied together, collapses
+  // first and expansions last first (children before parents), so that each happens while its
+  // parent is collapsed and the tree view lays out nothing but once, at the end.
+  std::vector<search::Node*> restating_;
   bool flushing_ = false;
   bool syncing_ = false;  // the binding itself is changing the window
   bool redrawSuspended_ = false;
