@@ -11,6 +11,8 @@ TreeBinding::TreeBinding(TreeView& model, const ImageList& images, HWND tree, HW
     : model_(model),
       images_(images),
       tree_(tree),
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the class's procedure
+      treeProcedure_(reinterpret_cast<WNDPROC>(GetClassLongPtrW(tree, GCLP_WNDPROC))),
       notifyWindow_(notifyWindow),
       subclass_(tree, &TreeProc, 1, reinterpret_cast<DWORD_PTR>(this)) {
   search::ResultTree& nodes = model_.Nodes();
@@ -38,32 +40,33 @@ TreeBinding::~TreeBinding() = default;
 
 LRESULT CALLBACK TreeBinding::TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR /*id*/, DWORD_PTR data) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
+  auto* binding = reinterpret_cast<TreeBinding*>(data);
   if (message == WM_LBUTTONDOWN) {
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
-    reinterpret_cast<TreeBinding*>(data)->lastButtonDown_ = {GET_X_LPARAM(lParam),
-                                                             GET_Y_LPARAM(lParam)};
+    binding->lastButtonDown_ = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  }
+  // Whoever reads, draws or changes the tree sees every node added so far.
+  if (message != WM_DESTROY && message != WM_NCDESTROY) {
+    binding->Flush();
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
 void TreeBinding::Rebuild() {
   Clear();
-  const search::ResultTree& nodes = model_.Nodes();
+  search::ResultTree& nodes = model_.Nodes();
   for (search::NodeIndex index = 1; index <= nodes.Count(); ++index) {
-    // Parents come before their children in order of addition; siblings may not (a node added
-    // first at its level), so each is placed after the sibling before it once that exists.
-    Insert(const_cast<search::ResultTree&>(nodes).Item(index));
-  }
-  for (search::NodeIndex index = 1; index <= nodes.Count(); ++index) {
-    Update(const_cast<search::ResultTree&>(nodes).Item(index));
+    Insert(nodes.Item(index));  // parents come before their children in order of addition
   }
 }
 
 void TreeBinding::Clear() {
   const Syncing syncing(syncing_);
+  waiting_.clear();
+  restating_.clear();
+  items_.clear();
   SuspendRedraw();
   TreeView_DeleteAllItems(tree_);
-  items_.clear();
 }
 
 void TreeBinding::SuspendRedraw() {
@@ -75,6 +78,7 @@ void TreeBinding::SuspendRedraw() {
 }
 
 void TreeBinding::ResumeRedraw() {
+  Flush();
   if (redrawSuspended_) {
     redrawSuspended_ = false;
     SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
@@ -83,48 +87,167 @@ void TreeBinding::ResumeRedraw() {
 }
 
 void TreeBinding::Insert(search::Node& node) {
-  const Syncing syncing(syncing_);
-  SuspendRedraw();
-  TVINSERTSTRUCTW insert{};
-  insert.hParent = node.Parent() != nullptr ? ItemOf(*node.Parent()) : TVI_ROOT;
-  // After the item of the sibling before it: the same place as TVI_LAST for a node added at the
-  // end, found without walking the siblings (which TVI_LAST costs some tree views).
-  HTREEITEM previous = node.Previous() != nullptr ? ItemOf(*node.Previous()) : nullptr;
-  if (previous != nullptr) {
-    insert.hInsertAfter = previous;
-  } else {
-    insert.hInsertAfter = node.Next() == nullptr ? TVI_LAST : TVI_FIRST;
-  }
-  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-  insert.item.pszText = LPSTR_TEXTCALLBACKW;
-  insert.item.iImage = insert.item.iSelectedImage = ImageOf(node);
-  insert.item.lParam = reinterpret_cast<LPARAM>(&node);
-  HTREEITEM item = TreeView_InsertItem(tree_, &insert);
+  SuspendRedraw();  // before the node waits: the message itself inserts what waits
   const auto slot = static_cast<std::size_t>(node.Index() - 1);
   if (items_.size() <= slot) {
     items_.resize(slot + 1);
   }
-  items_[slot] = {item, insert.item.iImage, false};
+  items_[slot] = {};
+  waiting_.push_back(&node);
+}
+
+void TreeBinding::Flush() {
+  if ((waiting_.empty() && restating_.empty()) || flushing_) {
+    return;
+  }
+  const Syncing syncing(syncing_);
+  const Syncing flushing(flushing_);
+  std::vector<search::Node*> nodes;
+  nodes.swap(waiting_);
+  std::vector<search::Node*> parents;      // waiting nodes with children, in order of addition
+  std::vector<search::Node*> leafParents;  // each parent of a waiting leaf once; nullptr: top
+  std::vector<bool> listed(items_.size() + 1, false);  // by parent index; 0: the top level
+  for (search::Node* node : nodes) {
+    if (node->Children() > 0) {
+      parents.push_back(node);
+      continue;
+    }
+    search::Node* parent = node->Parent();
+    const auto mark = static_cast<std::size_t>(parent != nullptr ? parent->Index() : 0);
+    if (!listed[mark]) {
+      listed[mark] = true;
+      leafParents.push_back(parent);
+    }
+  }
+  InsertParents(parents);
+  for (search::Node* parent : leafParents) {
+    InsertLeavesOf(parent);
+  }
+  Restate();
+}
+
+void TreeBinding::Restate() {
+  std::vector<search::Node*> nodes;
+  nodes.swap(restating_);
+  const auto apply = [this](search::Node& node, bool expanded) {
+    Shown* shown = ShownOf(node);
+    shown->restating = false;
+    if (node.Expanded() == expanded && shown->expanded != expanded) {
+      SendToTree(TVM_EXPAND, expanded ? TVE_EXPAND : TVE_COLLAPSE,
+                 reinterpret_cast<LPARAM>(shown->item));
+      shown->expanded = expanded;
+    }
+  };
+  for (search::Node* node : nodes) {
+    apply(*node, false);
+  }
+  for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+    apply(**node, true);
+  }
+}
+
+void TreeBinding::InsertParents(const std::vector<search::Node*>& parents) {
+  // In order of addition, so that each one's parent is already in the window; each goes right
+  // after the nearest sibling before it that is there, which the siblings between are not yet.
+  for (search::Node* node : parents) {
+    HTREEITEM parent = TVI_ROOT;
+    if (node->Parent() != nullptr) {
+      parent = ShownItemOf(node->Parent());
+      if (parent == nullptr) {
+        continue;
+      }
+    }
+    HTREEITEM after = TVI_FIRST;
+    for (search::Node* sibling = node->Previous(); sibling != nullptr;
+         sibling = sibling->Previous()) {
+      if (IsShown(*sibling)) {
+        after = ShownItemOf(sibling);
+        break;
+      }
+    }
+    InsertItem(*node, parent, after);
+  }
+}
+
+void TreeBinding::InsertLeavesOf(search::Node* parent) {
+  HTREEITEM parentItem = TVI_ROOT;
+  if (parent != nullptr) {
+    parentItem = ShownItemOf(parent);
+    if (parentItem == nullptr) {
+      return;
+    }
+  }
+  // The children not yet shown come in runs between those that are: a run before a shown child
+  // goes in last first, each right after the shown child before the run (or first); the run at
+  // the end goes in in order, each last.
+  std::vector<search::Node*> run;
+  HTREEITEM anchor = TVI_FIRST;
+  for (search::Node* child = parent != nullptr ? parent->Child() : model_.Nodes().Root();
+       child != nullptr; child = child->Next()) {
+    if (!IsShown(*child)) {
+      run.push_back(child);
+      continue;
+    }
+    for (auto node = run.rbegin(); node != run.rend(); ++node) {
+      InsertItem(**node, parentItem, anchor);
+    }
+    run.clear();
+    anchor = ShownItemOf(child);
+  }
+  for (search::Node* node : run) {
+    InsertItem(*node, parentItem, TVI_LAST);
+  }
+}
+
+HTREEITEM TreeBinding::InsertItem(search::Node& node, HTREEITEM parent, HTREEITEM after) {
+  TVINSERTSTRUCTW insert{};
+  insert.hParent = parent;
+  insert.hInsertAfter = after;
+  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
+  insert.item.pszText = LPSTR_TEXTCALLBACKW;
+  insert.item.iImage = insert.item.iSelectedImage = ImageOf(node);
+  insert.item.lParam = reinterpret_cast<LPARAM>(&node);
+  // The state TVM_EXPAND would leave, given now rather than by a message naming the item.
+  insert.item.stateMask = TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+  insert.item.state = node.Expanded() ? TVIS_EXPANDED | TVIS_EXPANDEDONCE : 0;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the message's answer is the item
+  auto* item = reinterpret_cast<HTREEITEM>(CallWindowProcW(treeProcedure_, tree_, TVM_INSERTITEMW,
+                                                           0, reinterpret_cast<LPARAM>(&insert)));
+  const auto slot = static_cast<std::size_t>(node.Index() - 1);
+  items_[slot] = {item, insert.item.iImage, item != nullptr && node.Expanded()};
+  return item;
+}
+
+LRESULT TreeBinding::SendToTree(UINT message, WPARAM wParam, LPARAM lParam) const {
+  return CallWindowProcW(treeProcedure_, tree_, message, wParam, lParam);
+}
+
+bool TreeBinding::IsShown(const search::Node& node) const {
+  return ShownItemOf(&node) != nullptr;
 }
 
 void TreeBinding::Update(search::Node& node) {
   Shown* shown = ShownOf(node);
   if (shown == nullptr || shown->item == nullptr) {
+    return;  // waiting: it goes in as it is then
+  }
+  const int image = ImageOf(node);
+  if (shown->image == image && shown->expanded == node.Expanded()) {
     return;
   }
-  const Syncing syncing(syncing_);
-  const int image = ImageOf(node);
   if (shown->image != image) {
+    const Syncing syncing(syncing_);
     TVITEMW change{};
     change.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     change.hItem = shown->item;
     change.iImage = change.iSelectedImage = image;
-    TreeView_SetItem(tree_, &change);
+    SendToTree(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change));
     shown->image = image;
   }
-  if (shown->expanded != node.Expanded()) {
-    TreeView_Expand(tree_, shown->item, node.Expanded() ? TVE_EXPAND : TVE_COLLAPSE);
-    shown->expanded = node.Expanded();
+  if (shown->expanded != node.Expanded() && !shown->restating) {
+    SuspendRedraw();  // before the node waits: the message itself applies what waits
+    shown->restating = true;
+    restating_.push_back(&node);
   }
 }
 
@@ -142,8 +265,13 @@ search::Node* TreeBinding::NodeOf(HTREEITEM item) const {
   return reinterpret_cast<search::Node*>(query.lParam);
 }
 
-HTREEITEM TreeBinding::ItemOf(const search::Node& node) const {
-  const auto slot = static_cast<std::size_t>(node.Index() - 1);
+HTREEITEM TreeBinding::ItemOf(const search::Node& node) {
+  Flush();
+  return ShownItemOf(&node);
+}
+
+HTREEITEM TreeBinding::ShownItemOf(const search::Node* node) const {
+  const auto slot = static_cast<std::size_t>(node->Index() - 1);
   return slot < items_.size() ? items_[slot].item : nullptr;
 }
 
@@ -165,6 +293,9 @@ bool TreeBinding::Notify(const NMHDR& header, LRESULT& result) {
       if ((info.item.mask & TVIF_TEXT) != 0 && node != nullptr) {
         textBuffer_ = com::Widen(node->Text());
         info.item.pszText = textBuffer_.data();
+        // A node's text never changes: the tree keeps it rather than asking again (and measuring
+        // it again) each time it lays its items out.
+        info.item.mask |= TVIF_DI_SETITEM;
       }
       result = 0;
       return true;

@@ -5,6 +5,13 @@
 // text from it on demand (LPSTR_TEXTCALLBACK); the item of a node is found by the node's index,
 // so no insertion searches the tree. A burst of additions runs with the window's redraw off and
 // is drawn once, when the message loop next runs.
+//
+// Added nodes wait and go into the window together, before anything reads or draws it (any
+// message reaching the tree window first inserts them). Some tree views check every item handle
+// a message names by a search of all items in order of insertion, so the nodes with children go
+// in first, found near the start, and the leaves after them, named only relative to their parent
+// (first, last, or after a sibling that has children): no message names a leaf. Expansions and
+// collapses of shown nodes wait the same way.
 
 #include <string>
 #include <vector>
@@ -41,30 +48,54 @@ class TreeBinding {
     HTREEITEM item = nullptr;
     int image = -1;
     bool expanded = false;
+    bool restating = false;  // waits in restating_
   };
 
   void Rebuild();
+  // The node waits to go into the window with the rest of its burst.
   void Insert(search::Node& node);
+  // Puts the waiting nodes into the window.
+  void Flush();
+  void InsertParents(const std::vector<search::Node*>& parents);
+  void InsertLeavesOf(search::Node* parent);
+  void Restate();
+  HTREEITEM InsertItem(search::Node& node, HTREEITEM parent, HTREEITEM after);
+  // A message of the binding's own, straight to the tree view's procedure.
+  LRESULT SendToTree(UINT message, WPARAM wParam, LPARAM lParam) const;
+  bool IsShown(const search::Node& node) const;
   void Update(search::Node& node);
   void Clear();
   void SuspendRedraw();
   search::Node* NodeOf(HTREEITEM item) const;
-  HTREEITEM ItemOf(const search::Node& node) const;
+  // The node's item, after the waiting nodes are in the window.
+  HTREEITEM ItemOf(const search::Node& node);
+  HTREEITEM ShownItemOf(const search::Node* node) const;
   Shown* ShownOf(const search::Node& node);
   int ImageOf(const search::Node& node) const;
   LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) const;
   // A click at a point of the tree's client area.
   void Click(POINT point);
-  // Notes where the mouse button went down: the place of the click NM_CLICK reports.
+  // Notes where the mouse button went down (the place of the click NM_CLICK reports), and puts
+  // the waiting nodes into the window before it handles any message.
   static LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR id, DWORD_PTR data);
 
   TreeView& model_;
   const ImageList& images_;
   HWND tree_;
+  // The tree view's own procedure, below every subclassing: the binding's insertions and changes
+  // go to it directly, since each subclass looks its data up per message, which under Wine is a
+  // round trip to the server (for 100,000 items, seconds).
+  WNDPROC treeProcedure_;
   HWND notifyWindow_;
-  std::vector<Shown> items_;  // by node index - 1
-  bool syncing_ = false;      // the binding itself is changing the window
+  std::vector<Shown> items_;            // by node index - 1
+  std::vector<search::Node*> waiting_;  // added, not yet in the window; in order of addition
+  // Shown nodes whose expansion changed since, in order of change: applied together, collapses
+  // first and expansions last first (children before parents), so that each happens while its
+  // parent is collapsed and the tree view lays out nothing but once, at the end.
+  std::vector<search::Node*> restating_;
+  bool flushing_ = false;
+  bool syncing_ = false;  // the binding itself is changing the window
   bool redrawSuspended_ = false;
   std::wstring textBuffer_;  // the text handed out for the last TVN_GETDISPINFO
   POINT lastButtonDown_{-1, -1};

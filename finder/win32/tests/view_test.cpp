@@ -1,6 +1,7 @@
 // The finder's native view in a real window: the layout in pixels from the document's twips at
-// 96 and 144 dots per inch, the scroll bars below the minimum size, the controls' faces, and the
-// tree's window handle reaching the walk's redraw suspension.
+// 96 and 144 dots per inch, the scroll bars below the minimum size, the controls' faces, the
+// tree window showing the result tree whatever the order of addition, and the tree's window
+// handle reaching the walk's redraw suspension.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "com/handles.h"
+#include "com/unicode.h"
 #include "finder/udui.h"
 #include "finder/win32/control_ids.h"
 #include "finder/win32/finder_view.h"
@@ -198,6 +200,90 @@ TEST_F(ViewTest, HitsOnCommentLinesAreDrawnInDarkGreen) {
       .SetForeColor(search::kCommentColor);
   Pump();
   EXPECT_GT(green(), 20);
+}
+
+// One line per item or node: indent, text, picture index and whether it is expanded.
+void ListItems(HWND tree, HTREEITEM item, const std::string& indent, std::string& out) {
+  for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
+    wchar_t text[256] = {};
+    TVITEMW query{};
+    query.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_STATE | TVIF_HANDLE;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = 256;
+    query.stateMask = TVIS_EXPANDED;
+    TreeView_GetItem(tree, &query);
+    const wchar_t* shown = query.pszText == LPSTR_TEXTCALLBACKW ? text : query.pszText;
+    out += indent + com::Narrow(shown) + " " + std::to_string(query.iImage) +
+           ((query.state & TVIS_EXPANDED) != 0 ? " +" : "") + "\n";
+    ListItems(tree, TreeView_GetChild(tree, item), indent + "  ", out);
+  }
+}
+
+void ListNodes(const search::Node* node, const ImageList& images, const std::string& indent,
+               std::string& out) {
+  for (; node != nullptr; node = node->Next()) {
+    out += indent + node->Text() + " " + std::to_string(images.IndexOf(node->Image()) - 1) +
+           (node->Expanded() ? " +" : "") + "\n";
+    ListNodes(node->Child(), images, indent + "  ", out);
+  }
+}
+
+TEST_F(ViewTest, TheTreeWindowShowsTheResultTreeWhateverTheOrderOfAddition) {
+  auto view = MakeView(600, 400, TwipScale(96, 96));
+  HWND tree = GetDlgItem(view->Window(), kIdTreeView1);
+  auto& nodes = document_.TreeView1().Nodes();
+  const auto shown = [&] {
+    std::string out;
+    ListItems(tree, TreeView_GetRoot(tree), "", out);
+    return out;
+  };
+  const auto expected = [&] {
+    std::string out;
+    ListNodes(nodes.Root(), document_.ImageList1(), "", out);
+    return out;
+  };
+  const auto child = [&](const std::string& parent, const std::string& key) {
+    nodes.Add(parent, search::Relationship::Child, key, key, "Code");
+  };
+  const auto place = [&](const std::string& relative, search::Relationship where,
+                         const std::string& key) { nodes.Add(relative, where, key, key, "Code"); };
+
+  // A burst as a search makes it, with leaves before, between and after nodes with children, and
+  // states set before anything is drawn.
+  nodes.Add(std::string("P"), "P", "StandardExe");
+  nodes.Add("P", search::Relationship::Child, std::string("G"), "G", "Close").SetTag("Group");
+  nodes.Add("G", search::Relationship::Child, std::string("C"), "C", "StdModule");
+  child("C", "h1");
+  child("C", "h2");
+  nodes.Add("C", search::Relationship::Child, std::string("Proc"), "Proc", "Procedure");
+  child("Proc", "x1");
+  child("C", "h4");
+  place("h1", search::Relationship::Previous, "h0");
+  place("Proc", search::Relationship::Previous, "h3");
+  place("x1", search::Relationship::First, "x0");
+  child("Proc", "x2");
+  nodes.Add(std::string("Q"), "Q", "StandardExe");
+  child("Q", "q1");
+  nodes.Add(1, search::Relationship::First, std::nullopt, "9 hits found.", "Info");
+  nodes.Item("P").SetExpanded(true);
+  nodes.Item("Proc").SetExpanded(true);
+  nodes.Item("G").SetImage("Open");
+  EXPECT_EQ(shown(), expected());
+
+  // More nodes among those already shown, and changes of those, read before the loop runs.
+  place("Proc", search::Relationship::Next, "h5");
+  place("h0", search::Relationship::Previous, "h00");
+  place("x2", search::Relationship::Previous, "x15");
+  child("Q", "q2");
+  nodes.Add("C", search::Relationship::Child, std::string("Proc2"), "Proc2", "Procedure");
+  child("Proc2", "y1");
+  nodes.Item("C").SetExpanded(true);
+  nodes.Item("Proc2").SetExpanded(true);
+  nodes.Item("Proc").SetExpanded(false);
+  EXPECT_EQ(shown(), expected());
+  Pump();
+  EXPECT_EQ(shown(), expected());
 }
 
 TEST_F(ViewTest, TheWalkSuspendsTheRedrawOfTheRealTreeAndTheViewEndsWithItsWindows) {
