@@ -14,7 +14,6 @@
 namespace tessaly::addin::win32::testing {
 namespace {
 
-using com::Bstr;
 using com::ComPtr;
 
 std::wstring Guid(const GUID& guid) {

@@ -130,8 +130,8 @@ void PressKey(UINT key, IOleInPlaceActiveObject* active, bool shift) {
   const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
   HWND focus = GetFocus();
   PostAndPump(focus, WM_KEYDOWN, key, 1 | (static_cast<LPARAM>(scan) << 16), active);
-  PostAndPump(GetFocus(), WM_KEYUP, key, 1 | (static_cast<LPARAM>(scan) << 16) | (3U << 30),
-              active);
+  PostAndPump(GetFocus(), WM_KEYUP, key,
+              1 | (static_cast<LPARAM>(scan) << 16) | static_cast<LPARAM>(3U << 30), active);
   state[VK_SHIFT] = before;
   SetKeyboardState(state);
 }

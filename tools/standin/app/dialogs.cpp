@@ -118,6 +118,7 @@ void RunAddInManager(HWND owner, AddInHost& host) {
   };
   const std::vector<AddInEntry>& entries = host.Entries();
   std::vector<Choice> choices;
+  choices.reserve(entries.size());
   for (const AddInEntry& entry : entries) {
     choices.push_back({host.IsConnected(entry.progId), entry.loadBehavior});
   }

@@ -214,8 +214,8 @@ HTREEITEM FirstLeaf(HWND tree, const RemoteMemory& memory, HTREEITEM first, int 
 bool PrintItemCentre(HWND tree, const RemoteMemory& memory, HTREEITEM item) {
   SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   RECT rect{};
-  // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
-  std::memcpy(&rect, &item, sizeof(item));
+  // TVM_GETITEMRECT takes the item in the rectangle's first bytes: the handle itself is copied.
+  std::memcpy(&rect, &item, sizeof(item));  // NOLINT(bugprone-sizeof-expression)
   memory.Write(0, &rect, sizeof(rect));
   if (SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(memory.At(0))) == FALSE) {
     return false;
@@ -355,7 +355,7 @@ int wmain(int count, wchar_t** arguments) {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     PostMessageW(box, WM_KEYDOWN, VK_RETURN, 1);
-    PostMessageW(box, WM_KEYUP, VK_RETURN, 0xC0000001);
+    PostMessageW(box, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001U));
     // A sent message is answered only when the host's thread retrieves messages again, that is
     // once the search and the tree's filling are over.
     while (SendMessageW(tree, TVM_GETCOUNT, 0, 0) == 0) {
