@@ -44,6 +44,7 @@ constexpr std::string_view kForm =
 TEST(DesignerSearch, FindsTheTextInThePropertyValuesOfEveryControl) {
   const std::vector<DesignerHit> hits = Search(kForm, "total");
   std::vector<std::string> found;
+  found.reserve(hits.size());
   for (const DesignerHit& hit : hits) {
     found.push_back(hit.control + " > " + hit.property + " @" + std::to_string(hit.line) + ":" +
                     std::to_string(hit.startColumn) + "-" + std::to_string(hit.endColumn));
