@@ -32,11 +32,11 @@ std::string Code(int seed, int procedures) {
   return code;
 }
 
-writer::ProjectSpec ProjectOf(int index) {
-  writer::ProjectSpec spec;
-  spec.name = "Book" + std::to_string(index);
+writer::ProjectPlan ProjectOf(int index) {
+  writer::ProjectPlan plan;
+  plan.name = "Book" + std::to_string(index);
   const std::string base = std::to_string(index);
-  spec.modules = {
+  plan.modules = {
       writer::Module("ThisWorkbook",
                      "Attribute VB_Name = \"ThisWorkbook\"\r\n"
                      "Attribute VB_Base = \"0{00020819-0000-0000-C000-000000000046}\"\r\n" +
@@ -52,13 +52,13 @@ writer::ProjectSpec ProjectOf(int index) {
                      "Attribute VB_Name = \"CLedger" + base + "\"\r\n" + Code(index * 4 + 3, 8),
                      ModuleKind::Class),
   };
-  return spec;
+  return plan;
 }
 
 // The same project as VB6 files: the document module as a class.
-void WriteAsFiles(const writer::ProjectSpec& spec, const fs::path& vbp) {
+void WriteAsFiles(const writer::ProjectPlan& plan, const fs::path& vbp) {
   std::string project = "Type=Exe\r\n";
-  for (const writer::ModuleSpec& module : spec.modules) {
+  for (const writer::ModulePlan& module : plan.modules) {
     const bool isModule = module.kind == ModuleKind::Standard;
     const std::string file = module.name + (isModule ? ".bas" : ".cls");
     project += (isModule ? "Module=" : "Class=") + module.name + "; " + file + "\r\n";
@@ -66,7 +66,7 @@ void WriteAsFiles(const writer::ProjectSpec& spec, const fs::path& vbp) {
         isModule ? "" : "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\nEND\r\n";
     WriteFile(vbp.parent_path() / file, header + module.source);
   }
-  project += "Name=\"" + spec.name + "\"\r\n";
+  project += "Name=\"" + plan.name + "\"\r\n";
   WriteFile(vbp, project);
 }
 
@@ -87,9 +87,9 @@ OfficeProfile MakeOfficeProfile(const fs::path& dir, int documents) {
     const fs::path document = dir / "documents" / (name + extensions[i % 3]);
     const fs::path vbp = dir / "files" / name / (name + ".vbp");
     if (!written) {
-      const writer::ProjectSpec spec = ProjectOf(i);
-      WriteFile(document, writer::Document(kinds[i % 3], writer::WriteProjectStreams(spec)));
-      WriteAsFiles(spec, vbp);
+      const writer::ProjectPlan plan = ProjectOf(i);
+      WriteFile(document, writer::Document(kinds[i % 3], writer::WriteProjectStreams(plan)));
+      WriteAsFiles(plan, vbp);
     }
     profile.documents.push_back(document.string());
     profile.projects.push_back(vbp.string());

@@ -101,11 +101,11 @@ std::string U32(std::uint32_t value) {
 }
 
 // The stand-in for a module's compiled form (the performance cache) before its source.
-std::string CompiledForm(const ModuleSpec& module) {
+std::string CompiledForm(const ModulePlan& module) {
   return std::string(16, '\xCC') + module.name + std::string(16, '\0');
 }
 
-const std::string& StreamNameOf(const ModuleSpec& module) {
+const std::string& StreamNameOf(const ModulePlan& module) {
   return module.streamName.empty() ? module.name : module.streamName;
 }
 
@@ -128,7 +128,7 @@ std::string Compress(std::string_view data, bool rawChunks) {
   return out;
 }
 
-std::string DirStream(const ProjectSpec& project) {
+std::string DirStream(const ProjectPlan& project) {
   std::string out;
   AppendRecord(out, 0x0001, U32(1));      // PROJECTSYSKIND: 32-bit Windows
   AppendRecord(out, 0x004A, U32(0x6B));   // PROJECTCOMPATVERSION
@@ -158,7 +158,7 @@ std::string DirStream(const ProjectSpec& project) {
                U32(static_cast<std::uint32_t>(libid.size())) + libid + U32(0) + U16(0));
   AppendRecord(out, 0x000F, U16(static_cast<std::uint16_t>(project.modules.size())));
   AppendRecord(out, 0x0013, U16(0xFFFF));  // PROJECTCOOKIE
-  for (const ModuleSpec& module : project.modules) {
+  for (const ModulePlan& module : project.modules) {
     AppendRecord(out, 0x0019, module.name);
     AppendRecord(out, 0x0047, Utf8ToUtf16Le(StreamNameOf(module)));
     AppendRecord(out, 0x001A, module.name);
@@ -178,9 +178,9 @@ std::string DirStream(const ProjectSpec& project) {
   return out;
 }
 
-std::string ProjectStreamText(const ProjectSpec& project) {
+std::string ProjectStreamText(const ProjectPlan& project) {
   std::string out = "ID=\"{9E394C0B-697E-4AEE-9FA6-446F51FB30DC}\"\r\n";
-  for (const ModuleSpec& module : project.modules) {
+  for (const ModulePlan& module : project.modules) {
     const std::string& name =
         module.projectStreamName.empty() ? module.name : module.projectStreamName;
     switch (module.kind) {
@@ -206,13 +206,13 @@ std::string ProjectStreamText(const ProjectSpec& project) {
       "[Host Extender "
       "Info]\r\n&H00000001={3832D640-CF90-11CF-8E43-00A0C911005A};VBE;&H00000000\r\n\r\n";
   out += "[Workspace]\r\n";
-  for (const ModuleSpec& module : project.modules) {
+  for (const ModulePlan& module : project.modules) {
     out += module.name + "=0, 0, 0, 0, C\r\n";
   }
   return out;
 }
 
-std::string ModuleStream(const ModuleSpec& module) {
+std::string ModuleStream(const ModulePlan& module) {
   std::string out = CompiledForm(module);
   if (!module.withoutSource) {
     out += Compress(module.source, module.rawChunks);
@@ -220,13 +220,13 @@ std::string ModuleStream(const ModuleSpec& module) {
   return out;
 }
 
-ProjectStreams WriteProjectStreams(const ProjectSpec& project) {
+ProjectStreams WriteProjectStreams(const ProjectPlan& project) {
   ProjectStreams streams;
   streams.project = ProjectStreamText(project);
   // _VBA_PROJECT: its version-independent first seven bytes, and no performance cache.
   streams.vba.emplace_back("_VBA_PROJECT", std::string("\xCC\x61\xFF\xFF\x00\x00\x00", 7));
   streams.vba.emplace_back("dir", Compress(DirStream(project)));
-  for (const ModuleSpec& module : project.modules) {
+  for (const ModulePlan& module : project.modules) {
     streams.vba.emplace_back(StreamNameOf(module), ModuleStream(module));
   }
   return streams;

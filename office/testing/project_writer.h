@@ -13,7 +13,7 @@
 
 namespace tessaly::office::testing {
 
-struct ModuleSpec {
+struct ModulePlan {
   std::string name;    // MODULENAME, in the project's code page
   std::string source;  // the source text as stored, in the project's code page
   ModuleKind kind = ModuleKind::Standard;
@@ -25,18 +25,18 @@ struct ModuleSpec {
 };
 
 // A module of that name, source and kind, its other fields as they default.
-inline ModuleSpec Module(std::string name, std::string source, ModuleKind kind) {
-  ModuleSpec module;
+inline ModulePlan Module(std::string name, std::string source, ModuleKind kind) {
+  ModulePlan module;
   module.name = std::move(name);
   module.source = std::move(source);
   module.kind = kind;
   return module;
 }
 
-struct ProjectSpec {
+struct ProjectPlan {
   std::string name = "VBAProject";
   std::uint16_t codePage = 1252;
-  std::vector<ModuleSpec> modules;
+  std::vector<ModulePlan> modules;
 };
 
 // A CompressedContainer of data (MS-OVBA 2.4.1): greedy matching inside each 4096-byte chunk;
@@ -45,13 +45,13 @@ std::string Compress(std::string_view data, bool rawChunks = false);
 
 // The decompressed dir stream of the project, with the records Office writes (a reference,
 // doc strings, help file, constants) so that a reader must pass over them.
-std::string DirStream(const ProjectSpec& project);
+std::string DirStream(const ProjectPlan& project);
 
 // The PROJECT stream's text, with a [Host Extender Info] and a [Workspace] section.
-std::string ProjectStreamText(const ProjectSpec& project);
+std::string ProjectStreamText(const ProjectPlan& project);
 
 // A module's stream: a stand-in for its compiled form, then its compressed source.
-std::string ModuleStream(const ModuleSpec& module);
+std::string ModuleStream(const ModulePlan& module);
 
 // The streams of the project's VBA storage and the PROJECT stream beside it, to be put into a
 // compound file as they are or changed first.
@@ -59,6 +59,6 @@ struct ProjectStreams {
   std::string project;                                   // PROJECT
   std::vector<std::pair<std::string, std::string>> vba;  // VBA/<name> (UTF-8) -> bytes
 };
-ProjectStreams WriteProjectStreams(const ProjectSpec& project);
+ProjectStreams WriteProjectStreams(const ProjectPlan& project);
 
 }  // namespace tessaly::office::testing

@@ -8,14 +8,14 @@
 namespace tessaly::office {
 namespace {
 
-testing::ProjectSpec TwoModules() {
-  testing::ProjectSpec spec;
-  spec.name = "Ledger";
-  spec.codePage = 1251;
-  spec.modules = {
+testing::ProjectPlan TwoModules() {
+  testing::ProjectPlan plan;
+  plan.name = "Ledger";
+  plan.codePage = 1251;
+  plan.modules = {
       testing::Module("Module1", "Attribute VB_Name = \"Module1\"\r\n", ModuleKind::Standard),
       testing::Module("Sheet1", "Attribute VB_Name = \"Sheet1\"\r\n", ModuleKind::Document)};
-  return spec;
+  return plan;
 }
 
 TEST(DirStream, ReadsProjectAndModulesPastTheRecordsItDoesNotNeed) {
@@ -36,10 +36,10 @@ TEST(DirStream, ReadsProjectAndModulesPastTheRecordsItDoesNotNeed) {
 }
 
 TEST(DirStream, TakesTheUnicodeStreamNameOverItsCodePageForm) {
-  testing::ProjectSpec spec;
-  spec.modules = {testing::Module("Modul\xE4", "", ModuleKind::Standard)};
-  spec.modules[0].streamName = "Modul\xC3\xA4";
-  const DirStream dir = ParseDirStream(testing::DirStream(spec));
+  testing::ProjectPlan plan;
+  plan.modules = {testing::Module("Modul\xE4", "", ModuleKind::Standard)};
+  plan.modules[0].streamName = "Modul\xC3\xA4";
+  const DirStream dir = ParseDirStream(testing::DirStream(plan));
   ASSERT_EQ(dir.modules.size(), 1U);
   EXPECT_EQ(dir.modules[0].name, "Modul\xE4");
   EXPECT_EQ(dir.modules[0].streamName, "Modul\xC3\xA4");

@@ -9,16 +9,16 @@ namespace {
 
 using testing::ContainerKind;
 
-testing::ProjectSpec Workbook(std::uint16_t codePage) {
+testing::ProjectPlan Workbook(std::uint16_t codePage) {
   std::string big = "Attribute VB_Name = \"modBig\"\r\n";
   for (int i = 0; big.size() < 11000; ++i) {
     big +=
         "Sub S" + std::to_string(i) + "()\r\n  x = " + std::to_string(i * 31) + "\r\nEnd Sub\r\n";
   }
-  testing::ProjectSpec spec;
-  spec.name = "Book";
-  spec.codePage = codePage;
-  spec.modules = {
+  testing::ProjectPlan plan;
+  plan.name = "Book";
+  plan.codePage = codePage;
+  plan.modules = {
       testing::Module("ThisWorkbook", "Attribute VB_Name = \"ThisWorkbook\"\r\n",
                       ModuleKind::Document),
       // MODULENAME and the PROJECT stream say "modbig"; the stream is "modBig".
@@ -26,9 +26,9 @@ testing::ProjectSpec Workbook(std::uint16_t codePage) {
       testing::Module("CStatement", "Attribute VB_Name = \"CStatement\"\r\n", ModuleKind::Class),
       testing::Module("ufPeriod", "Attribute VB_Name = \"ufPeriod\"\r\n", ModuleKind::Form),
   };
-  spec.modules[1].streamName = "modBig";
-  spec.modules[1].projectStreamName = "modBig";
-  return spec;
+  plan.modules[1].streamName = "modBig";
+  plan.modules[1].projectStreamName = "modBig";
+  return plan;
 }
 
 TEST(OfficeDocument, ReadsTheProjectFromEveryContainerKind) {
@@ -47,8 +47,8 @@ TEST(OfficeDocument, ReadsTheProjectFromEveryContainerKind) {
   };
   for (const Row& row : rows) {
     for (const std::uint16_t codePage : {1252, 1251, 932}) {
-      const testing::ProjectSpec spec = Workbook(codePage);
-      const std::string bytes = testing::Document(row.kind, testing::WriteProjectStreams(spec));
+      const testing::ProjectPlan plan = Workbook(codePage);
+      const std::string bytes = testing::Document(row.kind, testing::WriteProjectStreams(plan));
       ASSERT_TRUE(IsOfficeContainer(bytes));
       const OfficeDocument document = ReadOfficeDocument(bytes);
       EXPECT_EQ(document.application, row.application);
@@ -58,8 +58,8 @@ TEST(OfficeDocument, ReadsTheProjectFromEveryContainerKind) {
       EXPECT_EQ(project.codePage, codePage);
       ASSERT_EQ(project.modules.size(), 4U);
       for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(project.modules[i].source, spec.modules[i].source);
-        EXPECT_EQ(project.modules[i].kind, spec.modules[i].kind);
+        EXPECT_EQ(project.modules[i].source, plan.modules[i].source);
+        EXPECT_EQ(project.modules[i].kind, plan.modules[i].kind);
       }
       EXPECT_EQ(project.modules[1].streamName, "modBig");
     }

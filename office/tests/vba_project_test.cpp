@@ -29,9 +29,9 @@ class MapStorage : public ProjectStorage {
   std::map<std::string, std::string> vba_;
 };
 
-testing::ProjectSpec EveryKind() {
-  testing::ProjectSpec spec;
-  spec.modules = {
+testing::ProjectPlan EveryKind() {
+  testing::ProjectPlan plan;
+  plan.modules = {
       testing::Module("ThisWorkbook", "Attribute VB_Name = \"ThisWorkbook\"\r\n",
                       ModuleKind::Document),
       testing::Module("modKit", "Attribute VB_Name = \"modKit\"\r\nSub A()\r\nEnd Sub\r\n",
@@ -39,20 +39,20 @@ testing::ProjectSpec EveryKind() {
       testing::Module("CStatement", "Attribute VB_Name = \"CStatement\"\r\n", ModuleKind::Class),
       testing::Module("ufPeriod", "Attribute VB_Name = \"ufPeriod\"\r\n", ModuleKind::Form),
   };
-  return spec;
+  return plan;
 }
 
 TEST(VbaProject, ReadsEveryModuleWithItsKindAndSource) {
-  const testing::ProjectSpec spec = EveryKind();
-  MapStorage storage(testing::WriteProjectStreams(spec));
+  const testing::ProjectPlan plan = EveryKind();
+  MapStorage storage(testing::WriteProjectStreams(plan));
   const VbaProject project = ReadVbaProject(storage);
   EXPECT_TRUE(project.problems.empty());
   EXPECT_EQ(project.name, "VBAProject");
-  ASSERT_EQ(project.modules.size(), spec.modules.size());
-  for (std::size_t i = 0; i < spec.modules.size(); ++i) {
-    EXPECT_EQ(project.modules[i].streamName, spec.modules[i].name);
-    EXPECT_EQ(project.modules[i].kind, spec.modules[i].kind) << spec.modules[i].name;
-    EXPECT_EQ(project.modules[i].source, spec.modules[i].source);
+  ASSERT_EQ(project.modules.size(), plan.modules.size());
+  for (std::size_t i = 0; i < plan.modules.size(); ++i) {
+    EXPECT_EQ(project.modules[i].streamName, plan.modules[i].name);
+    EXPECT_EQ(project.modules[i].kind, plan.modules[i].kind) << plan.modules[i].name;
+    EXPECT_EQ(project.modules[i].source, plan.modules[i].source);
   }
 }
 
@@ -88,9 +88,9 @@ TEST(VbaProject, LeavesOutABrokenModuleWithAProblemNamingIt) {
 }
 
 TEST(VbaProject, AModuleWrittenWithoutItsSourceIsAProblem) {
-  testing::ProjectSpec spec = EveryKind();
-  spec.modules[2].withoutSource = true;
-  MapStorage storage(testing::WriteProjectStreams(spec));
+  testing::ProjectPlan plan = EveryKind();
+  plan.modules[2].withoutSource = true;
+  MapStorage storage(testing::WriteProjectStreams(plan));
   const VbaProject project = ReadVbaProject(storage);
   EXPECT_EQ(project.modules.size(), 3U);
   ASSERT_EQ(project.problems.size(), 1U);

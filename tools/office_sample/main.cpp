@@ -26,7 +26,7 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-writer::ModuleSpec ModuleOf(const std::string& path) {
+writer::ModulePlan ModuleOf(const std::string& path) {
   const std::string text = ReadFile(path);
   const std::size_t start = text.find("Attribute VB_Name = \"");
   if (start == std::string::npos) {
@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    writer::ProjectSpec spec;
-    spec.name = argv[2];
-    spec.modules.push_back(writer::Module(
+    writer::ProjectPlan plan;
+    plan.name = argv[2];
+    plan.modules.push_back(writer::Module(
         "ThisWorkbook",
         "Attribute VB_Name = \"ThisWorkbook\"\r\n"
         "Attribute VB_Base = \"0{00020819-0000-0000-C000-000000000046}\"\r\n"
@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
         "End Sub\r\n",
         ModuleKind::Document));
     for (int i = 3; i < argc; ++i) {
-      spec.modules.push_back(ModuleOf(argv[i]));
+      plan.modules.push_back(ModuleOf(argv[i]));
     }
     const std::string bytes =
-        writer::Document(writer::ContainerKind::Xlsm, writer::WriteProjectStreams(spec));
+        writer::Document(writer::ContainerKind::Xlsm, writer::WriteProjectStreams(plan));
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();

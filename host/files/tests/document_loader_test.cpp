@@ -79,11 +79,11 @@ const CodePageCase kCodePages[] = {
      "\xE6\xAE\x8B\xE9\xAB\x98"},
 };
 
-writer::ProjectSpec Workbook(const CodePageCase& page) {
-  writer::ProjectSpec spec;
-  spec.name = "Ledger";
-  spec.codePage = page.codePage;
-  spec.modules = {
+writer::ProjectPlan Workbook(const CodePageCase& page) {
+  writer::ProjectPlan plan;
+  plan.name = "Ledger";
+  plan.codePage = page.codePage;
+  plan.modules = {
       writer::Module("ThisWorkbook",
                      Source("ThisWorkbook", "Private Sub Workbook_Open()\r\nEnd Sub\r\n", true),
                      ModuleKind::Document),
@@ -104,10 +104,10 @@ writer::ProjectSpec Workbook(const CodePageCase& page) {
       writer::Module("modLong4K", Source("modLong4K", LongCode(5000)), ModuleKind::Standard),
       writer::Module("modLong10K", Source("modLong10K", LongCode(12000)), ModuleKind::Standard),
   };
-  spec.modules[1].streamName = page.utf8Name;
-  spec.modules[2].streamName = "CStatement";
-  spec.modules[5].rawChunks = true;
-  return spec;
+  plan.modules[1].streamName = page.utf8Name;
+  plan.modules[2].streamName = "CStatement";
+  plan.modules[5].rawChunks = true;
+  return plan;
 }
 
 TEST(DocumentLoader, LoadsTheProjectAsTheEditorShowsItFromEveryContainerAndCodePage) {
@@ -184,9 +184,9 @@ TEST(DocumentLoader, RecognisesADocumentByItsContentAndMixesWithProjectFiles) {
 }
 
 TEST(DocumentLoader, WarnsOfWhatItWentPastAndLoadsTheRest) {
-  writer::ProjectSpec spec = Workbook(kCodePages[0]);
-  spec.modules[3].withoutSource = true;
-  writer::ProjectStreams streams = writer::WriteProjectStreams(spec);
+  writer::ProjectPlan plan = Workbook(kCodePages[0]);
+  plan.modules[3].withoutSource = true;
+  writer::ProjectStreams streams = writer::WriteProjectStreams(plan);
   for (auto& [name, bytes] : streams.vba) {
     if (name == "modLong4K") {
       bytes.resize(bytes.size() - 10);  // its last chunk runs past its stream
@@ -223,9 +223,9 @@ TEST(DocumentLoader, WarnsOfWhatItWentPastAndLoadsTheRest) {
 }
 
 TEST(DocumentLoader, AMalformedDirRecordKeepsTheModulesBeforeIt) {
-  const writer::ProjectSpec spec = Workbook(kCodePages[0]);
-  writer::ProjectStreams streams = writer::WriteProjectStreams(spec);
-  const std::string dir = writer::DirStream(spec);
+  const writer::ProjectPlan plan = Workbook(kCodePages[0]);
+  writer::ProjectStreams streams = writer::WriteProjectStreams(plan);
+  const std::string dir = writer::DirStream(plan);
   for (auto& [name, bytes] : streams.vba) {
     if (name == "dir") {
       // Cut inside the records of the third module, CStatement.
@@ -243,11 +243,11 @@ TEST(DocumentLoader, AMalformedDirRecordKeepsTheModulesBeforeIt) {
 }
 
 TEST(DocumentLoader, AModuleWithoutItsVbNameIsNamedByItsDirRecord) {
-  writer::ProjectSpec spec;
-  spec.modules = {writer::Module("modBare", "Sub Bare()\r\nEnd Sub\r\n", ModuleKind::Standard)};
+  writer::ProjectPlan plan;
+  plan.modules = {writer::Module("modBare", "Sub Bare()\r\nEnd Sub\r\n", ModuleKind::Standard)};
   TempDir temp;
   const auto file = temp.Write(
-      "Bare.xls", writer::Document(ContainerKind::Xls, writer::WriteProjectStreams(spec)));
+      "Bare.xls", writer::Document(ContainerKind::Xls, writer::WriteProjectStreams(plan)));
   Loaded loaded = Load({file});
   EXPECT_TRUE(loaded.warnings.empty());
   EXPECT_EQ(Line(*loaded.vbe, "VBAProject (Bare.xls)", "modBare", 1), "Sub Bare()");
@@ -302,13 +302,13 @@ TEST(DocumentLoader, LoadAllReadsDocumentsAheadAndLoadsInTheOrderGiven) {
       files.push_back(dir.Write(name + ".xlsm", writer::EncryptedPackage()));
       continue;
     }
-    writer::ProjectSpec spec;
-    spec.name = name;
-    spec.modules = {writer::Module("Module1", "Attribute VB_Name = \"Module1\"\r\nSub A()\r\n",
+    writer::ProjectPlan plan;
+    plan.name = name;
+    plan.modules = {writer::Module("Module1", "Attribute VB_Name = \"Module1\"\r\nSub A()\r\n",
                                    ModuleKind::Standard)};
     const ContainerKind kind = i % 2 == 0 ? ContainerKind::Xlsm : ContainerKind::Doc;
     const std::string file = name + (i % 2 == 0 ? ".xlsm" : ".doc");
-    files.push_back(dir.Write(file, writer::Document(kind, writer::WriteProjectStreams(spec))));
+    files.push_back(dir.Write(file, writer::Document(kind, writer::WriteProjectStreams(plan))));
     expected.push_back(name + " (" + file + ")");
   }
   memory::MemoryVbe vbe;

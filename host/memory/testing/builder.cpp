@@ -5,18 +5,18 @@
 namespace tessaly::host::memory {
 
 IdeBuilder& IdeBuilder::Project(std::string name, std::int32_t type) {
-  projects_.push_back(ProjectSpec{std::move(name), type, {}});
+  projects_.push_back(ProjectPlan{std::move(name), type, {}});
   return *this;
 }
 
 IdeBuilder& IdeBuilder::Component(std::string name, std::int32_t type, std::string code) {
   LastProject().components.push_back(
-      ComponentSpec{std::move(name), type, true, std::move(code), {}});
+      ComponentPlan{std::move(name), type, true, std::move(code), {}});
   return *this;
 }
 
 IdeBuilder& IdeBuilder::ComponentWithoutCode(std::string name, std::int32_t type) {
-  LastProject().components.push_back(ComponentSpec{std::move(name), type, false, {}, {}});
+  LastProject().components.push_back(ComponentPlan{std::move(name), type, false, {}, {}});
   return *this;
 }
 
@@ -36,15 +36,15 @@ IdeBuilder& IdeBuilder::WithoutAddInsBar() {
   return *this;
 }
 
-IdeBuilder::ProjectSpec& IdeBuilder::LastProject() {
+IdeBuilder::ProjectPlan& IdeBuilder::LastProject() {
   if (projects_.empty()) {
     throw std::logic_error("IdeBuilder: add a project before its components");
   }
   return projects_.back();
 }
 
-IdeBuilder::ComponentSpec& IdeBuilder::LastComponent() {
-  ProjectSpec& project = LastProject();
+IdeBuilder::ComponentPlan& IdeBuilder::LastComponent() {
+  ProjectPlan& project = LastProject();
   if (project.components.empty()) {
     throw std::logic_error("IdeBuilder: add a component before its procedures");
   }
@@ -59,9 +59,9 @@ std::shared_ptr<MemoryVbe> IdeBuilder::Build() {
   for (const auto& progId : addIns_) {
     vbe->AddinList()->Add(progId);
   }
-  for (auto& projectSpec : projects_) {
-    auto project = MakeProject(*vbe, projectSpec.name, projectSpec.type);
-    for (auto& component : projectSpec.components) {
+  for (auto& projectPlan : projects_) {
+    auto project = MakeProject(*vbe, projectPlan.name, projectPlan.type);
+    for (auto& component : projectPlan.components) {
       AddComponent(*vbe, *project, component.name, component.type,
                    component.hasCode
                        ? std::optional<ModuleText>(ModuleText(std::move(component.code)))

@@ -42,23 +42,23 @@ class IdeBuilder {
   std::shared_ptr<MemoryVbe> Build();
 
  private:
-  struct ComponentSpec {
+  struct ComponentPlan {
     std::string name;
     std::int32_t type = kStdModule;
     bool hasCode = true;
     std::string code;
     std::vector<ProcedureSpan> procedures;
   };
-  struct ProjectSpec {
+  struct ProjectPlan {
     std::string name;
     std::int32_t type = kStandardExe;
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentPlan> components;
   };
 
-  ProjectSpec& LastProject();
-  ComponentSpec& LastComponent();
+  ProjectPlan& LastProject();
+  ComponentPlan& LastComponent();
 
-  std::vector<ProjectSpec> projects_;
+  std::vector<ProjectPlan> projects_;
   std::vector<std::string> addIns_;
   bool addInsBar_ = true;
 };

@@ -15,10 +15,10 @@ namespace writer = office::testing;
 
 const std::string kExamples = TESSALY_EXAMPLES_DIR;
 
-writer::ProjectSpec Workbook() {
-  writer::ProjectSpec spec;
-  spec.name = "Accounts";
-  spec.modules = {
+writer::ProjectPlan Workbook() {
+  writer::ProjectPlan plan;
+  plan.name = "Accounts";
+  plan.modules = {
       writer::Module("Sheet1",
                      "Attribute VB_Name = \"Sheet1\"\r\nAttribute VB_Base = "
                      "\"0{00020820-0000-0000-C000-000000000046}\"\r\n"
@@ -35,7 +35,7 @@ writer::ProjectSpec Workbook() {
                      "  MsgBox Balance()\r\nEnd Sub\r\n",
                      ModuleKind::Form),
   };
-  return spec;
+  return plan;
 }
 
 TEST(TessalyFindDocuments, SearchesADocumentBesideAProjectWithTheSameTree) {
@@ -111,19 +111,19 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 TEST(TessalyFindDocuments, ExportWritesEachModuleAsStoredByKind) {
   host::files::TempDir dir;
-  writer::ProjectSpec spec = Workbook();
-  spec.codePage = 1251;
-  spec.modules[1].source += "' \xD0\xE0\xE7\r\n";  // Cyrillic, as the code page stores it
-  spec.modules.push_back(
+  writer::ProjectPlan plan = Workbook();
+  plan.codePage = 1251;
+  plan.modules[1].source += "' \xD0\xE0\xE7\r\n";  // Cyrillic, as the code page stores it
+  plan.modules.push_back(
       writer::Module("Escape", "Attribute VB_Name = \"..\\..\\evil\"\r\n", ModuleKind::Standard));
   const auto book = dir.Write(
-      "in/Accounts.xls", writer::Document(ContainerKind::Xls, writer::WriteProjectStreams(spec)));
+      "in/Accounts.xls", writer::Document(ContainerKind::Xls, writer::WriteProjectStreams(plan)));
   const auto out = dir.Path() / "out";
   const Outcome run = Find({"--export", out.string(), book.string()});
   EXPECT_EQ(run.status, kFound) << run.err;
-  EXPECT_EQ(ReadFile(out / "Accounts.xls" / "Sheet1.cls"), spec.modules[0].source);
-  EXPECT_EQ(ReadFile(out / "Accounts.xls" / "modBalance.bas"), spec.modules[1].source);
-  EXPECT_EQ(ReadFile(out / "Accounts.xls" / "ufEntry.frm"), spec.modules[2].source);
+  EXPECT_EQ(ReadFile(out / "Accounts.xls" / "Sheet1.cls"), plan.modules[0].source);
+  EXPECT_EQ(ReadFile(out / "Accounts.xls" / "modBalance.bas"), plan.modules[1].source);
+  EXPECT_EQ(ReadFile(out / "Accounts.xls" / "ufEntry.frm"), plan.modules[2].source);
   EXPECT_NE(run.err.find("module '..\\..\\evil' not exported"), std::string::npos) << run.err;
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
