@@ -20,21 +20,8 @@ if [ ! -f "$data/Bench.vbg" ]; then
   build/bench/bench/tessaly-bench-generate "$data" >&2
 fi
 
-dll=$root/$build/addin/win32/Tessaly.dll
-ide=$root/$build/tools/standin/app/tessaly-standin-ide.exe
-probe=$root/$build/tools/standin/tests/standin-probe.exe
-export WINEPREFIX=$root/build/bench/wineprefix
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-# shellcheck source=lib/virtual-display.sh
-source scripts/lib/virtual-display.sh
-ide_pid=
-cleanup() {
-  [ -n "$ide_pid" ] && kill "$ide_pid" 2>/dev/null
-  wineserver -k 2>/dev/null || true
-  stop_virtual_display
-}
-trap cleanup EXIT
+# shellcheck source=lib/standin-session.sh
+source scripts/lib/standin-session.sh build/bench/wineprefix
 start_virtual_display
 prepare_wine_prefix
 wine_draws_frames

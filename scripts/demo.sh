@@ -20,22 +20,8 @@ build=${TESSALY_WINDOWS_BUILD_DIR:-build/windows}
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tessaly_addin_dll tessaly_standin_ide standin_probe
-dll=$root/$build/addin/win32/Tessaly.dll
-ide=$root/$build/tools/standin/app/tessaly-standin-ide.exe
-probe=$root/$build/tools/standin/tests/standin-probe.exe
-
-export WINEPREFIX=$root/build/demo/wineprefix
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-# shellcheck source=lib/virtual-display.sh
-source scripts/lib/virtual-display.sh
-ide_pid=
-cleanup() {
-  [ -n "$ide_pid" ] && kill "$ide_pid" 2>/dev/null
-  wineserver -k 2>/dev/null || true
-  stop_virtual_display
-}
-trap cleanup EXIT
+# shellcheck source=lib/standin-session.sh
+source scripts/lib/standin-session.sh build/demo/wineprefix
 
 headless=0
 if [ -z "${DISPLAY:-}" ]; then
