@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "com/unique_handle.h"
 #include "com/win.h"
 
 namespace tessaly::com {
@@ -128,38 +129,14 @@ class Variant {
   VARIANT value_;
 };
 
+namespace detail {
+inline void CloseKey(HKEY key) {
+  RegCloseKey(key);
+}
+}  // namespace detail
+
 // Owns one open registry key.
-class UniqueHkey {
- public:
-  UniqueHkey() = default;
-  explicit UniqueHkey(HKEY key) : key_(key) {}
-  UniqueHkey(const UniqueHkey&) = delete;
-  UniqueHkey& operator=(const UniqueHkey&) = delete;
-  UniqueHkey(UniqueHkey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
-  UniqueHkey& operator=(UniqueHkey&& other) noexcept {
-    if (this != &other) {
-      Reset(std::exchange(other.key_, nullptr));
-    }
-    return *this;
-  }
-  ~UniqueHkey() { Reset(); }
-
-  HKEY Get() const { return key_; }
-  HKEY* Out() {
-    Reset();
-    return &key_;
-  }
-  explicit operator bool() const { return key_ != nullptr; }
-  void Reset(HKEY key = nullptr) {
-    if (key_ != nullptr) {
-      RegCloseKey(key_);
-    }
-    key_ = key;
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
+using UniqueHkey = UniqueHandle<HKEY, &detail::CloseKey>;
 
 // The size in bytes of chars UTF-16 code units, as the registry functions take it.
 inline DWORD WideBytes(std::size_t chars) {

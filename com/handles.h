@@ -4,46 +4,14 @@
 // image lists, device contexts and window subclassings. Each owns one handle (or none), moves and
 // never copies, and frees its handle with the one function that frees that kind.
 
-#include <utility>
-
 // clang-format off
 #include "com/win.h"
 #include <commctrl.h>
 // clang-format on
 
+#include "com/unique_handle.h"
+
 namespace tessaly::com {
-
-// Owns one handle of type Handle, freed with Free(handle) unless it is null.
-template <class Handle, auto Free>
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(Handle handle) : handle_(handle) {}
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-      Reset(std::exchange(other.handle_, nullptr));
-    }
-    return *this;
-  }
-  ~UniqueHandle() { Reset(); }
-
-  Handle Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  // Gives up ownership without freeing.
-  Handle Release() { return std::exchange(handle_, nullptr); }
-  void Reset(Handle handle = nullptr) {
-    if (handle_ != nullptr) {
-      Free(handle_);
-    }
-    handle_ = handle;
-  }
-
- private:
-  Handle handle_ = nullptr;
-};
 
 namespace detail {
 inline void DestroyWindowHandle(HWND window) {
