@@ -10,6 +10,7 @@
 #include "com/unicode.h"
 #include "finder/udui.h"
 #include "finder/win32/control_ids.h"
+#include "finder/win32/tests/tree_outlines.h"
 #include "host/files/loader.h"
 #include "host/memory/settings_store.h"
 #include "host/memory/testing/builder.h"
@@ -18,35 +19,6 @@
 namespace tessaly::addin::win32::testing {
 
 namespace {
-
-void OutlineItems(HWND tree, HTREEITEM item, int depth, std::string& out) {
-  for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
-    wchar_t text[1024] = {};
-    TVITEMW query{};
-    query.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_STATE | TVIF_HANDLE;
-    query.hItem = item;
-    query.pszText = text;
-    query.cchTextMax = 1024;
-    query.stateMask = TVIS_EXPANDED;
-    TreeView_GetItem(tree, &query);
-    // A callback text comes back as the tree's pointer: the text is the buffer's then.
-    const wchar_t* shown = query.pszText == LPSTR_TEXTCALLBACKW ? text : query.pszText;
-    out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + com::Narrow(shown) + " [" +
-           std::to_string(query.iImage) + "]" +
-           ((query.state & TVIS_EXPANDED) != 0 ? " expanded" : "") + "\n";
-    OutlineItems(tree, TreeView_GetChild(tree, item), depth + 1, out);
-  }
-}
-
-void OutlineNodes(const search::Node* node, const finder::ImageList& images, int depth,
-                  std::string& out) {
-  for (; node != nullptr; node = node->Next()) {
-    out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + node->Text() + " [" +
-           std::to_string(images.IndexOf(node->Image()) - 1) + "]" +
-           (node->Expanded() ? " expanded" : "") + "\n";
-    OutlineNodes(node->Child(), images, depth + 1, out);
-  }
-}
 
 HTREEITEM FindIn(HWND tree, HTREEITEM item, const std::wstring& text) {
   for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
@@ -85,15 +57,11 @@ std::shared_ptr<host::memory::MemoryVbe> SampleIde() {
 }
 
 std::string ModelOutline(const search::ResultTree& tree, const finder::ImageList& images) {
-  std::string out;
-  OutlineNodes(tree.Root(), images, 0, out);
-  return out;
+  return finder::win32::testing::ResultTreeOutline(tree, images);
 }
 
 std::string TreeViewOutline(HWND tree) {
-  std::string out;
-  OutlineItems(tree, TreeView_GetRoot(tree), 0, out);
-  return out;
+  return finder::win32::testing::TreeWindowOutline(tree);
 }
 
 std::string PortableSearchOutline(const std::string& text) {

@@ -16,6 +16,7 @@
 #include "finder/udui.h"
 #include "finder/win32/control_ids.h"
 #include "finder/win32/finder_view.h"
+#include "finder/win32/tests/tree_outlines.h"
 #include "host/memory/settings_store.h"
 #include "host/memory/testing/recording_platform.h"
 
@@ -202,47 +203,12 @@ TEST_F(ViewTest, HitsOnCommentLinesAreDrawnInDarkGreen) {
   EXPECT_GT(green(), 20);
 }
 
-// One line per item or node: indent, text, picture index and whether it is expanded.
-void ListItems(HWND tree, HTREEITEM item, const std::string& indent, std::string& out) {
-  for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
-    wchar_t text[256] = {};
-    TVITEMW query{};
-    query.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_STATE | TVIF_HANDLE;
-    query.hItem = item;
-    query.pszText = text;
-    query.cchTextMax = 256;
-    query.stateMask = TVIS_EXPANDED;
-    TreeView_GetItem(tree, &query);
-    const wchar_t* shown = query.pszText == LPSTR_TEXTCALLBACKW ? text : query.pszText;
-    out += indent + com::Narrow(shown) + " " + std::to_string(query.iImage) +
-           ((query.state & TVIS_EXPANDED) != 0 ? " +" : "") + "\n";
-    ListItems(tree, TreeView_GetChild(tree, item), indent + "  ", out);
-  }
-}
-
-void ListNodes(const search::Node* node, const ImageList& images, const std::string& indent,
-               std::string& out) {
-  for (; node != nullptr; node = node->Next()) {
-    out += indent + node->Text() + " " + std::to_string(images.IndexOf(node->Image()) - 1) +
-           (node->Expanded() ? " +" : "") + "\n";
-    ListNodes(node->Child(), images, indent + "  ", out);
-  }
-}
-
 TEST_F(ViewTest, TheTreeWindowShowsTheResultTreeWhateverTheOrderOfAddition) {
   auto view = MakeView(600, 400, TwipScale(96, 96));
   HWND tree = GetDlgItem(view->Window(), kIdTreeView1);
   auto& nodes = document_.TreeView1().Nodes();
-  const auto shown = [&] {
-    std::string out;
-    ListItems(tree, TreeView_GetRoot(tree), "", out);
-    return out;
-  };
-  const auto expected = [&] {
-    std::string out;
-    ListNodes(nodes.Root(), document_.ImageList1(), "", out);
-    return out;
-  };
+  const auto shown = [&] { return testing::TreeWindowOutline(tree); };
+  const auto expected = [&] { return testing::ResultTreeOutline(nodes, document_.ImageList1()); };
   const auto child = [&](const std::string& parent, const std::string& key) {
     nodes.Add(parent, search::Relationship::Child, key, key, "Code");
   };
