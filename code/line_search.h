@@ -39,9 +39,10 @@ class LineSearcher {
   // case unless RunMatchesCase().
   const std::string& RequiredRun() const { return run_; }
   bool RunMatchesCase() const { return pattern_.MatchCase(); }
-  // Without a required run: bytes of which every line holding a match has one (see
-  // Pattern::RequiredBytes), for passing over lines (ModuleText::LinesWithAnyOf).
-  const std::optional<std::array<bool, 256>>& RequiredBytes() const { return bytes_; }
+  // Without a required run: bytes that every line holding a match has (see
+  // Pattern::RequiredBytes), for passing over lines (ModuleText::LinesWithAnyOf and
+  // LinesWithPair).
+  const std::optional<code::RequiredBytes>& RequiredBytes() const { return bytes_; }
 
   const std::string& Target() const { return target_; }
   const FindOptions& Options() const { return options_; }
@@ -58,7 +59,7 @@ class LineSearcher {
   FindOptions options_;
   Pattern pattern_;
   std::string run_;
-  std::optional<std::array<bool, 256>> bytes_;
+  std::optional<code::RequiredBytes> bytes_;
   char required_[2] = {0, 0};
   int requiredCount_ = 0;  // 0: no such character, 1 or 2 bytes to look for
   // Scratch space for the characters of a non-ASCII line and their byte offsets, reused from

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -122,6 +123,52 @@ void AddLineStartsAfterLf(std::string_view text, std::vector<std::uint32_t>& sta
     starts.push_back(static_cast<std::uint32_t>(at));
   }
 }
+
+// A set of bytes as a few ranges, so that sixteen bytes are tested at once; none when the set
+// needs more ranges than that.
+struct ByteRanges {
+  static constexpr int kMost = 4;
+  int count = 0;
+  std::array<unsigned char, kMost> low{};
+  std::array<unsigned char, kMost> span{};  // high - low
+};
+
+std::optional<ByteRanges> RangesOf(const std::array<bool, 256>& bytes) {
+  ByteRanges ranges;
+  for (std::size_t b = 0; b < 256;) {
+    if (!bytes[b]) {
+      ++b;
+      continue;
+    }
+    std::size_t high = b;
+    while (high + 1 < 256 && bytes[high + 1]) {
+      ++high;
+    }
+    if (ranges.count == ByteRanges::kMost) {
+      return std::nullopt;
+    }
+    const auto k = static_cast<std::size_t>(ranges.count);
+    ranges.low[k] = static_cast<unsigned char>(b);
+    ranges.span[k] = static_cast<unsigned char>(high - b);
+    ++ranges.count;
+    b = high + 1;
+  }
+  return ranges;
+}
+
+#if defined(__SSE2__)
+// Each lane all ones where its byte is in one of the ranges: byte - low, taken unsigned, is at
+// most the span.
+__m128i InRanges(__m128i bytes, const ByteRanges& ranges) {
+  __m128i in = _mm_setzero_si128();
+  for (std::size_t k = 0; k < static_cast<std::size_t>(ranges.count); ++k) {
+    const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(ranges.low[k])));
+    const __m128i span = _mm_set1_epi8(static_cast<char>(ranges.span[k]));
+    in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset));
+  }
+  return in;
+}
+#endif
 
 }  // namespace
 
@@ -244,59 +291,40 @@ std::string ModuleText::Lines(std::int32_t start, std::int32_t count) const {
   return result;
 }
 
-std::vector<std::int32_t> ModuleText::LinesWithAnyOf(const std::array<bool, 256>& bytes) const {
-  std::vector<std::int32_t> lines;
-  const std::int32_t count = CountOfLines();
-  for (std::int32_t n = 1; n <= count; ++n) {
-    const std::string_view line = Line(n);
-    if (std::any_of(line.begin(), line.end(),
-                    [&](char c) { return bytes[static_cast<unsigned char>(c)]; })) {
-      lines.push_back(n);
-    }
-  }
-  return lines;
-}
-
-std::vector<std::int32_t> ModuleText::LinesContaining(std::string_view run,
-                                                      bool ignoreAsciiCase) const {
+template <typename NextPlace>
+std::vector<std::int32_t> ModuleText::LinesWhere(NextPlace next) const {
   std::vector<std::int32_t> found;
-  if (run.empty()) {
-    return found;
-  }
-  const RunFinder finder(run, ignoreAsciiCase);
-  std::size_t at = finder.Find(buffer_, 0);
+  std::size_t at = next(0);
   if (at == std::string_view::npos) {
     return found;  // the lines are not needed, and not split
   }
   if (!starts_ && !HasBareCr()) {
-    return LinesContainingCounted(run, ignoreAsciiCase, at);
+    return LinesWhereCounted(next, at);
   }
   const std::vector<std::uint32_t>& starts = Starts();
   auto line = starts.begin();
   while (at != std::string_view::npos) {
-    // The line that holds the run: the last one that starts at or before it.
+    // The line that holds the place: the last one that starts at or before it.
     line = std::prev(std::upper_bound(line, starts.end(), at));
     found.push_back(static_cast<std::int32_t>(line - starts.begin()) + 1);
     // The rest of this line need not be looked at.
     if (std::next(line) == starts.end()) {
       break;
     }
-    at = finder.Find(buffer_, *std::next(line));
+    at = next(*std::next(line));
   }
   return found;
 }
 
-std::vector<std::int32_t> ModuleText::LinesContainingCounted(std::string_view run,
-                                                             bool ignoreAsciiCase,
-                                                             std::size_t first) const {
+template <typename NextPlace>
+std::vector<std::int32_t> ModuleText::LinesWhereCounted(NextPlace next, std::size_t first) const {
   std::vector<std::int32_t> found;
   known_.clear();
-  const RunFinder finder(run, ignoreAsciiCase);
   const char* const data = buffer_.data();
   std::int32_t number = 1;    // the line counted up to
   std::size_t lineStart = 0;  // and where it starts
-  for (std::size_t at = first; at != std::string_view::npos; at = finder.Find(buffer_, lineStart)) {
-    // The line that holds the run: one further for every LF since the start of the last.
+  for (std::size_t at = first; at != std::string_view::npos; at = next(lineStart)) {
+    // The line that holds the place: one further for every LF since the start of the last.
     const std::size_t lfs = CountLf(data + lineStart, at - lineStart);
     if (lfs > 0) {
       number += static_cast<std::int32_t>(lfs);
@@ -316,6 +344,73 @@ std::vector<std::int32_t> ModuleText::LinesContainingCounted(std::string_view ru
     ++number;
   }
   return found;
+}
+
+std::vector<std::int32_t> ModuleText::LinesWithAnyOf(const std::array<bool, 256>& bytes) const {
+  const auto* const data = reinterpret_cast<const unsigned char*>(buffer_.data());
+  const std::size_t size = buffer_.size();
+  [[maybe_unused]] const std::optional<ByteRanges> ranges = RangesOf(bytes);
+  return LinesWhere([&](std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    if (ranges) {
+      for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(InRanges(block, *ranges)));
+        if (mask != 0) {
+          return i + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+      }
+    }
+#endif
+    for (; i < size; ++i) {
+      if (bytes[data[i]]) {
+        return i;
+      }
+    }
+    return std::string_view::npos;
+  });
+}
+
+std::vector<std::int32_t> ModuleText::LinesWithPair(const std::array<bool, 256>& first,
+                                                    const std::array<bool, 256>& second) const {
+  const auto* const data = reinterpret_cast<const unsigned char*>(buffer_.data());
+  const std::size_t size = buffer_.size();
+  [[maybe_unused]] const std::optional<ByteRanges> firstRanges = RangesOf(first);
+  [[maybe_unused]] const std::optional<ByteRanges> secondRanges = RangesOf(second);
+  return LinesWhere([&](std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    if (firstRanges && secondRanges) {
+      // Sixteen places at a time: each byte against its class, the byte after it against the
+      // other.
+      for (; i + 17 <= size; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(InRanges(here, *firstRanges), InRanges(next, *secondRanges))));
+        if (mask != 0) {
+          return i + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+      }
+    }
+#endif
+    for (; i + 1 < size; ++i) {
+      if (first[data[i]] && second[data[i + 1]]) {
+        return i;
+      }
+    }
+    return std::string_view::npos;
+  });
+}
+
+std::vector<std::int32_t> ModuleText::LinesContaining(std::string_view run,
+                                                      bool ignoreAsciiCase) const {
+  if (run.empty()) {
+    return {};
+  }
+  const RunFinder finder(run, ignoreAsciiCase);
+  return LinesWhere([&](std::size_t from) { return finder.Find(buffer_, from); });
 }
 
 }  // namespace tessaly::code

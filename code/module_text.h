@@ -41,8 +41,13 @@ class ModuleText {
   // and possibly a line whose break the run spans. With ignoreAsciiCase, ASCII letters match in
   // either case. One pass over the whole buffer, for passing over lines that cannot match.
   std::vector<std::int32_t> LinesContaining(std::string_view run, bool ignoreAsciiCase) const;
-  // The numbers of the lines that hold at least one of the bytes marked, in order.
+  // The numbers of the lines that hold at least one of the bytes marked (no line break), in
+  // order.
   std::vector<std::int32_t> LinesWithAnyOf(const std::array<bool, 256>& bytes) const;
+  // The numbers of the lines that hold a byte marked in `first` right before one marked in
+  // `second`, in order; neither may mark a line break.
+  std::vector<std::int32_t> LinesWithPair(const std::array<bool, 256>& first,
+                                          const std::array<bool, 256>& second) const;
 
   // The LFs of a text, and whether it holds a bare CR.
   struct LineBreaks {
@@ -67,11 +72,16 @@ class ModuleText {
   const std::vector<std::uint32_t>& Starts() const;
   static std::vector<std::uint32_t> SplitLines(std::string_view text, bool bareCr,
                                                std::int32_t lines);
-  // LinesContaining for a text whose lines all end at an LF, from the run's first occurrence
-  // on: numbers the lines by counting the LFs before each match, and remembers where they
-  // start, instead of splitting the text.
-  std::vector<std::int32_t> LinesContainingCounted(std::string_view run, bool ignoreAsciiCase,
-                                                   std::size_t first) const;
+  // The lines that hold a place that next(from) finds (the first at or after from, npos when
+  // there is none), in order, looked for from each line's start on and never again in a line
+  // already found.
+  template <typename NextPlace>
+  std::vector<std::int32_t> LinesWhere(NextPlace next) const;
+  // LinesWhere for a text whose lines all end at an LF, from the first place on: numbers the
+  // lines by counting the LFs before each place, and remembers where they start, instead of
+  // splitting the text.
+  template <typename NextPlace>
+  std::vector<std::int32_t> LinesWhereCounted(NextPlace next, std::size_t first) const;
 
   std::shared_ptr<const void> owner_;  // what keeps buffer_ valid
   std::string_view buffer_;

@@ -289,31 +289,56 @@ std::string Pattern::LongestPlainRun() const {
   return longest;
 }
 
-std::optional<std::array<bool, 256>> Pattern::RequiredBytes() const {
+std::optional<RequiredBytes> Pattern::RequiredBytes() const {
+  // The rarest element, and the rarest pair of neighbours, of all runs. A pair is rarer than
+  // either of its elements; its weight is the product of theirs.
   const Element* rarest = nullptr;
   int least = 0;
+  const Element* pair = nullptr;  // the first of the two
+  long long leastPair = 0;
   for (std::size_t s = 0; s < segments_.size(); ++s) {
-    if (segments_[s].empty()) {
+    const Segment& segment = segments_[s];
+    if (segment.empty()) {
       continue;
     }
     if (!anchors_[s].classAnchor) {
       return std::nullopt;  // the run's plain character is the better filter
     }
-    const Element& e = segments_[s][anchors_[s].offset];
+    const Element& e = segment[anchors_[s].offset];
     const int weight = WeightOf(ClassOf(e));
     if (rarest == nullptr || weight < least) {
       rarest = &e;
       least = weight;
     }
+    for (std::size_t k = 0; k + 1 < segment.size(); ++k) {
+      const long long product =
+          static_cast<long long>(WeightOf(ClassOf(segment[k]))) * WeightOf(ClassOf(segment[k + 1]));
+      if (pair == nullptr || product < leastPair) {
+        pair = &segment[k];
+        leastPair = product;
+      }
+    }
   }
   if (rarest == nullptr) {
     return std::nullopt;
   }
-  std::array<bool, 256> bytes{};
-  for (std::size_t b = 0; b < 256; ++b) {
-    bytes[b] = b >= 0x80 || ClassOf(*rarest)[b];
+  // A character outside ASCII is bytes of 0x80 and above only, and no element takes a line
+  // break: the classes say which bytes a matching character may begin or end with.
+  const auto bytesOf = [this](const Element& element) {
+    std::array<bool, 256> bytes{};
+    for (std::size_t b = 0; b < 256; ++b) {
+      bytes[b] = b >= 0x80 || (b != '\r' && b != '\n' && ClassOf(element)[b]);
+    }
+    return bytes;
+  };
+  code::RequiredBytes required;
+  if (pair != nullptr) {
+    required.bytes = bytesOf(pair[0]);
+    required.followedBy = bytesOf(pair[1]);
+  } else {
+    required.bytes = bytesOf(*rarest);
   }
-  return bytes;
+  return required;
 }
 
 bool Pattern::Matches(const Element& element, char32_t c) const {

@@ -49,6 +49,13 @@ struct CharSpan {
   friend bool operator==(const CharSpan&, const CharSpan&) = default;
 };
 
+// Bytes of which every line holding a match has one, for passing over the other lines: a byte of
+// `bytes`, and with `followedBy` a byte of bytes right before a byte of followedBy.
+struct RequiredBytes {
+  std::array<bool, 256> bytes{};
+  std::optional<std::array<bool, 256>> followedBy;
+};
+
 // How common an ASCII character is in VB code, roughly (higher is more common): the search looks
 // for the rarest character of a target first.
 int CommonnessInCode(char32_t c);
@@ -80,10 +87,11 @@ class Pattern {
   // they are compared (small letters unless matchCase); every match holds it. Empty when the
   // pattern has no plain ASCII character.
   std::string LongestPlainRun() const;
-  // For a pattern without a plain ASCII character: bytes of which every matching line holds one
-  // (those of the rarest element's class, and every byte of a character outside ASCII); none
-  // when a run holds a plain ASCII character or the pattern has no element.
-  std::optional<std::array<bool, 256>> RequiredBytes() const;
+  // For a pattern without a plain ASCII character: bytes that every matching line holds. Those of
+  // two neighbouring elements of a run when a run has two (the pair least often met), else those
+  // of the rarest element; each element's class with every byte of a character outside ASCII.
+  // None when a run holds a plain ASCII character or the pattern has no element.
+  std::optional<code::RequiredBytes> RequiredBytes() const;
   bool MatchCase() const { return matchCase_; }
   // True when an ASCII line is searched with memchr anyway: the pattern is one run without
   // stars and holds a plain ASCII character.

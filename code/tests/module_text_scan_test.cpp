@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,6 +126,69 @@ TEST(ModuleTextScan, LinesContainingFindsExactlyTheLinesThatHoldTheRun) {
         }
         EXPECT_EQ(module.LinesContaining(run, ignoreCase), expected)
             << "text '" << text << "' run '" << run << "' ignoreCase " << ignoreCase;
+      }
+    }
+  }
+}
+
+TEST(ModuleTextScan, LinesWithBytesFindExactlyTheLinesThatHoldThem) {
+  // Byte sets of a few ranges, scanned sixteen bytes at a time, and one of too many ranges for
+  // that, scanned byte by byte; texts long enough to meet the bytes at every offset of a block,
+  // with bare CRs in some so that the lines are split rather than counted.
+  const auto setOf = [](std::string_view members) {
+    std::array<bool, 256> set{};
+    for (const char c : members) {
+      set[static_cast<unsigned char>(c)] = true;
+    }
+    return set;
+  };
+  std::array<bool, 256> digitsAndHigh = setOf("0123456789");
+  for (std::size_t b = 0x80; b < 0x100; ++b) {
+    digitsAndHigh[b] = true;
+  }
+  const std::array<bool, 256> sets[] = {setOf("1"), digitsAndHigh, setOf("ab"), setOf("acegikm")};
+  const char alphabet[] = {'a', 'b', 'c', '1', '2', ' ', '\r', '\n', '\n', '\xC3', '\x89'};
+  std::mt19937 random(13);
+  for (int round = 0; round < 600; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 300);
+    const bool bareCr = round % 3 == 0;
+    for (int i = 0; i < length; ++i) {
+      const auto pick = random() % 80;
+      const char c = pick < 60 ? 'x' : alphabet[pick % sizeof alphabet];
+      text += (c == '\r' && !bareCr) ? 'y' : c;
+    }
+    const auto lines = ReferenceLines(text);
+    for (const auto& first : sets) {
+      const ModuleText module(text);
+      std::vector<std::int32_t> expected;
+      for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n].first;
+        if (std::any_of(line.begin(), line.end(),
+                        [&](char c) { return first[static_cast<unsigned char>(c)]; })) {
+          expected.push_back(static_cast<std::int32_t>(n + 1));
+        }
+      }
+      ASSERT_EQ(module.LinesWithAnyOf(first), expected) << "text '" << text << "'";
+      for (const auto& second : sets) {
+        const ModuleText paired(text);
+        expected.clear();
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+          const std::string& line = lines[n].first;
+          for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            if (first[static_cast<unsigned char>(line[i])] &&
+                second[static_cast<unsigned char>(line[i + 1])]) {
+              expected.push_back(static_cast<std::int32_t>(n + 1));
+              break;
+            }
+          }
+        }
+        const auto found = paired.LinesWithPair(first, second);
+        ASSERT_EQ(found, expected) << "text '" << text << "'";
+        // The lines found are read right after the scan, before the module is split.
+        for (const std::int32_t n : found) {
+          EXPECT_EQ(paired.Line(n), lines[static_cast<std::size_t>(n - 1)].first);
+        }
       }
     }
   }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "code/line_search.h"
+#include "code/utf8.h"
 #include "host/error.h"
 #include "host/memory/testing/builder.h"
 #include "host/tests/find_support.h"
@@ -197,6 +200,48 @@ TEST(PatternFind, PatternsWithoutAPlainCharacterFindTheSameOnEveryPath) {
   ASSERT_TRUE(module->Find("[A-Z]#", range, false, false, true));
   EXPECT_EQ((std::vector<int>{range.startLine, range.startColumn, range.endColumn}),
             (std::vector<int>{3, 5, 7}));
+}
+
+// A module's Find passes over the lines that cannot hold a match of a pattern without a plain
+// character (by one element's bytes or a pair of neighbours'); every match a line-by-line search
+// finds must still be found, in lines with letters, digits and characters outside ASCII
+// (accented, full-width digits and letters) at every place.
+TEST(PatternFind, PatternsWithoutAPlainCharacterFindEveryMatchOfALineByLineSearch) {
+  const char* const pieces[] = {
+      "a", "Z", "7", " ", "x", "(", "\xC3\xA9", "\xEF\xBC\x91", "\xEF\xBC\xA1", "\xC3\x89", "\r\n"};
+  const char* const patterns[] = {"[A-Z]#",      "#[A-Z]",   "[!a-z]#", "##",   "?#",
+                                  "[a-z][!a-z]", "#*[A-Z]#", "[é]#",    "[A-Z]"};
+  std::mt19937 random(17);
+  for (int round = 0; round < 200; ++round) {
+    std::string code;
+    const int length = static_cast<int>(random() % 120);
+    for (int i = 0; i < length; ++i) {
+      code += pieces[random() % std::size(pieces)];
+    }
+    const auto vbe = IdeBuilder().Project("P").Module("M", code).Build();
+    const auto module = vbe->Projects()->Find("P")->Components()->Find("M")->Module();
+    for (const char* pattern : patterns) {
+      SCOPED_TRACE(std::string(pattern) + " in '" + code + "'");
+      // Every match line by line, as (line, column) with columns in characters.
+      const LineSearcher searcher(pattern, FindOptions{false, false, true});
+      std::vector<std::pair<int, int>> expected;
+      for (int n = 1; n <= module->CountOfLines(); ++n) {
+        const std::string line = module->Lines(n, 1);
+        std::size_t from = 0;
+        while (const auto match = searcher.Search(line, from, line.size())) {
+          expected.emplace_back(n, static_cast<int>(code::CharCount(line, match->begin)) + 1);
+          from = code::ByteOffsetOfChar(line, code::CharCount(line, match->begin) + 1);
+        }
+      }
+      std::vector<std::pair<int, int>> found;
+      FindRange range{1, 1, -1, -1};
+      while (module->Find(pattern, range, false, false, true)) {
+        found.emplace_back(range.startLine, range.startColumn);
+        range = {range.startLine, range.startColumn + 1, -1, -1};
+      }
+      EXPECT_EQ(found, expected);
+    }
+  }
 }
 
 }  // namespace
