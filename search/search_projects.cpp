@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "host/error.h"
 #include "search/keys.h"
 #include "search/tables.h"
+#include "search/text_store.h"
 
 namespace tessaly::search {
 
@@ -23,11 +25,9 @@ constexpr const char* kNothingFound = "Search String Not Found";
 constexpr const char* kHitsFound = " hits found.";
 constexpr char kCommentMark = '\'';
 
-using SharedLine = std::shared_ptr<const std::string>;
-
 // The line with its leading space characters removed; tabs and everything else stay.
-std::string WithoutLeadingSpaces(std::string line) {
-  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+std::string_view WithoutLeadingSpaces(std::string_view line) {
+  line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
   return line;
 }
 
@@ -37,14 +37,13 @@ class ModuleMatches {
   virtual ~ModuleMatches() = default;
   // The next match into range; false after the last. The first call looks from the start.
   virtual bool Next(host::FindRange& range) = 0;
-  // Of the match Next gave last: the procedure that holds it (empty outside every procedure),
-  // and its line without the leading spaces.
-  virtual std::string Procedure() = 0;
-  virtual SharedLine Line() = 0;
+  // Of the match Next gave last, each valid until the next call: the procedure that holds it
+  // (empty outside every procedure), and its line without the leading spaces.
+  virtual std::string_view Procedure() = 0;
+  virtual std::string_view Line() = 0;
 };
 
 // The matches as the module's Find gives them, one call at a time, in the IDE's order of calls.
-// The hits on one line share its text.
 class LiveMatches : public ModuleMatches {
  public:
   LiveMatches(host::CodeModule& module, const std::string& text, const code::FindOptions& find)
@@ -59,17 +58,13 @@ class LiveMatches : public ModuleMatches {
     range_ = range;
     return found;
   }
-  std::string Procedure() override {
+  std::string_view Procedure() override {
     host::ProcKind kind = host::ProcKind::Proc;
-    return module_.ProcOfLine(range_.startLine, kind);
+    procedure_ = module_.ProcOfLine(range_.startLine, kind);
+    return procedure_;
   }
-  SharedLine Line() override {
-    if (!line_ || lineNumber_ != range_.startLine) {
-      line_ = std::make_shared<const std::string>(
-          WithoutLeadingSpaces(module_.Lines(range_.startLine, 1)));
-      lineNumber_ = range_.startLine;
-    }
-    return line_;
+  std::string_view Line() override {
+    return WithoutLeadingSpaces(module_.Line(range_.startLine, line_));
   }
 
  private:
@@ -78,20 +73,47 @@ class LiveMatches : public ModuleMatches {
   const code::FindOptions& find_;
   bool started_ = false;
   host::FindRange range_;
-  SharedLine line_;
-  std::int32_t lineNumber_ = 0;
+  std::string procedure_;
+  std::string line_;
 };
 
-// The matches of a module found beforehand, on another thread, handed out in order.
+// Texts of one module's matches found ahead, one after the other in one buffer, each named by
+// where it starts: a match's record holds no string of its own.
+class FoundTexts {
+ public:
+  std::uint32_t Keep(std::string_view text) {
+    if (bytes_.size() > UINT32_MAX - text.size() - kVarintRoom) {
+      throw std::bad_alloc();
+    }
+    const auto at = static_cast<std::uint32_t>(bytes_.size());
+    unsigned char length[kVarintRoom];
+    const unsigned char* end = WriteVarint(length, text.size());
+    bytes_.append(reinterpret_cast<const char*>(length), static_cast<std::size_t>(end - length));
+    bytes_ += text;
+    return at;
+  }
+  std::string_view At(std::uint32_t at) const {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes_.data() + at);
+    const auto size = static_cast<std::size_t>(ReadVarint(in));
+    return {reinterpret_cast<const char*>(in), size};
+  }
+
+ private:
+  std::string bytes_;
+};
+
+// The matches of a module found beforehand, on another thread, handed out in order. The hits
+// on one line share its text, the hits in one procedure its name.
 struct FoundMatch {
   host::FindRange range;
-  std::string procedure;
-  SharedLine line;
+  std::uint32_t line;       // in FoundModule::texts
+  std::uint32_t procedure;  // in FoundModule::texts
 };
 
 struct FoundModule {
   host::CodeModule* module = nullptr;
   std::vector<FoundMatch> matches;
+  FoundTexts texts;
   // False when the finding stopped early (at the shared budget of hits, or at an error): the
   // module is then searched again as the tree is filled.
   bool complete = false;
@@ -100,7 +122,11 @@ struct FoundModule {
 class FoundMatches : public ModuleMatches {
  public:
   explicit FoundMatches(FoundModule& found) : found_(found) {}
-  ~FoundMatches() override { found_.matches = {}; }  // done with: its memory goes back at once
+  ~FoundMatches() override {
+    // Done with: its memory goes back at once.
+    found_.matches = {};
+    found_.texts = {};
+  }
   FoundMatches(const FoundMatches&) = delete;
   FoundMatches& operator=(const FoundMatches&) = delete;
 
@@ -112,8 +138,8 @@ class FoundMatches : public ModuleMatches {
     range = current_->range;
     return true;
   }
-  std::string Procedure() override { return std::move(current_->procedure); }
-  SharedLine Line() override { return std::move(current_->line); }
+  std::string_view Procedure() override { return found_.texts.At(current_->procedure); }
+  std::string_view Line() override { return found_.texts.At(current_->line); }
 
  private:
   FoundModule& found_;
@@ -174,18 +200,36 @@ class FoundAhead {
     result.module = modules_[i].get();
     try {
       LiveMatches live(*modules_[i], text_, options_.find);
+      const std::uint32_t none = result.texts.Keep({});
+      std::uint32_t line = none;
+      std::int32_t lineNumber = 0;
+      std::uint32_t procedure = none;
+      std::string procedureName;
       host::FindRange range;
       while (live.Next(range)) {
         if (budget_.fetch_sub(1, std::memory_order_relaxed) <= 0) {
           return;
         }
-        result.matches.push_back(FoundMatch{
-            range, options_.showProcedures ? live.Procedure() : std::string(), live.Line()});
+        if (range.startLine != lineNumber || line == none) {
+          line = result.texts.Keep(live.Line());
+          lineNumber = range.startLine;
+        }
+        if (options_.showProcedures) {
+          const std::string_view name = live.Procedure();
+          if (name.empty()) {
+            procedure = none;
+          } else if (procedure == none || name != procedureName) {
+            procedure = result.texts.Keep(name);
+            procedureName = name;
+          }
+        }
+        result.matches.push_back(FoundMatch{range, line, procedure});
       }
       result.complete = true;
     } catch (...) {
       // Left incomplete: the walk searches the module again and meets the error in its place.
       result.matches = {};
+      result.texts = {};
     }
   }
 
@@ -286,7 +330,12 @@ class TreeFill {
                                     std::string(type->image));
     // The procedure nodes of this component by name, so that each hit finds its node at once.
     std::unordered_map<std::string, Node*> procedures;
-    HitKeyWriter keys(componentKey);
+    Node* procedureNode = nullptr;  // of the last hit in a procedure
+    // The hits on one line share its text.
+    SharedText lineText;
+    std::int32_t lineNumber = 0;
+    bool lineKept = false;
+    bool comment = false;
 
     while (found) {
       if (hitCount_ == hitLimit_) {
@@ -295,27 +344,31 @@ class TreeFill {
       }
       Node* parent = &componentNode;
       if (options_.showProcedures) {
-        const std::string procedure = matches->Procedure();
+        const std::string_view procedure = matches->Procedure();
         if (!procedure.empty()) {
-          Node*& node = procedures[procedure];
-          if (node == nullptr) {
-            node = &tree_.Add(componentNode, Relationship::Child,
-                              ProcedureKey(componentKey, procedure), procedure,
-                              std::string(kImageProcedure));
-            node->SetTag(std::string(kTagProcedure));
+          if (procedureNode == nullptr || procedureNode->Text() != procedure) {
+            Node*& node = procedures[std::string(procedure)];
+            if (node == nullptr) {
+              node = &tree_.Add(componentNode, Relationship::Child,
+                                ProcedureKey(componentKey, procedure), procedure, kImageProcedure);
+              node->SetTag(std::string(kTagProcedure));
+            }
+            procedureNode = node;
           }
-          parent = node;
+          parent = procedureNode;
         }
       }
       ++hitCount_;
-      SharedLine line = matches->Line();
-      const bool comment = !line->empty() && line->front() == kCommentMark;
-      Node& hitNode = tree_.AddSharedText(*parent, Relationship::Child, keys.Key(range),
-                                          std::move(line), std::string(kImageCode));
-      hitNode.SetTag(std::string(kTagCode));
-      if (comment) {
-        hitNode.SetForeColor(kCommentColor);
+      if (!lineKept || range.startLine != lineNumber) {
+        const std::string_view line = matches->Line();
+        comment = !line.empty() && line.front() == kCommentMark;
+        lineText = tree_.KeepText(line);
+        lineNumber = range.startLine;
+        lineKept = true;
       }
+      tree_.AddHit(*parent, componentNode, range, lineText,
+                   HitLook{kImageCode, kTagCode,
+                           comment ? std::optional<Color>(kCommentColor) : std::nullopt});
       found = matches->Next(range);
     }
   }
