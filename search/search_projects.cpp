@@ -198,6 +198,9 @@ class FoundAhead {
   void Find(std::size_t i) {
     FoundModule& result = found_[i];
     result.module = modules_[i].get();
+    if (budget_.load(std::memory_order_relaxed) <= 0) {
+      return;  // the walk stops before this module: nothing of it is looked at
+    }
     try {
       LiveMatches live(*modules_[i], text_, options_.find);
       const std::uint32_t none = result.texts.Keep({});
