@@ -1,7 +1,9 @@
 #include "search/result_tree.h"
 
 #include <algorithm>
+#include <charconv>
 #include <new>
+#include <tuple>
 
 #include "host/error.h"
 #include "search/keys.h"
@@ -22,6 +24,49 @@ std::uint64_t Zigzag(std::int64_t value) {
 
 std::int64_t Unzigzag(std::uint64_t value) {
   return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
+}
+
+bool operator<(const host::FindRange& a, const host::FindRange& b) {
+  return std::tie(a.startLine, a.startColumn, a.endLine, a.endColumn) <
+         std::tie(b.startLine, b.startColumn, b.endLine, b.endColumn);
+}
+
+std::size_t HitHash(std::uint32_t owner, const host::FindRange& range) {
+  std::uint64_t hash = owner;
+  for (const std::int32_t value :
+       {range.startLine, range.startColumn, range.endLine, range.endColumn}) {
+    hash = (hash ^ static_cast<std::uint32_t>(value)) * 0x9E3779B97F4A7C15ULL;
+  }
+  return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+// The owner's key and the positions of a key of the hit form: four whole numbers at its end,
+// each after a "/", written as WriteHitPositions writes them.
+bool SplitHitKey(std::string_view key, std::string_view& owner, host::FindRange& range) {
+  std::int32_t values[4];
+  std::size_t end = key.size();
+  for (int i = 3; i >= 0; --i) {
+    const std::size_t slash = key.rfind('/', end == 0 ? 0 : end - 1);
+    if (slash == std::string_view::npos || slash + 1 >= end) {
+      return false;
+    }
+    const char* first = key.data() + slash + 1;
+    const char* last = key.data() + end;
+    const auto [stop, error] = std::from_chars(first, last, values[i]);
+    if (error != std::errc() || stop != last) {
+      return false;
+    }
+    end = slash;
+  }
+  range = host::FindRange{values[0], values[1], values[2], values[3]};
+  char written[kHitPositionsRoom];
+  const std::string_view canonical(
+      written, static_cast<std::size_t>(WriteHitPositions(written, range) - written));
+  if (key.substr(end) != canonical) {
+    return false;  // "+1", "01" or "-0": not what a hit key holds
+  }
+  owner = key.substr(0, end);
+  return true;
 }
 
 }  // namespace
@@ -159,7 +204,11 @@ void ResultTree::Clear() {
   keys_.Clear();
   texts_.Clear();
   firstTop_ = 0;
-  hitKeyOwner_ = 0;
+  byHit_.Clear();
+  hitsIndexed_ = 0;
+  hitFormKeys_ = 0;
+  lastHitOwner_ = 0;
+  lastHitIsLatest_ = false;
   cleared_.Raise();
 }
 
@@ -286,7 +335,73 @@ Node& ResultTree::Item(NodeIndex index) {
 Node* ResultTree::Find(std::string_view key) {
   const KeyIndex::Place place = byKey_.Find(
       KeyIndex::HashOf(key), [&](KeyIndex::NodeNumber n) { return HasKey(*NodeAt(n), key); });
+  if (place.node != 0) {
+    return NodeAt(place.node);
+  }
+  host::FindRange range;
+  const Node* owner = HitOwnerOf(key, range);
+  return owner != nullptr ? FindHit(owner->OwnNumber(), range) : nullptr;
+}
+
+Node* ResultTree::HitOwnerOf(std::string_view key, host::FindRange& range) {
+  std::string_view ownerKey;
+  if (lastHitOwner_ == 0 || !SplitHitKey(key, ownerKey, range)) {
+    return nullptr;  // no hit yet, or not the form of a hit key
+  }
+  Node* owner = Find(ownerKey);
+  return owner != nullptr && (owner->flags_ & Node::kOwnsHits) != 0 ? owner : nullptr;
+}
+
+Node* ResultTree::FindHit(Node::Number owner, const host::FindRange& range) {
+  const auto hitOf = [this](Node::Number n, Node::Number& hitOwner) {
+    return HitRangeOf(*NodeAt(n), hitOwner);
+  };
+  for (; hitsIndexed_ < count_; ++hitsIndexed_) {
+    const Node::Number n = hitsIndexed_ + 1;
+    if ((NodeAt(n)->flags_ & Node::kHitKey) == 0) {
+      continue;
+    }
+    Node::Number hitOwner = 0;
+    const host::FindRange hit = hitOf(n, hitOwner);
+    const std::size_t hash = HitHash(hitOwner, hit);
+    byHit_.MakeRoom();
+    byHit_.Put(byHit_.Find(hash, [](KeyIndex::NodeNumber) { return false; }), hash, n);
+  }
+  const KeyIndex::Place place = byHit_.Find(HitHash(owner, range), [&](KeyIndex::NodeNumber n) {
+    Node::Number hitOwner = 0;
+    return hitOf(n, hitOwner) == range && hitOwner == owner;
+  });
   return NodeAt(place.node);
+}
+
+void ResultTree::CheckHitIsNew(Node& owner, const host::FindRange& range) {
+  const Node::Number number = owner.OwnNumber();
+  bool isNew = false;
+  if (number != lastHitOwner_) {
+    // An owner's first hit comes after all its others.
+    isNew = (owner.flags_ & Node::kOwnsHits) == 0;
+    lastHitIsLatest_ = isNew;
+    lastHitOwner_ = number;
+    lastHit_ = range;
+  } else if (lastHitIsLatest_ && lastHit_ < range) {
+    isNew = true;
+    lastHit_ = range;
+  }
+  if (!isNew && FindHit(number, range) != nullptr) {
+    throw host::HostError(kKeyNotUnique);
+  }
+  if (hitFormKeys_ > 0) {
+    std::string key;
+    AppendKey(owner, key);
+    char positions[kHitPositionsRoom];
+    key.append(positions, WriteHitPositions(positions, range));
+    if (byKey_
+            .Find(KeyIndex::HashOf(key),
+                  [&](KeyIndex::NodeNumber n) { return HasKey(*NodeAt(n), key); })
+            .node != 0) {
+      throw host::HostError(kKeyNotUnique);
+    }
+  }
 }
 
 // --- ResultTree: adding -------------------------------------------------------------------
@@ -327,19 +442,9 @@ Node& ResultTree::AddHit(Node& parent, const Node& keyOwner, const host::FindRan
   if (!keyOwner.HasKey()) {
     throw host::HostError(host::kInvalidArgument);
   }
-  // The key as text, for its hash: the owner's key is written once for all its hits.
   const Node::Number owner = keyOwner.OwnNumber();
-  if (owner != hitKeyOwner_) {
-    hitKey_.clear();
-    AppendKey(keyOwner, hitKey_);
-    hitKeyOwner_ = owner;
-    hitKeyOwnerSize_ = hitKey_.size();
-  }
-  hitKey_.resize(hitKeyOwnerSize_ + kHitPositionsRoom);
-  char* const end = WriteHitPositions(hitKey_.data() + hitKeyOwnerSize_, range);
-  hitKey_.resize(static_cast<std::size_t>(end - hitKey_.data()));
-  const std::size_t hash = KeyIndex::HashOf(hitKey_);
-  const KeyIndex::Place place = FreePlace(hitKey_, hash);
+  Node& ownerNode = *NodeAt(owner);
+  CheckHitIsNew(ownerNode, range);
 
   // What the key holds: its owner, and the positions, the end as distances from the start.
   unsigned char record[5 * kVarintRoom];
@@ -360,7 +465,7 @@ Node& ResultTree::AddHit(Node& parent, const Node& keyOwner, const host::FindRan
   node.tag_ = tag;
   node.color_ = color;
   node.flags_ = Node::kHasKey | Node::kHitKey;
-  byKey_.Put(place, hash, node.OwnNumber());
+  ownerNode.flags_ |= Node::kOwnsHits;
   Node* const first = NodeAt(parent.child_);
   LinkAfter(node, parent.OwnNumber(), first != nullptr ? first->previous_ : 0);
   nodeAdded_.Raise(node);
@@ -415,9 +520,20 @@ Node& ResultTree::Insert(Node* relative, Relationship relationship,
   std::size_t hash = 0;
   KeyIndex::Place place;
   TextStore::Ref keyRef = 0;
+  bool hitForm = false;
   if (key) {
     hash = KeyIndex::HashOf(*key);
     place = FreePlace(*key, hash);
+    // A key of the hit form is new only if no hit has it either.
+    std::string_view ownerKey;
+    host::FindRange range;
+    hitForm = SplitHitKey(*key, ownerKey, range);
+    if (hitForm) {
+      if (const Node* owner = HitOwnerOf(*key, range);
+          owner != nullptr && FindHit(owner->OwnNumber(), range) != nullptr) {
+        throw host::HostError(kKeyNotUnique);
+      }
+    }
     keyRef = keys_.Keep(*key);
   }
   const std::uint16_t imageNumber = Intern(image);
@@ -428,6 +544,9 @@ Node& ResultTree::Insert(Node* relative, Relationship relationship,
     node.key_ = keyRef;
     node.flags_ = Node::kHasKey;
     byKey_.Put(place, hash, node.OwnNumber());
+    if (hitForm) {
+      ++hitFormKeys_;
+    }
   }
   LinkAfter(node, parent, previous);
   nodeAdded_.Raise(node);

@@ -82,6 +82,7 @@ class Node {
   static constexpr std::uint8_t kHasKey = 1;
   static constexpr std::uint8_t kHitKey = 2;  // the key is the hit form (ResultTree::AddHit)
   static constexpr std::uint8_t kExpanded = 4;
+  static constexpr std::uint8_t kOwnsHits = 8;  // the owner of hit keys (ResultTree::AddHit)
 
   Node() = default;
   ResultTree& Tree() const;
@@ -209,12 +210,28 @@ class ResultTree {
   void AppendKey(const Node& node, std::string& out) const;
   bool HasKey(const Node& node, std::string_view key) const;
   host::FindRange HitRangeOf(const Node& node, Node::Number& owner) const;
-  // The index's place for key, refusing a key taken already.
+  // The index's place for a text key, refusing a key taken already.
   KeyIndex::Place FreePlace(std::string_view key, std::size_t hash);
+  // The hit of owner at range, or nullptr.
+  Node* FindHit(Node::Number owner, const host::FindRange& range);
+  // The hit key's owner and positions, when key has the form of one and its owner is here.
+  Node* HitOwnerOf(std::string_view key, host::FindRange& range);
+  // Refuses a hit whose key another node has already.
+  void CheckHitIsNew(Node& owner, const host::FindRange& range);
 
   std::vector<Block> blocks_;
   Node::Number count_ = 0;
+  // The nodes with a key of the text form by key; those with a key of the hit form by owner
+  // and positions. A search adds hits in order, each owner's after one another and each after
+  // the one before, so a hit's key is new when it comes after its owner's last: the hits go into
+  // their index only when some lookup needs it (the tool window looks none up).
   KeyIndex byKey_;
+  KeyIndex byHit_;
+  Node::Number hitsIndexed_ = 0;  // byHit_ holds the hits among the nodes up to this number
+  std::size_t hitFormKeys_ = 0;   // text keys of the hit form, which hits must not take
+  Node::Number lastHitOwner_ = 0;
+  host::FindRange lastHit_;       // of lastHitOwner_: its last hit, after all its others
+  bool lastHitIsLatest_ = false;  // lastHit_ comes after every other hit of lastHitOwner_
   TextStore keys_;
   TextStore texts_;
   // The picture keys and tags in use, and the colours: a handful, each held once.
@@ -222,11 +239,6 @@ class ResultTree {
   std::uint16_t lastInterned_ = 0;
   std::vector<Color> colors_;
   Node::Number firstTop_ = 0;
-  // The key of the last hit's owner, then the last hit's positions: the next hit of the same
-  // owner writes its positions only.
-  std::string hitKey_;
-  Node::Number hitKeyOwner_ = 0;
-  std::size_t hitKeyOwnerSize_ = 0;
 
   host::Signal<Node&> expand_;
   host::Signal<Node&> collapse_;

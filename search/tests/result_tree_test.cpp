@@ -304,6 +304,31 @@ TEST(ResultTreeHits, HitKeysAndOtherKeysAreOneSetOfUniqueKeys) {
   EXPECT_EQ(t.tree.Item("keyP/Module1/3/4/3/5").Parent(), t.component);
 }
 
+TEST(ResultTreeHits, HitsInAnyOrderAndFromSeveralOwnersStayUnique) {
+  HitTree t;
+  const HitLook look{"Code", "Code", std::nullopt};
+  const auto add = [&](Node& owner, std::int32_t line) -> Node& {
+    return t.tree.AddHit(owner, owner, {line, 1, line, 2}, t.line, look);
+  };
+  add(*t.component, 5);
+  add(*t.procedure, 1);
+  add(*t.component, 3);
+  add(*t.component, 4);
+  EXPECT_THROW(add(*t.component, 5), host::HostError);
+  EXPECT_THROW(add(*t.component, 3), host::HostError);
+  add(*t.component, 6);
+  EXPECT_THROW(add(*t.procedure, 1), host::HostError);
+  add(*t.procedure, 2);
+  for (const std::int32_t line : {3, 4, 5, 6}) {
+    const std::string key =
+        "keyP/Module1/" + std::to_string(line) + "/1/" + std::to_string(line) + "/2";
+    EXPECT_EQ(t.tree.Item(key).Parent(), t.component) << key;
+  }
+  EXPECT_EQ(t.tree.Item("keyP/Module1/Main/2/1/2/2").Parent(), t.procedure);
+  EXPECT_EQ(t.tree.Find("keyP/Module1/7/1/7/2"), nullptr);
+  EXPECT_EQ(t.tree.Find("keyP/Module2/3/1/3/2"), nullptr);
+}
+
 TEST(ResultTreeHits, HitsOnOneLineShareItsTextAndAClearEndsThem) {
   HitTree t;
   const HitLook look{"Code", "Code", std::nullopt};
