@@ -77,43 +77,82 @@ class LiveMatches : public ModuleMatches {
   std::string line_;
 };
 
-// Texts of one module's matches found ahead, one after the other in one buffer, each named by
-// where it starts: a match's record holds no string of its own.
-class FoundTexts {
+// The matches of a module found beforehand, on another thread, as a few bytes each: the
+// distances of its positions from the match before, and the name of its procedure where that
+// changes. Their lines are read again from the module when the tree takes them, which costs
+// no copy.
+class FoundRecords {
  public:
-  std::uint32_t Keep(std::string_view text) {
-    if (bytes_.size() > UINT32_MAX - text.size() - kVarintRoom) {
-      throw std::bad_alloc();
+  void Add(const host::FindRange& range, const std::string_view* procedure) {
+    unsigned char record[4 * kVarintRoom];
+    const std::int64_t column = range.startLine == last_.startLine ? last_.startColumn : 0;
+    unsigned char* at =
+        WriteVarint(record, Zigzag(std::int64_t{range.startLine} - last_.startLine) << 1 |
+                                (procedure != nullptr ? 1 : 0));
+    at = WriteVarint(at, Zigzag(range.startColumn - column));
+    at = WriteVarint(at, Zigzag(std::int64_t{range.endLine} - range.startLine));
+    at = WriteVarint(at, Zigzag(std::int64_t{range.endColumn} - range.startColumn));
+    bytes_.append(reinterpret_cast<const char*>(record), static_cast<std::size_t>(at - record));
+    if (procedure != nullptr) {
+      at = WriteVarint(record, procedure->size());
+      bytes_.append(reinterpret_cast<const char*>(record), static_cast<std::size_t>(at - record));
+      bytes_ += *procedure;
     }
-    const auto at = static_cast<std::uint32_t>(bytes_.size());
-    unsigned char length[kVarintRoom];
-    const unsigned char* end = WriteVarint(length, text.size());
-    bytes_.append(reinterpret_cast<const char*>(length), static_cast<std::size_t>(end - length));
-    bytes_ += text;
-    return at;
+    last_ = range;
   }
-  std::string_view At(std::uint32_t at) const {
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes_.data() + at);
-    const auto size = static_cast<std::size_t>(ReadVarint(in));
-    return {reinterpret_cast<const char*>(in), size};
-  }
+  // Gives back the room that the records do not need.
+  void Close() { bytes_.shrink_to_fit(); }
+
+  // Reads the records in order: the next into range and procedure (kept when it did not
+  // change); false after the last.
+  class Reader {
+   public:
+    explicit Reader(const std::string& bytes)
+        : at_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(at_ + bytes.size()) {}
+    bool Next(host::FindRange& range, std::string_view& procedure) {
+      if (at_ == end_) {
+        return false;
+      }
+      const std::uint64_t first = ReadVarint(at_);
+      const std::int64_t line = last_.startLine + Unzigzag(first >> 1);
+      const std::int64_t column =
+          (line == last_.startLine ? last_.startColumn : 0) + Unzigzag(ReadVarint(at_));
+      const std::int64_t endLine = line + Unzigzag(ReadVarint(at_));
+      const std::int64_t endColumn = column + Unzigzag(ReadVarint(at_));
+      range =
+          host::FindRange{static_cast<std::int32_t>(line), static_cast<std::int32_t>(column),
+                          static_cast<std::int32_t>(endLine), static_cast<std::int32_t>(endColumn)};
+      if ((first & 1) != 0) {
+        const auto size = static_cast<std::size_t>(ReadVarint(at_));
+        procedure = std::string_view(reinterpret_cast<const char*>(at_), size);
+        at_ += size;
+      }
+      last_ = range;
+      return true;
+    }
+
+   private:
+    const unsigned char* at_;
+    const unsigned char* end_;
+    host::FindRange last_{0, 0, 0, 0};
+  };
+  Reader Read() const { return Reader(bytes_); }
 
  private:
-  std::string bytes_;
-};
+  static std::uint64_t Zigzag(std::int64_t value) {
+    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+  }
+  static std::int64_t Unzigzag(std::uint64_t value) {
+    return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
+  }
 
-// The matches of a module found beforehand, on another thread, handed out in order. The hits
-// on one line share its text, the hits in one procedure its name.
-struct FoundMatch {
-  host::FindRange range;
-  std::uint32_t line;       // in FoundModule::texts
-  std::uint32_t procedure;  // in FoundModule::texts
+  std::string bytes_;
+  host::FindRange last_{0, 0, 0, 0};
 };
 
 struct FoundModule {
   host::CodeModule* module = nullptr;
-  std::vector<FoundMatch> matches;
-  FoundTexts texts;
+  FoundRecords matches;
   // False when the finding stopped early (at the shared budget of hits, or at an error): the
   // module is then searched again as the tree is filled.
   bool complete = false;
@@ -121,30 +160,30 @@ struct FoundModule {
 
 class FoundMatches : public ModuleMatches {
  public:
-  explicit FoundMatches(FoundModule& found) : found_(found) {}
-  ~FoundMatches() override {
-    // Done with: its memory goes back at once.
-    found_.matches = {};
-    found_.texts = {};
-  }
+  explicit FoundMatches(FoundModule& found) : found_(found), reader_(found.matches.Read()) {}
+  ~FoundMatches() override { found_.matches = {}; }  // done with: its memory goes back at once
   FoundMatches(const FoundMatches&) = delete;
   FoundMatches& operator=(const FoundMatches&) = delete;
 
   bool Next(host::FindRange& range) override {
-    if (next_ == found_.matches.size()) {
+    if (!reader_.Next(range, procedure_)) {
       return false;
     }
-    current_ = &found_.matches[next_++];
-    range = current_->range;
+    line_ = range.startLine;
     return true;
   }
-  std::string_view Procedure() override { return found_.texts.At(current_->procedure); }
-  std::string_view Line() override { return found_.texts.At(current_->line); }
+  std::string_view Procedure() override { return procedure_; }
+  std::string_view Line() override {
+    // The finding read the line already, so this succeeds as it did there.
+    return WithoutLeadingSpaces(found_.module->Line(line_, buffer_));
+  }
 
  private:
   FoundModule& found_;
-  std::size_t next_ = 0;
-  FoundMatch* current_ = nullptr;
+  FoundRecords::Reader reader_;
+  std::string_view procedure_;
+  std::int32_t line_ = 0;
+  std::string buffer_;
 };
 
 // The code modules that the walk searches, in its order: those of the searched component types.
@@ -203,36 +242,38 @@ class FoundAhead {
     }
     try {
       LiveMatches live(*modules_[i], text_, options_.find);
-      const std::uint32_t none = result.texts.Keep({});
-      std::uint32_t line = none;
       std::int32_t lineNumber = 0;
-      std::uint32_t procedure = none;
-      std::string procedureName;
+      std::string procedure;
+      bool inProcedure = false;
       host::FindRange range;
       while (live.Next(range)) {
         if (budget_.fetch_sub(1, std::memory_order_relaxed) <= 0) {
           return;
         }
-        if (range.startLine != lineNumber || line == none) {
-          line = result.texts.Keep(live.Line());
+        // Read here as the walk would, so that a line the module cannot give leaves the module
+        // to the walk, which then meets the error in its place.
+        if (range.startLine != lineNumber) {
+          live.Line();
           lineNumber = range.startLine;
         }
+        std::string_view changed;
+        const std::string_view* named = nullptr;
         if (options_.showProcedures) {
           const std::string_view name = live.Procedure();
-          if (name.empty()) {
-            procedure = none;
-          } else if (procedure == none || name != procedureName) {
-            procedure = result.texts.Keep(name);
-            procedureName = name;
+          if (!inProcedure || name != procedure) {
+            procedure = name;
+            inProcedure = true;
+            changed = procedure;
+            named = &changed;
           }
         }
-        result.matches.push_back(FoundMatch{range, line, procedure});
+        result.matches.Add(range, named);
       }
+      result.matches.Close();
       result.complete = true;
     } catch (...) {
       // Left incomplete: the walk searches the module again and meets the error in its place.
       result.matches = {};
-      result.texts = {};
     }
   }
 
