@@ -17,15 +17,6 @@ constexpr const char* kElementNotFound = "Element not found";
 
 static_assert(sizeof(Node) == 32, "a node is kept small: a search makes one for every hit");
 
-// A signed number as a varint: small magnitudes of either sign take one byte.
-std::uint64_t Zigzag(std::int64_t value) {
-  return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
-}
-
-std::int64_t Unzigzag(std::uint64_t value) {
-  return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
-}
-
 bool operator<(const host::FindRange& a, const host::FindRange& b) {
   return std::tie(a.startLine, a.startColumn, a.endLine, a.endColumn) <
          std::tie(b.startLine, b.startColumn, b.endLine, b.endColumn);

@@ -139,13 +139,6 @@ class FoundRecords {
   Reader Read() const { return Reader(bytes_); }
 
  private:
-  static std::uint64_t Zigzag(std::int64_t value) {
-    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
-  }
-  static std::int64_t Unzigzag(std::uint64_t value) {
-    return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
-  }
-
   std::string bytes_;
   host::FindRange last_{0, 0, 0, 0};
 };

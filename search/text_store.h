@@ -45,5 +45,12 @@ unsigned char* WriteVarint(unsigned char* out, std::uint64_t value);
 std::uint64_t ReadVarint(const unsigned char*& in);
 // The most bytes WriteVarint writes.
 constexpr std::size_t kVarintRoom = 10;
+// A signed number as one for WriteVarint: small magnitudes of either sign take one byte.
+constexpr std::uint64_t Zigzag(std::int64_t value) {
+  return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+}
+constexpr std::int64_t Unzigzag(std::uint64_t value) {
+  return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
+}
 
 }  // namespace tessaly::search
