@@ -213,6 +213,7 @@ Node* ResultTree::NodeAt(Node::Number number) const {
 }
 
 Node& ResultTree::NewNode() {
+  static_assert(sizeof(BlockHeader) <= sizeof(Node), "the header takes the place of one node");
   if (count_ == UINT32_MAX) {
     throw std::bad_alloc();
   }
@@ -286,16 +287,7 @@ void ResultTree::AppendKey(const Node& node, std::string& out) const {
 }
 
 bool ResultTree::HasKey(const Node& node, std::string_view key) const {
-  if ((node.flags_ & Node::kHitKey) == 0) {
-    return keys_.At(node.key_) == key;
-  }
-  Node::Number owner = 0;
-  const host::FindRange range = HitRangeOf(node, owner);
-  char positions[kHitPositionsRoom];
-  const std::string_view written(
-      positions, static_cast<std::size_t>(WriteHitPositions(positions, range) - positions));
-  return key.size() > written.size() && key.substr(key.size() - written.size()) == written &&
-         HasKey(*NodeAt(owner), key.substr(0, key.size() - written.size()));
+  return keys_.At(node.key_) == key;
 }
 
 KeyIndex::Place ResultTree::FreePlace(std::string_view key, std::size_t hash) {

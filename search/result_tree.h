@@ -208,6 +208,7 @@ class ResultTree {
 
   // Keys: the hit form holds its owner and its positions; the text form the key itself.
   void AppendKey(const Node& node, std::string& out) const;
+  // Whether a node with a key of the text form has this key.
   bool HasKey(const Node& node, std::string_view key) const;
   host::FindRange HitRangeOf(const Node& node, Node::Number& owner) const;
   // The index's place for a text key, refusing a key taken already.
