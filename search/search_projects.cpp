@@ -83,17 +83,17 @@ class LiveMatches : public ModuleMatches {
 // no copy.
 class FoundRecords {
  public:
-  void Add(const host::FindRange& range, const std::string_view* procedure) {
+  // procedure: the name of the match's procedure when it differs from the match before's.
+  void Add(const host::FindRange& range, std::optional<std::string_view> procedure) {
     unsigned char record[4 * kVarintRoom];
     const std::int64_t column = range.startLine == last_.startLine ? last_.startColumn : 0;
-    unsigned char* at =
-        WriteVarint(record, Zigzag(std::int64_t{range.startLine} - last_.startLine) << 1 |
-                                (procedure != nullptr ? 1 : 0));
+    unsigned char* at = WriteVarint(
+        record, Zigzag(std::int64_t{range.startLine} - last_.startLine) << 1 | (procedure ? 1 : 0));
     at = WriteVarint(at, Zigzag(range.startColumn - column));
     at = WriteVarint(at, Zigzag(std::int64_t{range.endLine} - range.startLine));
     at = WriteVarint(at, Zigzag(std::int64_t{range.endColumn} - range.startColumn));
     bytes_.append(reinterpret_cast<const char*>(record), static_cast<std::size_t>(at - record));
-    if (procedure != nullptr) {
+    if (procedure) {
       at = WriteVarint(record, procedure->size());
       bytes_.append(reinterpret_cast<const char*>(record), static_cast<std::size_t>(at - record));
       bytes_ += *procedure;
@@ -249,18 +249,16 @@ class FoundAhead {
           live.Line();
           lineNumber = range.startLine;
         }
-        std::string_view changed;
-        const std::string_view* named = nullptr;
+        std::optional<std::string_view> changed;
         if (options_.showProcedures) {
           const std::string_view name = live.Procedure();
           if (!inProcedure || name != procedure) {
             procedure = name;
             inProcedure = true;
             changed = procedure;
-            named = &changed;
           }
         }
-        result.matches.Add(range, named);
+        result.matches.Add(range, changed);
       }
       result.matches.Close();
       result.complete = true;
