@@ -2,7 +2,8 @@
 
 // The result tree: an ordered forest of keyed nodes, with the operations and notifications of the
 // tree control that shows it. Nodes are owned by the tree; a Node& handed out stays valid until
-// the next Clear. Lookup by key and by index are O(1).
+// the next Clear. Lookup by key and by index are O(1) (the hits' keys are indexed on the first
+// lookup of one, once for all the hits added until then).
 
 #include <cstddef>
 #include <cstdint>
@@ -147,7 +148,9 @@ class ResultTree {
   // Adds a hit node as the last child of parent: its key is the key of keyOwner (a node with a
   // key) followed by "/" and each of the four positions of range (search/keys.h), its text one
   // that KeepText kept since the last Clear. Throws HostError("Key is not unique in
-  // collection") as Add does.
+  // collection") as Add does, and HostError("Invalid procedure call or argument") for a
+  // keyOwner without a key. Cheapest when each owner's hits come in the order of their
+  // positions, as a search finds them.
   Node& AddHit(Node& parent, const Node& keyOwner, const host::FindRange& range, SharedText text,
                const HitLook& look);
 
