@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "code/proc_kind.h"
@@ -102,6 +103,12 @@ class CodeModule : public Object {
   virtual std::shared_ptr<VBComponent> Parent() = 0;
   // Lines start .. start+count-1 joined by CR LF, without a trailing one.
   virtual std::string Lines(std::int32_t start, std::int32_t count) = 0;
+  // The one line that Lines(line, 1) gives, valid until the next call or a change of the code:
+  // a module that holds its code can hand it out without a copy. buffer is room it may use.
+  virtual std::string_view Line(std::int32_t line, std::string& buffer) {
+    buffer = Lines(line, 1);
+    return buffer;
+  }
   // The procedure holding the line, or "" outside every procedure; sets kind.
   virtual std::string ProcOfLine(std::int32_t line, ProcKind& kind) = 0;
   // The first match of target inside range; on true, range holds the match.

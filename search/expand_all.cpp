@@ -9,7 +9,7 @@ void ExpandAll(Node* node, bool bMode) {
     return;
   }
   node->SetExpanded(bMode);
-  if (node->Children() <= 0) {
+  if (node->Child() == nullptr) {
     return;
   }
   for (Node* child = node->Child(); child != nullptr; child = child->Next()) {

@@ -4,39 +4,28 @@
 #include <functional>
 #include <utility>
 
-#include "search/result_tree.h"
-
 namespace tessaly::search {
 
 namespace {
 
 constexpr std::size_t kFirstSize = 64;
 
-std::size_t HashOf(std::string_view key) {
+}  // namespace
+
+std::size_t KeyIndex::HashOf(std::string_view key) {
   return std::hash<std::string_view>{}(key);
 }
 
-}  // namespace
-
-Node* KeyIndex::Find(std::string_view key) const {
-  if (slots_.empty()) {
-    return nullptr;
-  }
-  return slots_[SlotOf(key, HashOf(key))].node;
-}
-
-bool KeyIndex::Add(Node& node) {
-  if ((count_ + 1) * 2 > slots_.size()) {
+void KeyIndex::MakeRoom() {
+  // At most four slots in five taken: few probes a key, and little room left empty.
+  if ((count_ + 1) * 5 > slots_.size() * 4) {
     Grow();
   }
-  const std::size_t hash = HashOf(node.Key());
-  Slot& slot = slots_[SlotOf(node.Key(), hash)];
-  if (slot.node != nullptr) {
-    return false;
-  }
-  slot = Slot{hash, &node};
+}
+
+void KeyIndex::Put(const Place& place, std::size_t hash, NodeNumber node) {
+  slots_[place.slot] = Slot{static_cast<std::uint32_t>(hash), node};
   ++count_;
-  return true;
 }
 
 void KeyIndex::Clear() {
@@ -44,27 +33,16 @@ void KeyIndex::Clear() {
   count_ = 0;
 }
 
-std::size_t KeyIndex::SlotOf(std::string_view key, std::size_t hash) const {
-  // Never endless: at least half of the slots are free.
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.node == nullptr || (slot.hash == hash && slot.node->Key() == key)) {
-      return i;
-    }
-  }
-}
-
 void KeyIndex::Grow() {
   std::vector<Slot> old = std::exchange(slots_, {});
   slots_.resize(std::max(kFirstSize, old.size() * 2));
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.node == nullptr) {
+    if (slot.node == 0) {
       continue;
     }
-    std::size_t i = slot.hash & mask;
-    while (slots_[i].node != nullptr) {
+    std::size_t i = slot.check & mask;
+    while (slots_[i].node != 0) {
       i = (i + 1) & mask;
     }
     slots_[i] = slot;

@@ -1,35 +1,60 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace tessaly::search {
 
-class Node;
-
 // The keyed nodes of a result tree by key: a hash table of open slots probed one after the
-// other, each with a node and the hash of its key. A large search adds tens of thousands of
-// keys; a slot table looks at one or two neighbouring slots a key and allocates nothing per key,
-// where a map of linked entries follows several pointers. Keys are the nodes' own, which never
-// change; nothing is ever taken out but by Clear.
+// other, each with a node's number and part of the hash of its key, eight bytes a key. A large
+// search adds a hundred thousand keys; a slot table looks at one or two neighbouring slots a key
+// and allocates nothing per key. The keys themselves stay with the tree, which tells the index
+// whether a node has a given key; nothing is ever taken out but by Clear.
 class KeyIndex {
  public:
-  // The node with this key, or nullptr.
-  Node* Find(std::string_view key) const;
-  // Adds the node under its key; false, adding nothing, when a node with that key is in already.
-  bool Add(Node& node);
+  using NodeNumber = std::uint32_t;  // 1 and up; 0 is no node
+
+  static std::size_t HashOf(std::string_view key);
+
+  // Where a key is, or where it would go: valid until the next Put or Clear.
+  struct Place {
+    std::size_t slot = 0;
+    NodeNumber node = 0;  // the node with the key; 0 when none has it
+  };
+
+  // The place of the key with this hash; hasKey(node) tells whether node has the key. Before
+  // a Put, call MakeRoom first.
+  template <class HasKey>
+  Place Find(std::size_t hash, const HasKey& hasKey) const {
+    if (slots_.empty()) {
+      return {};
+    }
+    // Never endless: a fifth of the slots at least is free.
+    const std::size_t mask = slots_.size() - 1;
+    const auto check = static_cast<std::uint32_t>(hash);
+    for (std::size_t i = check & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.node == 0 || (slot.check == check && hasKey(slot.node))) {
+        return {i, slot.node};
+      }
+    }
+  }
+
+  // Room for one key more, so that a place found next stays where Put then puts it.
+  void MakeRoom();
+  // Puts node at the free place that Find gave for its key.
+  void Put(const Place& place, std::size_t hash, NodeNumber node);
   void Clear();
 
  private:
   struct Slot {
-    std::size_t hash = 0;
-    Node* node = nullptr;  // nullptr: the slot is free
+    std::uint32_t check = 0;  // the low bits of the key's hash
+    NodeNumber node = 0;
   };
 
-  // The slot that holds the key, or else the free slot where it goes.
-  std::size_t SlotOf(std::string_view key, std::size_t hash) const;
-  // Twice the slots, so that at most half of them are taken.
+  // Twice the slots. A slot's place comes from the low bits of the hash, which it keeps.
   void Grow();
 
   std::vector<Slot> slots_;  // empty, or a power of two of them

@@ -62,26 +62,22 @@ std::string HitKey(std::string_view project, std::string_view component,
   return std::string(HitKeyWriter(ComponentKey(project, component)).Key(hit));
 }
 
-namespace {
-
-// Four separators and four 32-bit numbers with their signs.
-constexpr std::size_t kPositionsRoom = std::size_t{4} * 12;
-
-}  // namespace
+char* WriteHitPositions(char* out, const host::FindRange& hit) {
+  char* const room = out + kHitPositionsRoom;
+  for (const std::int32_t value : {hit.startLine, hit.startColumn, hit.endLine, hit.endColumn}) {
+    *out++ = kSeparator;
+    out = std::to_chars(out, room, value).ptr;
+  }
+  return out;
+}
 
 HitKeyWriter::HitKeyWriter(std::string_view componentKey)
     : buffer_(componentKey), prefix_(componentKey.size()) {
-  buffer_.resize(prefix_ + kPositionsRoom);
+  buffer_.resize(prefix_ + kHitPositionsRoom);
 }
 
 std::string_view HitKeyWriter::Key(const host::FindRange& hit) {
-  char* const begin = buffer_.data() + prefix_;
-  char* const room = begin + kPositionsRoom;
-  char* end = begin;
-  for (const std::int32_t value : {hit.startLine, hit.startColumn, hit.endLine, hit.endColumn}) {
-    *end++ = kSeparator;
-    end = std::to_chars(end, room, value).ptr;
-  }
+  const char* const end = WriteHitPositions(buffer_.data() + prefix_, hit);
   return {buffer_.data(), static_cast<std::size_t>(end - buffer_.data())};
 }
 

@@ -21,6 +21,12 @@ std::string ProcedureKey(std::string_view componentKey, std::string_view procedu
 std::string HitKey(std::string_view project, std::string_view component,
                    const host::FindRange& hit);
 
+// The room WriteHitPositions needs at most: four separators and four 32-bit numbers with signs.
+constexpr std::size_t kHitPositionsRoom = std::size_t{4} * 12;
+// Writes what a hit key holds after its component key ("/" + SL + "/" + SC + "/" + EL + "/" + EC)
+// at out, which has kHitPositionsRoom characters of room; returns the end of what it wrote.
+char* WriteHitPositions(char* out, const host::FindRange& hit);
+
 // Writes the hit keys of one component into one small buffer that holds the component's key
 // once: a key costs no allocation and no number-to-text conversion of a string.
 class HitKeyWriter {

@@ -23,7 +23,8 @@ bool NavigateToHit(Node& node, const std::shared_ptr<host::VBE>& vbe, host::Plat
   const std::shared_ptr<host::VBProject> project =
       host::Required(ide.VBProjects()).Item(fields.project);
   const std::shared_ptr<host::VBComponent> component =
-      host::Required(host::Required(project).VBComponents()).Item(componentNode->Text());
+      host::Required(host::Required(project).VBComponents())
+          .Item(std::string(componentNode->Text()));
   const std::shared_ptr<host::CodeModule> module = host::Required(component).CodeModule();
   const std::shared_ptr<host::CodePane> pane = host::Required(module).CodePane();
   host::Required(pane);

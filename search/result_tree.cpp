@@ -1,8 +1,12 @@
 #include "search/result_tree.h"
 
 #include <algorithm>
+#include <charconv>
+#include <new>
+#include <tuple>
 
 #include "host/error.h"
+#include "search/keys.h"
 
 namespace tessaly::search {
 
@@ -11,133 +15,292 @@ namespace {
 constexpr const char* kKeyNotUnique = "Key is not unique in collection";
 constexpr const char* kElementNotFound = "Element not found";
 
+static_assert(sizeof(Node) == 32, "a node is kept small: a search makes one for every hit");
+
+bool operator<(const host::FindRange& a, const host::FindRange& b) {
+  return std::tie(a.startLine, a.startColumn, a.endLine, a.endColumn) <
+         std::tie(b.startLine, b.startColumn, b.endLine, b.endColumn);
+}
+
+std::size_t HitHash(std::uint32_t owner, const host::FindRange& range) {
+  std::uint64_t hash = owner;
+  for (const std::int32_t value :
+       {range.startLine, range.startColumn, range.endLine, range.endColumn}) {
+    hash = (hash ^ static_cast<std::uint32_t>(value)) * 0x9E3779B97F4A7C15ULL;
+  }
+  return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+// The owner's key and the positions of a key of the hit form: four whole numbers at its end,
+// each after a "/", written as WriteHitPositions writes them.
+bool SplitHitKey(std::string_view key, std::string_view& owner, host::FindRange& range) {
+  std::int32_t values[4];
+  std::size_t end = key.size();
+  for (int i = 3; i >= 0; --i) {
+    const std::size_t slash = key.rfind('/', end == 0 ? 0 : end - 1);
+    if (slash == std::string_view::npos || slash + 1 >= end) {
+      return false;
+    }
+    const char* first = key.data() + slash + 1;
+    const char* last = key.data() + end;
+    const auto [stop, error] = std::from_chars(first, last, values[i]);
+    if (error != std::errc() || stop != last) {
+      return false;
+    }
+    end = slash;
+  }
+  range = host::FindRange{values[0], values[1], values[2], values[3]};
+  char written[kHitPositionsRoom];
+  const std::string_view canonical(
+      written, static_cast<std::size_t>(WriteHitPositions(written, range) - written));
+  if (key.substr(end) != canonical) {
+    return false;  // "+1", "01" or "-0": not what a hit key holds
+  }
+  owner = key.substr(0, end);
+  return true;
+}
+
 }  // namespace
 
-Node::Node(ResultTree& tree, NodeIndex index, std::optional<std::string_view> key,
-           std::shared_ptr<const std::string> text, const std::string* image)
-    : tree_(tree),
-      key_(key.value_or(std::string_view())),
-      text_(std::move(text)),
-      image_(image),
-      tag_(tree.Intern(std::string())),
-      index_(index),
-      hasKey_(key.has_value()) {}
+// --- Node ---------------------------------------------------------------------------------
+
+ResultTree& Node::Tree() const {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the header of the block the node stands in
+  const auto* header = reinterpret_cast<const ResultTree::BlockHeader*>(
+      reinterpret_cast<std::uintptr_t>(this) & ~(ResultTree::kBlockBytes - 1));
+  return *header->tree;
+}
+
+Node::Number Node::OwnNumber() const {
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(this);
+  const std::uintptr_t block = at & ~(ResultTree::kBlockBytes - 1);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the header of the block the node stands in
+  const auto* header = reinterpret_cast<const ResultTree::BlockHeader*>(block);
+  return header->first + static_cast<Number>((at - block) / sizeof(Node) - 1);
+}
+
+std::string Node::Key() const {
+  std::string key;
+  if (HasKey()) {
+    Tree().AppendKey(*this, key);
+  }
+  return key;
+}
+
+std::string_view Node::Text() const {
+  return Tree().texts_.At(text_);
+}
+
+const std::string& Node::Image() const {
+  return Tree().interned_[image_];
+}
+
+const std::string& Node::Tag() const {
+  return Tree().interned_[tag_];
+}
+
+std::optional<Color> Node::ForeColor() const {
+  return color_ != 0 ? std::optional<Color>(Tree().colors_[color_ - 1u]) : std::nullopt;
+}
+
+NodeIndex Node::Index() const {
+  return OwnNumber();
+}
+
+Node* Node::Parent() const {
+  return Tree().NodeAt(parent_);
+}
+
+Node* Node::Child() const {
+  return Tree().NodeAt(child_);
+}
+
+Node* Node::Next() const {
+  return Tree().NodeAt(next_);
+}
+
+Node* Node::Previous() const {
+  ResultTree& tree = Tree();
+  const Number first = parent_ != 0 ? tree.NodeAt(parent_)->child_ : tree.firstTop_;
+  return first == OwnNumber() ? nullptr : tree.NodeAt(previous_);
+}
+
+NodeIndex Node::Children() const {
+  NodeIndex count = 0;
+  for (const Node* child = Child(); child != nullptr; child = child->Next()) {
+    ++count;
+  }
+  return count;
+}
 
 void Node::SetTag(std::string tag) {
-  tag_ = tree_.Intern(std::move(tag));
-  tree_.nodeChanged_.Raise(*this);
+  ResultTree& tree = Tree();
+  tag_ = tree.Intern(tag);
+  tree.nodeChanged_.Raise(*this);
 }
 
 void Node::SetImage(std::string image) {
-  image_ = tree_.Intern(std::move(image));
-  tree_.nodeChanged_.Raise(*this);
+  ResultTree& tree = Tree();
+  image_ = tree.Intern(image);
+  tree.nodeChanged_.Raise(*this);
 }
 
 void Node::SetForeColor(Color color) {
-  foreColor_ = color;
-  hasForeColor_ = true;
-  tree_.nodeChanged_.Raise(*this);
+  ResultTree& tree = Tree();
+  color_ = tree.InternColor(color);
+  tree.nodeChanged_.Raise(*this);
 }
 
 void Node::SetExpanded(bool expanded) {
-  if (expanded == expanded_ || childCount_ == 0) {
+  if (expanded == Expanded() || child_ == 0) {
     return;
   }
-  expanded_ = expanded;
-  tree_.nodeChanged_.Raise(*this);
+  flags_ = static_cast<std::uint8_t>(expanded ? flags_ | kExpanded : flags_ & ~kExpanded);
+  ResultTree& tree = Tree();
+  tree.nodeChanged_.Raise(*this);
   if (expanded) {
-    tree_.expand_.Raise(*this);
+    tree.expand_.Raise(*this);
   } else {
-    tree_.collapse_.Raise(*this);
+    tree.collapse_.Raise(*this);
   }
 }
 
 void Node::EnsureVisible() {
   std::vector<Node*> ancestors;
-  for (Node* p = parent_; p != nullptr; p = p->parent_) {
+  for (Node* p = Parent(); p != nullptr; p = p->Parent()) {
     ancestors.push_back(p);
   }
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
     (*it)->SetExpanded(true);
   }
-  tree_.scrollIntoView_.Raise(*this);
+  Tree().scrollIntoView_.Raise(*this);
 }
+
+// --- ResultTree: nodes --------------------------------------------------------------------
+
+void ResultTree::BlockFree::operator()(void* block) const {
+  ::operator delete (block, std::align_val_t{kBlockBytes});
+}
+
+ResultTree::ResultTree() {
+  interned_.emplace_back();  // number 0: no picture, no tag
+}
+
+ResultTree::~ResultTree() = default;
 
 void ResultTree::Clear() {
   byKey_.Clear();
-  nodes_.clear();
-  keyBlocks_.clear();
-  keyBlockUsed_ = 0;
-  keyBlockSize_ = 0;
-  firstTop_ = nullptr;
-  lastTop_ = nullptr;
+  blocks_.clear();
+  count_ = 0;
+  keys_.Clear();
+  texts_.Clear();
+  firstTop_ = 0;
+  byHit_.Clear();
+  hitsIndexed_ = 0;
+  hitFormKeys_ = 0;
+  lastHitOwner_ = 0;
+  lastHitIsLatest_ = false;
   cleared_.Raise();
 }
 
-const std::string* ResultTree::Intern(std::string text) {
+Node* ResultTree::NodeAt(Node::Number number) const {
+  if (number == 0) {
+    return nullptr;
+  }
+  const std::size_t i = number - 1;
+  auto* block = static_cast<Node*>(blocks_[i / kNodesPerBlock].get());
+  return block + 1 + i % kNodesPerBlock;
+}
+
+Node& ResultTree::NewNode() {
+  static_assert(sizeof(BlockHeader) <= sizeof(Node), "the header takes the place of one node");
+  if (count_ == UINT32_MAX) {
+    throw std::bad_alloc();
+  }
+  const std::size_t i = count_;
+  if (i % kNodesPerBlock == 0) {
+    Block block(::operator new (kBlockBytes, std::align_val_t{kBlockBytes}));
+    new (block.get()) BlockHeader{this, count_ + 1};
+    blocks_.push_back(std::move(block));
+  }
+  auto* place = static_cast<Node*>(blocks_.back().get()) + 1 + i % kNodesPerBlock;
+  Node* node = new (place) Node();
+  ++count_;
+  return *node;
+}
+
+std::uint16_t ResultTree::Intern(std::string_view text) {
   // A search asks for the same few texts over and over: the last one first.
-  if (lastInterned_ != nullptr && *lastInterned_ == text) {
+  if (interned_[lastInterned_] == text) {
     return lastInterned_;
   }
-  for (const std::string& known : interned_) {
-    if (known == text) {
-      lastInterned_ = &known;
-      return &known;
+  for (std::size_t i = 0; i < interned_.size(); ++i) {
+    if (interned_[i] == text) {
+      lastInterned_ = static_cast<std::uint16_t>(i);
+      return lastInterned_;
     }
   }
-  lastInterned_ = &interned_.emplace_back(std::move(text));
+  if (interned_.size() > UINT16_MAX) {
+    throw std::bad_alloc();
+  }
+  interned_.emplace_back(text);
+  lastInterned_ = static_cast<std::uint16_t>(interned_.size() - 1);
   return lastInterned_;
 }
 
-std::string_view ResultTree::KeepKey(std::string_view key) {
-  constexpr std::size_t kBlock = std::size_t{64} << 10;
-  if (keyBlockSize_ - keyBlockUsed_ < key.size()) {
-    keyBlockSize_ = std::max(kBlock, key.size());
-    keyBlocks_.push_back(std::make_unique<char[]>(keyBlockSize_));
-    keyBlockUsed_ = 0;
+std::uint16_t ResultTree::InternColor(Color color) {
+  const auto known = std::find(colors_.begin(), colors_.end(), color);
+  if (known != colors_.end()) {
+    return static_cast<std::uint16_t>(known - colors_.begin() + 1);
   }
-  char* const at = keyBlocks_.back().get() + keyBlockUsed_;
-  std::copy(key.begin(), key.end(), at);
-  keyBlockUsed_ += key.size();
-  return {at, key.size()};
-}
-
-Node& ResultTree::Add(const std::optional<std::string>& key, std::string text, std::string image) {
-  return Insert(nullptr, Relationship::Last, key,
-                std::make_shared<const std::string>(std::move(text)), std::move(image));
-}
-
-Node& ResultTree::Add(const std::string& relativeKey, Relationship relationship,
-                      const std::optional<std::string>& key, std::string text, std::string image) {
-  Node* relative = Find(relativeKey);
-  if (relative == nullptr) {
-    throw host::HostError(kElementNotFound);
+  if (colors_.size() >= UINT16_MAX) {
+    throw std::bad_alloc();
   }
-  return Insert(relative, relationship, key, std::make_shared<const std::string>(std::move(text)),
-                std::move(image));
+  colors_.push_back(color);
+  return static_cast<std::uint16_t>(colors_.size());
 }
 
-Node& ResultTree::Add(Node& relative, Relationship relationship,
-                      const std::optional<std::string>& key, std::string text, std::string image) {
-  return Insert(&relative, relationship, key, std::make_shared<const std::string>(std::move(text)),
-                std::move(image));
+// --- ResultTree: keys ---------------------------------------------------------------------
+
+host::FindRange ResultTree::HitRangeOf(const Node& node, Node::Number& owner) const {
+  const unsigned char* at = keys_.BytesAt(node.key_);
+  owner = static_cast<Node::Number>(ReadVarint(at));
+  const std::int64_t startLine = Unzigzag(ReadVarint(at));
+  const std::int64_t startColumn = Unzigzag(ReadVarint(at));
+  const std::int64_t endLine = startLine + Unzigzag(ReadVarint(at));
+  const std::int64_t endColumn = startColumn + Unzigzag(ReadVarint(at));
+  return host::FindRange{static_cast<std::int32_t>(startLine),
+                         static_cast<std::int32_t>(startColumn), static_cast<std::int32_t>(endLine),
+                         static_cast<std::int32_t>(endColumn)};
 }
 
-Node& ResultTree::AddSharedText(Node& relative, Relationship relationship, std::string_view key,
-                                std::shared_ptr<const std::string> text, std::string image) {
-  if (!text) {
-    throw host::HostError(host::kInvalidArgument);
+void ResultTree::AppendKey(const Node& node, std::string& out) const {
+  if ((node.flags_ & Node::kHitKey) == 0) {
+    out += keys_.At(node.key_);
+    return;
   }
-  return Insert(&relative, relationship, key, std::move(text), std::move(image));
+  Node::Number owner = 0;
+  const host::FindRange range = HitRangeOf(node, owner);
+  AppendKey(*NodeAt(owner), out);
+  char positions[kHitPositionsRoom];
+  out.append(positions, WriteHitPositions(positions, range));
 }
 
-Node& ResultTree::Add(NodeIndex relativeIndex, Relationship relationship,
-                      const std::optional<std::string>& key, std::string text, std::string image) {
-  return Insert(&Item(relativeIndex), relationship, key,
-                std::make_shared<const std::string>(std::move(text)), std::move(image));
+bool ResultTree::HasKey(const Node& node, std::string_view key) const {
+  return keys_.At(node.key_) == key;
 }
 
-Node& ResultTree::Item(const std::string& key) {
+KeyIndex::Place ResultTree::FreePlace(std::string_view key, std::size_t hash) {
+  byKey_.MakeRoom();
+  const KeyIndex::Place place =
+      byKey_.Find(hash, [&](KeyIndex::NodeNumber n) { return HasKey(*NodeAt(n), key); });
+  if (place.node != 0) {
+    throw host::HostError(kKeyNotUnique);
+  }
+  return place;
+}
+
+Node& ResultTree::Item(std::string_view key) {
   Node* node = Find(key);
   if (node == nullptr) {
     throw host::HostError(kElementNotFound);
@@ -149,86 +312,257 @@ Node& ResultTree::Item(NodeIndex index) {
   if (index < 1 || index > Count()) {
     throw host::HostError(kElementNotFound);
   }
-  return nodes_[static_cast<std::size_t>(index - 1)];
+  return *NodeAt(static_cast<Node::Number>(index));
 }
 
-Node* ResultTree::Find(const std::string& key) {
-  return byKey_.Find(key);
+Node* ResultTree::Find(std::string_view key) {
+  const KeyIndex::Place place = byKey_.Find(
+      KeyIndex::HashOf(key), [&](KeyIndex::NodeNumber n) { return HasKey(*NodeAt(n), key); });
+  if (place.node != 0) {
+    return NodeAt(place.node);
+  }
+  host::FindRange range;
+  const Node* owner = HitOwnerOf(key, range);
+  return owner != nullptr ? FindHit(owner->OwnNumber(), range) : nullptr;
+}
+
+Node* ResultTree::HitOwnerOf(std::string_view key, host::FindRange& range) {
+  std::string_view ownerKey;
+  if (lastHitOwner_ == 0 || !SplitHitKey(key, ownerKey, range)) {
+    return nullptr;  // no hit yet, or not the form of a hit key
+  }
+  Node* owner = Find(ownerKey);
+  return owner != nullptr && (owner->flags_ & Node::kOwnsHits) != 0 ? owner : nullptr;
+}
+
+Node* ResultTree::FindHit(Node::Number owner, const host::FindRange& range) {
+  const auto hitOf = [this](Node::Number n, Node::Number& hitOwner) {
+    return HitRangeOf(*NodeAt(n), hitOwner);
+  };
+  for (; hitsIndexed_ < count_; ++hitsIndexed_) {
+    const Node::Number n = hitsIndexed_ + 1;
+    if ((NodeAt(n)->flags_ & Node::kHitKey) == 0) {
+      continue;
+    }
+    Node::Number hitOwner = 0;
+    const host::FindRange hit = hitOf(n, hitOwner);
+    const std::size_t hash = HitHash(hitOwner, hit);
+    byHit_.MakeRoom();
+    byHit_.Put(byHit_.Find(hash, [](KeyIndex::NodeNumber) { return false; }), hash, n);
+  }
+  const KeyIndex::Place place = byHit_.Find(HitHash(owner, range), [&](KeyIndex::NodeNumber n) {
+    Node::Number hitOwner = 0;
+    return hitOf(n, hitOwner) == range && hitOwner == owner;
+  });
+  return NodeAt(place.node);
+}
+
+void ResultTree::CheckHitIsNew(Node& owner, const host::FindRange& range) {
+  const Node::Number number = owner.OwnNumber();
+  bool isNew = false;
+  if (number != lastHitOwner_) {
+    // An owner's first hit comes after all its others.
+    isNew = (owner.flags_ & Node::kOwnsHits) == 0;
+    lastHitIsLatest_ = isNew;
+    lastHitOwner_ = number;
+    lastHit_ = range;
+  } else if (lastHitIsLatest_ && lastHit_ < range) {
+    isNew = true;
+    lastHit_ = range;
+  }
+  if (!isNew && FindHit(number, range) != nullptr) {
+    throw host::HostError(kKeyNotUnique);
+  }
+  if (hitFormKeys_ > 0) {
+    std::string key;
+    AppendKey(owner, key);
+    char positions[kHitPositionsRoom];
+    key.append(positions, WriteHitPositions(positions, range));
+    if (byKey_
+            .Find(KeyIndex::HashOf(key),
+                  [&](KeyIndex::NodeNumber n) { return HasKey(*NodeAt(n), key); })
+            .node != 0) {
+      throw host::HostError(kKeyNotUnique);
+    }
+  }
+}
+
+// --- ResultTree: adding -------------------------------------------------------------------
+
+Node& ResultTree::Add(const std::optional<std::string>& key, std::string_view text,
+                      std::string_view image) {
+  return Insert(nullptr, Relationship::Last, key, texts_.Keep(text), image);
+}
+
+Node& ResultTree::Add(const std::string& relativeKey, Relationship relationship,
+                      const std::optional<std::string>& key, std::string_view text,
+                      std::string_view image) {
+  Node* relative = Find(relativeKey);
+  if (relative == nullptr) {
+    throw host::HostError(kElementNotFound);
+  }
+  return Insert(relative, relationship, key, texts_.Keep(text), image);
+}
+
+Node& ResultTree::Add(Node& relative, Relationship relationship,
+                      const std::optional<std::string>& key, std::string_view text,
+                      std::string_view image) {
+  return Insert(&relative, relationship, key, texts_.Keep(text), image);
+}
+
+Node& ResultTree::Add(NodeIndex relativeIndex, Relationship relationship,
+                      const std::optional<std::string>& key, std::string_view text,
+                      std::string_view image) {
+  return Insert(&Item(relativeIndex), relationship, key, texts_.Keep(text), image);
+}
+
+SharedText ResultTree::KeepText(std::string_view text) {
+  return SharedText(texts_.Keep(text));
+}
+
+Node& ResultTree::AddHit(Node& parent, const Node& keyOwner, const host::FindRange& range,
+                         SharedText text, const HitLook& look) {
+  if (!keyOwner.HasKey()) {
+    throw host::HostError(host::kInvalidArgument);
+  }
+  const Node::Number owner = keyOwner.OwnNumber();
+  Node& ownerNode = *NodeAt(owner);
+  CheckHitIsNew(ownerNode, range);
+
+  // What the key holds: its owner, and the positions, the end as distances from the start.
+  unsigned char record[5 * kVarintRoom];
+  unsigned char* at = WriteVarint(record, owner);
+  at = WriteVarint(at, Zigzag(range.startLine));
+  at = WriteVarint(at, Zigzag(range.startColumn));
+  at = WriteVarint(at, Zigzag(std::int64_t{range.endLine} - range.startLine));
+  at = WriteVarint(at, Zigzag(std::int64_t{range.endColumn} - range.startColumn));
+  const TextStore::Ref key = keys_.KeepBytes(record, static_cast<std::size_t>(at - record));
+  const std::uint16_t image = Intern(look.image);
+  const std::uint16_t tag = Intern(look.tag);
+  const std::uint16_t color = look.foreColor ? InternColor(*look.foreColor) : 0;
+
+  Node& node = NewNode();
+  node.key_ = key;
+  node.text_ = text.ref_;
+  node.image_ = image;
+  node.tag_ = tag;
+  node.color_ = color;
+  node.flags_ = Node::kHasKey | Node::kHitKey;
+  ownerNode.flags_ |= Node::kOwnsHits;
+  Node* const first = NodeAt(parent.child_);
+  LinkAfter(node, parent.OwnNumber(), first != nullptr ? first->previous_ : 0);
+  nodeAdded_.Raise(node);
+  return node;
+}
+
+void ResultTree::PlaceOf(Node* relative, Relationship relationship, Node::Number& parent,
+                         Node::Number& previous) const {
+  const auto lastOf = [this](Node::Number first) {
+    return first != 0 ? NodeAt(first)->previous_ : 0;
+  };
+  if (relative == nullptr) {
+    parent = 0;
+    previous = lastOf(firstTop_);
+    return;
+  }
+  switch (relationship) {
+    case Relationship::Child:
+      parent = relative->OwnNumber();
+      previous = lastOf(relative->child_);
+      break;
+    case Relationship::First:
+      parent = relative->parent_;
+      previous = 0;
+      break;
+    case Relationship::Last:
+      parent = relative->parent_;
+      previous = lastOf(parent != 0 ? NodeAt(parent)->child_ : firstTop_);
+      break;
+    case Relationship::Next:
+      parent = relative->parent_;
+      previous = relative->OwnNumber();
+      break;
+    case Relationship::Previous: {
+      parent = relative->parent_;
+      const Node* before = relative->Previous();
+      previous = before != nullptr ? before->OwnNumber() : 0;
+      break;
+    }
+    default:
+      throw host::HostError(host::kInvalidArgument);
+  }
 }
 
 Node& ResultTree::Insert(Node* relative, Relationship relationship,
-                         std::optional<std::string_view> key,
-                         std::shared_ptr<const std::string> text, std::string image) {
-  // Where the new node goes: its parent and the sibling it follows (nullptr: first).
-  Node* parent = nullptr;
-  Node* previous = lastTop_;
-  if (relative != nullptr) {
-    switch (relationship) {
-      case Relationship::Child:
-        parent = relative;
-        previous = relative->lastChild_;
-        break;
-      case Relationship::First:
-        parent = relative->parent_;
-        previous = nullptr;
-        break;
-      case Relationship::Last:
-        parent = relative->parent_;
-        previous = parent != nullptr ? parent->lastChild_ : lastTop_;
-        break;
-      case Relationship::Next:
-        parent = relative->parent_;
-        previous = relative;
-        break;
-      case Relationship::Previous:
-        parent = relative->parent_;
-        previous = relative->previous_;
-        break;
-      default:
-        throw host::HostError(host::kInvalidArgument);
-    }
-  }
+                         const std::optional<std::string>& key, TextStore::Ref text,
+                         std::string_view image) {
+  Node::Number parent = 0;
+  Node::Number previous = 0;
+  PlaceOf(relative, relationship, parent, previous);
   // The key is looked up once: taken when it is free, refused when not.
-  const std::size_t keyBlocks = keyBlocks_.size();
-  const std::size_t keyBlockUsed = keyBlockUsed_;
-  const std::size_t keyBlockSize = keyBlockSize_;
-  std::optional<std::string_view> kept;
+  std::size_t hash = 0;
+  KeyIndex::Place place;
+  TextStore::Ref keyRef = 0;
+  bool hitForm = false;
   if (key) {
-    kept = KeepKey(*key);
+    hash = KeyIndex::HashOf(*key);
+    place = FreePlace(*key, hash);
+    // A key of the hit form is new only if no hit has it either.
+    std::string_view ownerKey;
+    host::FindRange range;
+    hitForm = SplitHitKey(*key, ownerKey, range);
+    if (hitForm) {
+      if (const Node* owner = HitOwnerOf(*key, range);
+          owner != nullptr && FindHit(owner->OwnNumber(), range) != nullptr) {
+        throw host::HostError(kKeyNotUnique);
+      }
+    }
+    keyRef = keys_.Keep(*key);
   }
-  Node& node =
-      nodes_.emplace_back(*this, Count() + 1, kept, std::move(text), Intern(std::move(image)));
-  if (node.hasKey_ && !byKey_.Add(node)) {
-    nodes_.pop_back();
-    // The refused key's room is given back.
-    keyBlocks_.resize(keyBlocks);
-    keyBlockUsed_ = keyBlockUsed;
-    keyBlockSize_ = keyBlockSize;
-    throw host::HostError(kKeyNotUnique);
+  const std::uint16_t imageNumber = Intern(image);
+  Node& node = NewNode();
+  node.text_ = text;
+  node.image_ = imageNumber;
+  if (key) {
+    node.key_ = keyRef;
+    node.flags_ = Node::kHasKey;
+    byKey_.Put(place, hash, node.OwnNumber());
+    if (hitForm) {
+      ++hitFormKeys_;
+    }
   }
   LinkAfter(node, parent, previous);
   nodeAdded_.Raise(node);
   return node;
 }
 
-void ResultTree::LinkAfter(Node& node, Node* parent, Node* previous) {
-  Node*& first = parent != nullptr ? parent->firstChild_ : firstTop_;
-  Node*& last = parent != nullptr ? parent->lastChild_ : lastTop_;
+void ResultTree::LinkAfter(Node& node, Node::Number parent, Node::Number previous) {
+  const Node::Number self = node.OwnNumber();
+  Node::Number& first = FirstOf(parent);
   node.parent_ = parent;
+  if (first == 0) {
+    // The only one: first and last at once.
+    first = self;
+    node.previous_ = self;
+    return;
+  }
+  Node& head = *NodeAt(first);
+  if (previous == 0) {
+    // First: the old first one follows, and the last one is named by the new first one.
+    node.next_ = first;
+    node.previous_ = head.previous_;
+    head.previous_ = self;
+    first = self;
+    return;
+  }
+  Node& before = *NodeAt(previous);
   node.previous_ = previous;
-  node.next_ = previous != nullptr ? previous->next_ : first;
-  if (node.next_ != nullptr) {
-    node.next_->previous_ = &node;
+  node.next_ = before.next_;
+  before.next_ = self;
+  if (node.next_ != 0) {
+    NodeAt(node.next_)->previous_ = self;
   } else {
-    last = &node;
-  }
-  if (previous != nullptr) {
-    previous->next_ = &node;
-  } else {
-    first = &node;
-  }
-  if (parent != nullptr) {
-    ++parent->childCount_;
+    head.previous_ = self;  // the new last one
   }
 }
 

@@ -2,8 +2,10 @@
 
 // The result tree: an ordered forest of keyed nodes, with the operations and notifications of the
 // tree control that shows it. Nodes are owned by the tree; a Node& handed out stays valid until
-// the next Clear. Lookup by key and by index are O(1).
+// the next Clear. Lookup by key and by index are O(1) (the hits' keys are indexed on the first
+// lookup of one, once for all the hits added until then).
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -12,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/ide.h"
 #include "host/signal.h"
 #include "search/key_index.h"
+#include "search/text_store.h"
 
 namespace tessaly::search {
 
@@ -30,36 +34,35 @@ constexpr Color kCommentColor = 0x008000;  // dark green: red 0, green 128, blue
 
 class ResultTree;
 
+// A search makes a node for every hit, so a node is kept to 32 bytes: its links are the numbers
+// of other nodes, its key and text are references into the tree's stores, its picture, tag and
+// colour are numbers of the few of each the tree keeps once, and its tree and index come from
+// where it stands (see ResultTree's node blocks).
 class Node {
  public:
-  // Nodes are made by ResultTree::Add only: key is kept by the tree, image is one of its
-  // interned texts.
-  Node(ResultTree& tree, NodeIndex index, std::optional<std::string_view> key,
-       std::shared_ptr<const std::string> text, const std::string* image);
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
   Node(Node&&) = delete;
   Node& operator=(Node&&) = delete;
   ~Node() = default;
 
-  // The key; empty for a node added without one (see HasKey). It lives as long as the node.
-  std::string_view Key() const { return key_; }
-  bool HasKey() const { return hasKey_; }
-  const std::string& Text() const { return *text_; }
-  const std::string& Image() const { return *image_; }
-  const std::string& Tag() const { return *tag_; }
+  // The key; empty for a node added without one (see HasKey).
+  std::string Key() const;
+  bool HasKey() const { return (flags_ & kHasKey) != 0; }
+  // The text, held by the tree until Clear.
+  std::string_view Text() const;
+  const std::string& Image() const;
+  const std::string& Tag() const;
   // The text colour; none means the view's default.
-  std::optional<Color> ForeColor() const {
-    return hasForeColor_ ? std::optional<Color>(foreColor_) : std::nullopt;
-  }
-  bool Expanded() const { return expanded_; }
-  NodeIndex Index() const { return index_; }
+  std::optional<Color> ForeColor() const;
+  bool Expanded() const { return (flags_ & kExpanded) != 0; }
+  NodeIndex Index() const;
 
-  Node* Parent() const { return parent_; }
-  Node* Child() const { return firstChild_; }
-  Node* Next() const { return next_; }
-  Node* Previous() const { return previous_; }
-  NodeIndex Children() const { return childCount_; }
+  Node* Parent() const;
+  Node* Child() const;
+  Node* Next() const;
+  Node* Previous() const;
+  NodeIndex Children() const;
 
   void SetTag(std::string tag);
   void SetImage(std::string image);
@@ -75,62 +78,92 @@ class Node {
  private:
   friend class ResultTree;
 
-  // A search makes a node for every hit, so a node is kept small: its key is held by the
-  // tree's key store, its text may be shared with other nodes (the hits on one line), and its
-  // picture and tag are among the few texts the tree keeps once each.
-  ResultTree& tree_;
-  std::string_view key_;
-  std::shared_ptr<const std::string> text_;
-  const std::string* image_;
-  const std::string* tag_;
-  Node* parent_ = nullptr;
-  Node* firstChild_ = nullptr;
-  Node* lastChild_ = nullptr;
-  Node* next_ = nullptr;
-  Node* previous_ = nullptr;
-  NodeIndex index_;
-  NodeIndex childCount_ = 0;
-  Color foreColor_ = 0;
-  bool hasForeColor_ = false;
-  bool hasKey_;
-  bool expanded_ = false;
+  using Number = std::uint32_t;  // a node's index; 0 is none
+
+  static constexpr std::uint8_t kHasKey = 1;
+  static constexpr std::uint8_t kHitKey = 2;  // the key is the hit form (ResultTree::AddHit)
+  static constexpr std::uint8_t kExpanded = 4;
+  static constexpr std::uint8_t kOwnsHits = 8;  // the owner of hit keys (ResultTree::AddHit)
+
+  Node() = default;
+  ResultTree& Tree() const;
+  Number OwnNumber() const;
+
+  Number parent_ = 0;
+  Number child_ = 0;  // the first child
+  Number next_ = 0;
+  // The sibling before; for the first child (or the first top-level node), the last one, so
+  // that adding at the end needs no link of its own.
+  Number previous_ = 0;
+  TextStore::Ref key_ = 0;
+  TextStore::Ref text_ = 0;
+  std::uint16_t image_ = 0;
+  std::uint16_t tag_ = 0;
+  std::uint16_t color_ = 0;  // 0: the view's default
+  std::uint8_t flags_ = 0;
+};
+
+// A text that the tree keeps once for several nodes (the hits on one line), until Clear.
+class SharedText {
+ public:
+  SharedText() = default;
+
+ private:
+  friend class ResultTree;
+  explicit SharedText(TextStore::Ref ref) : ref_(ref) {}
+  TextStore::Ref ref_ = 0;
+};
+
+// How a hit node looks; it has it from the start, so that adding it is one NodeAdded.
+struct HitLook {
+  std::string_view image;
+  std::string_view tag;
+  std::optional<Color> foreColor;
 };
 
 class ResultTree {
  public:
-  ResultTree() = default;
+  ResultTree();
   ResultTree(const ResultTree&) = delete;
   ResultTree& operator=(const ResultTree&) = delete;
+  ~ResultTree();
 
   // Removes every node; the next node added gets index 1.
   void Clear();
 
   // Appends a top-level node after all existing top-level nodes.
-  Node& Add(const std::optional<std::string>& key, std::string text, std::string image);
+  Node& Add(const std::optional<std::string>& key, std::string_view text, std::string_view image);
   // Adds a node relative to the node with the key relativeKey.
   Node& Add(const std::string& relativeKey, Relationship relationship,
-            const std::optional<std::string>& key, std::string text, std::string image);
+            const std::optional<std::string>& key, std::string_view text, std::string_view image);
   // Adds a node relative to a node of this tree.
   Node& Add(Node& relative, Relationship relationship, const std::optional<std::string>& key,
-            std::string text, std::string image);
-  // The same with a text that other nodes may share, so that it is held once.
-  // The key is copied.
-  Node& AddSharedText(Node& relative, Relationship relationship, std::string_view key,
-                      std::shared_ptr<const std::string> text, std::string image);
+            std::string_view text, std::string_view image);
   // Adds a node relative to the node with the index relativeIndex.
   Node& Add(NodeIndex relativeIndex, Relationship relationship,
-            const std::optional<std::string>& key, std::string text, std::string image);
+            const std::optional<std::string>& key, std::string_view text, std::string_view image);
+
+  // Keeps a text for the nodes that AddHit adds with it.
+  SharedText KeepText(std::string_view text);
+  // Adds a hit node as the last child of parent: its key is the key of keyOwner (a node with a
+  // key) followed by "/" and each of the four positions of range (search/keys.h), its text one
+  // that KeepText kept since the last Clear. Throws HostError("Key is not unique in
+  // collection") as Add does, and HostError("Invalid procedure call or argument") for a
+  // keyOwner without a key. Cheapest when each owner's hits come in the order of their
+  // positions, as a search finds them.
+  Node& AddHit(Node& parent, const Node& keyOwner, const host::FindRange& range, SharedText text,
+               const HitLook& look);
 
   // The node with that key; throws HostError("Element not found") when there is none.
-  Node& Item(const std::string& key);
+  Node& Item(std::string_view key);
   // The node with that index; throws HostError("Element not found") when there is none.
   Node& Item(NodeIndex index);
   // The node with that key, or nullptr.
-  Node* Find(const std::string& key);
+  Node* Find(std::string_view key);
 
-  NodeIndex Count() const { return static_cast<NodeIndex>(nodes_.size()); }
+  NodeIndex Count() const { return count_; }
   // The first top-level node, or nullptr when the tree is empty.
-  Node* Root() const { return firstTop_; }
+  Node* Root() const { return NodeAt(firstTop_); }
 
   // Notifications of the tree control.
   host::Signal<Node&>& Expand() { return expand_; }
@@ -144,29 +177,72 @@ class ResultTree {
  private:
   friend class Node;
 
-  Node& Insert(Node* relative, Relationship relationship, std::optional<std::string_view> key,
-               std::shared_ptr<const std::string> text, std::string image);
-  // The tree's one copy of a picture key or tag.
-  const std::string* Intern(std::string text);
-  // A copy of a key in the key store, which keeps it until Clear.
-  std::string_view KeepKey(std::string_view key);
-  // Links node among the children of parent (the top level when nullptr), after previous
-  // (first when nullptr).
-  void LinkAfter(Node& node, Node* parent, Node* previous);
+  // Nodes stand in blocks of kBlockBytes aligned to their size. A block's first node-sized
+  // place holds its header, so that a node finds its tree and its index from its own address.
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+  static constexpr std::size_t kNodesPerBlock = kBlockBytes / sizeof(Node) - 1;
+  struct BlockHeader {
+    ResultTree* tree;
+    Node::Number first;  // the number of the block's first node
+  };
+  struct BlockFree {
+    void operator()(void* block) const;
+  };
+  using Block = std::unique_ptr<void, BlockFree>;
 
-  // In order of addition: nodes_[i] has index i + 1. A deque, so that a node never moves and
-  // nodes come in blocks rather than an allocation each.
-  std::deque<Node> nodes_;
-  KeyIndex byKey_;  // the nodes that have a key
-  // The keys of the nodes, one after the other in blocks that never move.
-  std::vector<std::unique_ptr<char[]>> keyBlocks_;
-  std::size_t keyBlockUsed_ = 0;
-  std::size_t keyBlockSize_ = 0;
-  // The picture keys and tags in use: a handful of texts, each held once.
+  Node* NodeAt(Node::Number number) const;
+  // A new node at the end of the blocks, with the next number.
+  Node& NewNode();
+  Node& Insert(Node* relative, Relationship relationship, const std::optional<std::string>& key,
+               TextStore::Ref text, std::string_view image);
+  // Where a node goes relative to another: its parent, and the sibling it follows (0: first).
+  void PlaceOf(Node* relative, Relationship relationship, Node::Number& parent,
+               Node::Number& previous) const;
+  // Links node among the children of parent (the top level when 0), after previous (first when
+  // 0).
+  void LinkAfter(Node& node, Node::Number parent, Node::Number previous);
+  Node::Number& FirstOf(Node::Number parent) {
+    return parent != 0 ? NodeAt(parent)->child_ : firstTop_;
+  }
+
+  // The tree's one copy of a picture key, tag or colour, by number.
+  std::uint16_t Intern(std::string_view text);
+  std::uint16_t InternColor(Color color);
+
+  // Keys: the hit form holds its owner and its positions; the text form the key itself.
+  void AppendKey(const Node& node, std::string& out) const;
+  // Whether a node with a key of the text form has this key.
+  bool HasKey(const Node& node, std::string_view key) const;
+  host::FindRange HitRangeOf(const Node& node, Node::Number& owner) const;
+  // The index's place for a text key, refusing a key taken already.
+  KeyIndex::Place FreePlace(std::string_view key, std::size_t hash);
+  // The hit of owner at range, or nullptr.
+  Node* FindHit(Node::Number owner, const host::FindRange& range);
+  // The hit key's owner and positions, when key has the form of one and its owner is here.
+  Node* HitOwnerOf(std::string_view key, host::FindRange& range);
+  // Refuses a hit whose key another node has already.
+  void CheckHitIsNew(Node& owner, const host::FindRange& range);
+
+  std::vector<Block> blocks_;
+  Node::Number count_ = 0;
+  // The nodes with a key of the text form by key; those with a key of the hit form by owner
+  // and positions. A search adds hits in order, each owner's after one another and each after
+  // the one before, so a hit's key is new when it comes after its owner's last: the hits go into
+  // their index only when some lookup needs it (the tool window looks none up).
+  KeyIndex byKey_;
+  KeyIndex byHit_;
+  Node::Number hitsIndexed_ = 0;  // byHit_ holds the hits among the nodes up to this number
+  std::size_t hitFormKeys_ = 0;   // text keys of the hit form, which hits must not take
+  Node::Number lastHitOwner_ = 0;
+  host::FindRange lastHit_;       // of lastHitOwner_: its last hit, after all its others
+  bool lastHitIsLatest_ = false;  // lastHit_ comes after every other hit of lastHitOwner_
+  TextStore keys_;
+  TextStore texts_;
+  // The picture keys and tags in use, and the colours: a handful, each held once.
   std::deque<std::string> interned_;
-  const std::string* lastInterned_ = nullptr;
-  Node* firstTop_ = nullptr;
-  Node* lastTop_ = nullptr;
+  std::uint16_t lastInterned_ = 0;
+  std::vector<Color> colors_;
+  Node::Number firstTop_ = 0;
 
   host::Signal<Node&> expand_;
   host::Signal<Node&> collapse_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "host/error.h"
 #include "search/keys.h"
 #include "search/tables.h"
+#include "search/text_store.h"
 
 namespace tessaly::search {
 
@@ -23,11 +25,9 @@ constexpr const char* kNothingFound = "Search String Not Found";
 constexpr const char* kHitsFound = " hits found.";
 constexpr char kCommentMark = '\'';
 
-using SharedLine = std::shared_ptr<const std::string>;
-
 // The line with its leading space characters removed; tabs and everything else stay.
-std::string WithoutLeadingSpaces(std::string line) {
-  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+std::string_view WithoutLeadingSpaces(std::string_view line) {
+  line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
   return line;
 }
 
@@ -37,14 +37,13 @@ class ModuleMatches {
   virtual ~ModuleMatches() = default;
   // The next match into range; false after the last. The first call looks from the start.
   virtual bool Next(host::FindRange& range) = 0;
-  // Of the match Next gave last: the procedure that holds it (empty outside every procedure),
-  // and its line without the leading spaces.
-  virtual std::string Procedure() = 0;
-  virtual SharedLine Line() = 0;
+  // Of the match Next gave last, each valid until the next call: the procedure that holds it
+  // (empty outside every procedure), and its line without the leading spaces.
+  virtual std::string_view Procedure() = 0;
+  virtual std::string_view Line() = 0;
 };
 
 // The matches as the module's Find gives them, one call at a time, in the IDE's order of calls.
-// The hits on one line share its text.
 class LiveMatches : public ModuleMatches {
  public:
   LiveMatches(host::CodeModule& module, const std::string& text, const code::FindOptions& find)
@@ -59,17 +58,13 @@ class LiveMatches : public ModuleMatches {
     range_ = range;
     return found;
   }
-  std::string Procedure() override {
+  std::string_view Procedure() override {
     host::ProcKind kind = host::ProcKind::Proc;
-    return module_.ProcOfLine(range_.startLine, kind);
+    procedure_ = module_.ProcOfLine(range_.startLine, kind);
+    return procedure_;
   }
-  SharedLine Line() override {
-    if (!line_ || lineNumber_ != range_.startLine) {
-      line_ = std::make_shared<const std::string>(
-          WithoutLeadingSpaces(module_.Lines(range_.startLine, 1)));
-      lineNumber_ = range_.startLine;
-    }
-    return line_;
+  std::string_view Line() override {
+    return WithoutLeadingSpaces(module_.Line(range_.startLine, line_));
   }
 
  private:
@@ -78,20 +73,79 @@ class LiveMatches : public ModuleMatches {
   const code::FindOptions& find_;
   bool started_ = false;
   host::FindRange range_;
-  SharedLine line_;
-  std::int32_t lineNumber_ = 0;
+  std::string procedure_;
+  std::string line_;
 };
 
-// The matches of a module found beforehand, on another thread, handed out in order.
-struct FoundMatch {
-  host::FindRange range;
-  std::string procedure;
-  SharedLine line;
+// The matches of a module found beforehand, on another thread, as a few bytes each: the
+// distances of its positions from the match before, and the name of its procedure where that
+// changes. Their lines are read again from the module when the tree takes them, which costs
+// no copy.
+class FoundRecords {
+ public:
+  // procedure: the name of the match's procedure when it differs from the match before's.
+  void Add(const host::FindRange& range, std::optional<std::string_view> procedure) {
+    unsigned char record[4 * kVarintRoom];
+    const std::int64_t column = range.startLine == last_.startLine ? last_.startColumn : 0;
+    unsigned char* at = WriteVarint(
+        record, Zigzag(std::int64_t{range.startLine} - last_.startLine) << 1 | (procedure ? 1 : 0));
+    at = WriteVarint(at, Zigzag(range.startColumn - column));
+    at = WriteVarint(at, Zigzag(std::int64_t{range.endLine} - range.startLine));
+    at = WriteVarint(at, Zigzag(std::int64_t{range.endColumn} - range.startColumn));
+    bytes_.append(reinterpret_cast<const char*>(record), static_cast<std::size_t>(at - record));
+    if (procedure) {
+      at = WriteVarint(record, procedure->size());
+      bytes_.append(reinterpret_cast<const char*>(record), static_cast<std::size_t>(at - record));
+      bytes_ += *procedure;
+    }
+    last_ = range;
+  }
+  // Gives back the room that the records do not need.
+  void Close() { bytes_.shrink_to_fit(); }
+
+  // Reads the records in order: the next into range and procedure (kept when it did not
+  // change); false after the last.
+  class Reader {
+   public:
+    explicit Reader(const std::string& bytes)
+        : at_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(at_ + bytes.size()) {}
+    bool Next(host::FindRange& range, std::string_view& procedure) {
+      if (at_ == end_) {
+        return false;
+      }
+      const std::uint64_t first = ReadVarint(at_);
+      const std::int64_t line = last_.startLine + Unzigzag(first >> 1);
+      const std::int64_t column =
+          (line == last_.startLine ? last_.startColumn : 0) + Unzigzag(ReadVarint(at_));
+      const std::int64_t endLine = line + Unzigzag(ReadVarint(at_));
+      const std::int64_t endColumn = column + Unzigzag(ReadVarint(at_));
+      range =
+          host::FindRange{static_cast<std::int32_t>(line), static_cast<std::int32_t>(column),
+                          static_cast<std::int32_t>(endLine), static_cast<std::int32_t>(endColumn)};
+      if ((first & 1) != 0) {
+        const auto size = static_cast<std::size_t>(ReadVarint(at_));
+        procedure = std::string_view(reinterpret_cast<const char*>(at_), size);
+        at_ += size;
+      }
+      last_ = range;
+      return true;
+    }
+
+   private:
+    const unsigned char* at_;
+    const unsigned char* end_;
+    host::FindRange last_{0, 0, 0, 0};
+  };
+  Reader Read() const { return Reader(bytes_); }
+
+ private:
+  std::string bytes_;
+  host::FindRange last_{0, 0, 0, 0};
 };
 
 struct FoundModule {
   host::CodeModule* module = nullptr;
-  std::vector<FoundMatch> matches;
+  FoundRecords matches;
   // False when the finding stopped early (at the shared budget of hits, or at an error): the
   // module is then searched again as the tree is filled.
   bool complete = false;
@@ -99,26 +153,30 @@ struct FoundModule {
 
 class FoundMatches : public ModuleMatches {
  public:
-  explicit FoundMatches(FoundModule& found) : found_(found) {}
+  explicit FoundMatches(FoundModule& found) : found_(found), reader_(found.matches.Read()) {}
   ~FoundMatches() override { found_.matches = {}; }  // done with: its memory goes back at once
   FoundMatches(const FoundMatches&) = delete;
   FoundMatches& operator=(const FoundMatches&) = delete;
 
   bool Next(host::FindRange& range) override {
-    if (next_ == found_.matches.size()) {
+    if (!reader_.Next(range, procedure_)) {
       return false;
     }
-    current_ = &found_.matches[next_++];
-    range = current_->range;
+    line_ = range.startLine;
     return true;
   }
-  std::string Procedure() override { return std::move(current_->procedure); }
-  SharedLine Line() override { return std::move(current_->line); }
+  std::string_view Procedure() override { return procedure_; }
+  std::string_view Line() override {
+    // The finding read the line already, so this succeeds as it did there.
+    return WithoutLeadingSpaces(found_.module->Line(line_, buffer_));
+  }
 
  private:
   FoundModule& found_;
-  std::size_t next_ = 0;
-  FoundMatch* current_ = nullptr;
+  FoundRecords::Reader reader_;
+  std::string_view procedure_;
+  std::int32_t line_ = 0;
+  std::string buffer_;
 };
 
 // The code modules that the walk searches, in its order: those of the searched component types.
@@ -172,16 +230,37 @@ class FoundAhead {
   void Find(std::size_t i) {
     FoundModule& result = found_[i];
     result.module = modules_[i].get();
+    if (budget_.load(std::memory_order_relaxed) <= 0) {
+      return;  // the walk stops before this module: nothing of it is looked at
+    }
     try {
       LiveMatches live(*modules_[i], text_, options_.find);
+      std::int32_t lineNumber = 0;
+      std::string procedure;
+      bool inProcedure = false;
       host::FindRange range;
       while (live.Next(range)) {
         if (budget_.fetch_sub(1, std::memory_order_relaxed) <= 0) {
           return;
         }
-        result.matches.push_back(FoundMatch{
-            range, options_.showProcedures ? live.Procedure() : std::string(), live.Line()});
+        // Read here as the walk would, so that a line the module cannot give leaves the module
+        // to the walk, which then meets the error in its place.
+        if (range.startLine != lineNumber) {
+          live.Line();
+          lineNumber = range.startLine;
+        }
+        std::optional<std::string_view> changed;
+        if (options_.showProcedures) {
+          const std::string_view name = live.Procedure();
+          if (!inProcedure || name != procedure) {
+            procedure = name;
+            inProcedure = true;
+            changed = procedure;
+          }
+        }
+        result.matches.Add(range, changed);
       }
+      result.matches.Close();
       result.complete = true;
     } catch (...) {
       // Left incomplete: the walk searches the module again and meets the error in its place.
@@ -286,7 +365,12 @@ class TreeFill {
                                     std::string(type->image));
     // The procedure nodes of this component by name, so that each hit finds its node at once.
     std::unordered_map<std::string, Node*> procedures;
-    HitKeyWriter keys(componentKey);
+    Node* procedureNode = nullptr;  // of the last hit in a procedure
+    // The hits on one line share its text.
+    SharedText lineText;
+    std::int32_t lineNumber = 0;
+    bool lineKept = false;
+    bool comment = false;
 
     while (found) {
       if (hitCount_ == hitLimit_) {
@@ -295,27 +379,31 @@ class TreeFill {
       }
       Node* parent = &componentNode;
       if (options_.showProcedures) {
-        const std::string procedure = matches->Procedure();
+        const std::string_view procedure = matches->Procedure();
         if (!procedure.empty()) {
-          Node*& node = procedures[procedure];
-          if (node == nullptr) {
-            node = &tree_.Add(componentNode, Relationship::Child,
-                              ProcedureKey(componentKey, procedure), procedure,
-                              std::string(kImageProcedure));
-            node->SetTag(std::string(kTagProcedure));
+          if (procedureNode == nullptr || procedureNode->Text() != procedure) {
+            Node*& node = procedures[std::string(procedure)];
+            if (node == nullptr) {
+              node = &tree_.Add(componentNode, Relationship::Child,
+                                ProcedureKey(componentKey, procedure), procedure, kImageProcedure);
+              node->SetTag(std::string(kTagProcedure));
+            }
+            procedureNode = node;
           }
-          parent = node;
+          parent = procedureNode;
         }
       }
       ++hitCount_;
-      SharedLine line = matches->Line();
-      const bool comment = !line->empty() && line->front() == kCommentMark;
-      Node& hitNode = tree_.AddSharedText(*parent, Relationship::Child, keys.Key(range),
-                                          std::move(line), std::string(kImageCode));
-      hitNode.SetTag(std::string(kTagCode));
-      if (comment) {
-        hitNode.SetForeColor(kCommentColor);
+      if (!lineKept || range.startLine != lineNumber) {
+        const std::string_view line = matches->Line();
+        comment = !line.empty() && line.front() == kCommentMark;
+        lineText = tree_.KeepText(line);
+        lineNumber = range.startLine;
+        lineKept = true;
       }
+      tree_.AddHit(*parent, componentNode, range, lineText,
+                   HitLook{kImageCode, kTagCode,
+                           comment ? std::optional<Color>(kCommentColor) : std::nullopt});
       found = matches->Next(range);
     }
   }

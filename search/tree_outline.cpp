@@ -1,6 +1,7 @@
 #include "search/tree_outline.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "search/tables.h"
 
@@ -8,7 +9,7 @@ namespace tessaly::search {
 
 namespace {
 
-void AppendQuoted(std::string& out, const std::string& text) {
+void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);

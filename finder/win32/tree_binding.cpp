@@ -108,7 +108,7 @@ void TreeBinding::Flush() {
   std::vector<search::Node*> leafParents;  // each parent of a waiting leaf once; nullptr: top
   std::vector<bool> listed(items_.size() + 1, false);  // by parent index; 0: the top level
   for (search::Node* node : nodes) {
-    if (node->Children() > 0) {
+    if (node->Child() != nullptr) {
       parents.push_back(node);
       continue;
     }

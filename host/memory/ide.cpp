@@ -145,6 +145,14 @@ std::string MemoryCodeModule::Lines(std::int32_t start, std::int32_t count) {
   return text_.Lines(start, count);
 }
 
+std::string_view MemoryCodeModule::Line(std::int32_t line, std::string& /*buffer*/) {
+  failures_->Check("CodeModule.Lines");
+  if (line < 1 || line > text_.CountOfLines()) {
+    throw HostError(kInvalidArgument);
+  }
+  return text_.Line(line);
+}
+
 std::string MemoryCodeModule::ProcOfLine(std::int32_t line, ProcKind& kind) {
   failures_->Check("CodeModule.ProcOfLine");
   if (line < 1 || line > text_.CountOfLines()) {

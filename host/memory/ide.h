@@ -126,6 +126,7 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
 
   std::shared_ptr<VBComponent> Parent() override;
   std::string Lines(std::int32_t start, std::int32_t count) override;
+  std::string_view Line(std::int32_t line, std::string& buffer) override;
   std::string ProcOfLine(std::int32_t line, ProcKind& kind) override;
   bool Find(const std::string& target, FindRange& range, bool wholeWord, bool matchCase,
             bool patternSearch) override;

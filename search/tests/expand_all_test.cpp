@@ -40,7 +40,7 @@ class ExpandAllTest : public ::testing::Test {
     for (const Node* n :
          {&tree.Item("keyP"), &tree.Item("keyGroupP/1"), &tree.Item("keyP/M"),
           &tree.Item("keyP/M/Main"), &tree.Item("keyGroupP/0"), &tree.Item("keyP/F")}) {
-      out += n->Text() + (n->Expanded() ? " + " : " - ") + n->Image() + "\n";
+      out += std::string(n->Text()) + (n->Expanded() ? " + " : " - ") + n->Image() + "\n";
     }
     return out;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,7 @@ namespace {
 std::vector<std::string> ChildTexts(const ResultTree& tree, const Node* parent) {
   std::vector<std::string> texts;
   for (Node* n = parent != nullptr ? parent->Child() : tree.Root(); n != nullptr; n = n->Next()) {
-    texts.push_back(n->Text());
+    texts.emplace_back(n->Text());
   }
   return texts;
 }
@@ -129,9 +131,10 @@ TEST(ResultTree, ItemLookUpOfMissingKeyFails) {
 // Records the tree's expand and collapse notifications as "+text" and "-text".
 struct ExpandRecorder {
   explicit ExpandRecorder(ResultTree& tree)
-      : onExpand(tree.Expand().Subscribe([this](Node& n) { events.push_back("+" + n.Text()); })),
-        onCollapse(
-            tree.Collapse().Subscribe([this](Node& n) { events.push_back("-" + n.Text()); })) {}
+      : onExpand(tree.Expand().Subscribe(
+            [this](Node& n) { events.push_back("+" + std::string(n.Text())); })),
+        onCollapse(tree.Collapse().Subscribe(
+            [this](Node& n) { events.push_back("-" + std::string(n.Text())); })) {}
   std::vector<std::string> events;
   host::Subscription onExpand;
   host::Subscription onCollapse;
@@ -169,7 +172,8 @@ TEST(ResultTreeExpansion, EnsureVisibleExpandsCollapsedAncestorsOutermostFirst) 
   tree.Item("c").SetExpanded(true);
   ExpandRecorder recorder(tree);
   std::vector<std::string> scrolled;
-  auto onScroll = tree.ScrollIntoView().Subscribe([&](Node& n) { scrolled.push_back(n.Text()); });
+  auto onScroll =
+      tree.ScrollIntoView().Subscribe([&](Node& n) { scrolled.emplace_back(n.Text()); });
 
   hit.EnsureVisible();
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"+P", "+G"}));
@@ -198,6 +202,146 @@ TEST(ResultTree, LargeTreesKeepKeyAndIndexLookupDirect) {
   EXPECT_EQ(parent.Children(), kChildren);
   EXPECT_EQ(tree.Item("k69999").Index(), kChildren + 1);
   EXPECT_EQ(tree.Item(NodeIndex{kChildren + 1}).Key(), "k69999");
+}
+
+TEST(ResultTree, SiblingsReadTheSameBothWaysAfterEveryKindOfInsertion) {
+  ResultTree tree;
+  tree.Add("p", "P", "Info");
+  tree.Add("p", Relationship::Child, "c", "C", "Info");
+  tree.Add("c", Relationship::First, "a", "A", "Info");         // before the only one
+  tree.Add("c", Relationship::Last, "e", "E", "Info");          // after the last
+  tree.Add("a", Relationship::Next, "b", "B", "Info");          // in the middle
+  tree.Add("e", Relationship::Previous, "d", "D", "Info");      // before the last
+  tree.Add("a", Relationship::Previous, "start", "0", "Info");  // before the first
+  tree.Add("e", Relationship::Next, "end", "F", "Info");        // after the last, by Next
+  const Node& parent = tree.Item("p");
+  const std::vector<std::string> forwards = ChildTexts(tree, &parent);
+  EXPECT_EQ(forwards, (std::vector<std::string>{"0", "A", "B", "C", "D", "E", "F"}));
+  std::vector<std::string> backwards;
+  const Node* last = parent.Child();
+  while (last->Next() != nullptr) {
+    last = last->Next();
+  }
+  for (const Node* n = last; n != nullptr; n = n->Previous()) {
+    backwards.insert(backwards.begin(), std::string(n->Text()));
+  }
+  EXPECT_EQ(backwards, forwards);
+  EXPECT_EQ(parent.Children(), 7);
+  EXPECT_EQ(tree.Root()->Previous(), nullptr);
+}
+
+// A tree with a project and a component node, as the search makes them, for hits.
+struct HitTree {
+  HitTree() {
+    tree.Add("keyP", "P", "StandardExe");
+    component = &tree.Add("keyP", Relationship::Child, "keyP/Module1", "Module1", "Module");
+    procedure =
+        &tree.Add(*component, Relationship::Child, "keyP/Module1/Main", "Main", "Procedure");
+    line = tree.KeepText("x = 1 ' the line");
+  }
+  ResultTree tree;
+  Node* component;
+  Node* procedure;
+  SharedText line;
+};
+
+TEST(ResultTreeHits, AHitsKeyIsItsOwnersKeyAndItsPositions) {
+  HitTree t;
+  int added = 0;
+  int changed = 0;
+  auto onAdd = t.tree.NodeAdded().Subscribe([&](Node&) { ++added; });
+  auto onChange = t.tree.NodeChanged().Subscribe([&](Node&) { ++changed; });
+  struct Case {
+    host::FindRange range;
+    const char* key;
+  };
+  const Case cases[] = {
+      {{1, 1, 1, 2}, "keyP/Module1/1/1/1/2"},
+      {{65534, 1000, 65535, 3}, "keyP/Module1/65534/1000/65535/3"},
+      {{-1, 0, 2147483647, -2147483647 - 1}, "keyP/Module1/-1/0/2147483647/-2147483648"},
+  };
+  for (const Case& c : cases) {
+    const Node& hit = t.tree.AddHit(*t.procedure, *t.component, c.range, t.line,
+                                    HitLook{"Code", "Code", kCommentColor});
+    EXPECT_EQ(hit.Key(), c.key);
+    EXPECT_EQ(t.tree.Find(c.key), &hit) << c.key;
+    EXPECT_EQ(hit.Parent(), t.procedure);
+    EXPECT_EQ(hit.Text(), "x = 1 ' the line");
+    EXPECT_EQ(hit.Image(), "Code");
+    EXPECT_EQ(hit.Tag(), "Code");
+    EXPECT_EQ(hit.ForeColor(), std::optional<Color>(kCommentColor));
+  }
+  EXPECT_EQ(added, 3);
+  EXPECT_EQ(changed, 0);  // made as they look: nothing to tell the view afterwards
+  const Node& plain = t.tree.AddHit(*t.component, *t.component, {2, 1, 2, 2}, t.line,
+                                    HitLook{"Code", "Code", std::nullopt});
+  EXPECT_EQ(plain.ForeColor(), std::nullopt);
+  EXPECT_EQ(t.tree.Find("keyP/Module1/2/1/2"), nullptr);
+  EXPECT_EQ(t.tree.Find("keyP/Module1/2/1/2/2/"), nullptr);
+  EXPECT_EQ(t.tree.Find("keyP/Module1/02/1/2/2"), nullptr);
+}
+
+TEST(ResultTreeHits, HitKeysAndOtherKeysAreOneSetOfUniqueKeys) {
+  HitTree t;
+  const HitLook look{"Code", "Code", std::nullopt};
+  t.tree.AddHit(*t.component, *t.component, {3, 4, 3, 5}, t.line, look);
+  const NodeIndex count = t.tree.Count();
+  // The same hit again, the same key as text, and a hit whose key another node has.
+  EXPECT_THROW(t.tree.AddHit(*t.procedure, *t.component, {3, 4, 3, 5}, t.line, look),
+               host::HostError);
+  EXPECT_THROW(t.tree.Add(*t.component, Relationship::Child, "keyP/Module1/3/4/3/5", "x", "Code"),
+               host::HostError);
+  t.tree.Add(*t.component, Relationship::Child, "keyP/Module1/7/1/7/2", "as text", "Code");
+  EXPECT_THROW(t.tree.AddHit(*t.component, *t.component, {7, 1, 7, 2}, t.line, look),
+               host::HostError);
+  // A node without a key owns no hit key.
+  Node& keyless = t.tree.Add(std::nullopt, "none", "Info");
+  EXPECT_THROW(t.tree.AddHit(keyless, keyless, {1, 1, 1, 2}, t.line, look), host::HostError);
+  EXPECT_EQ(t.tree.Count(), count + 2);
+  // The key of another owner with the same positions is another key.
+  const Node& other = t.tree.AddHit(*t.procedure, *t.procedure, {3, 4, 3, 5}, t.line, look);
+  EXPECT_EQ(other.Key(), "keyP/Module1/Main/3/4/3/5");
+  EXPECT_EQ(t.tree.Item("keyP/Module1/3/4/3/5").Parent(), t.component);
+}
+
+TEST(ResultTreeHits, HitsInAnyOrderAndFromSeveralOwnersStayUnique) {
+  HitTree t;
+  const HitLook look{"Code", "Code", std::nullopt};
+  const auto add = [&](Node& owner, std::int32_t line) -> Node& {
+    return t.tree.AddHit(owner, owner, {line, 1, line, 2}, t.line, look);
+  };
+  add(*t.component, 5);
+  add(*t.procedure, 1);
+  add(*t.component, 3);
+  add(*t.component, 4);
+  EXPECT_THROW(add(*t.component, 5), host::HostError);
+  EXPECT_THROW(add(*t.component, 3), host::HostError);
+  add(*t.component, 6);
+  EXPECT_THROW(add(*t.procedure, 1), host::HostError);
+  add(*t.procedure, 2);
+  for (const std::int32_t line : {3, 4, 5, 6}) {
+    const std::string key =
+        "keyP/Module1/" + std::to_string(line) + "/1/" + std::to_string(line) + "/2";
+    EXPECT_EQ(t.tree.Item(key).Parent(), t.component) << key;
+  }
+  EXPECT_EQ(t.tree.Item("keyP/Module1/Main/2/1/2/2").Parent(), t.procedure);
+  EXPECT_EQ(t.tree.Find("keyP/Module1/7/1/7/2"), nullptr);
+  EXPECT_EQ(t.tree.Find("keyP/Module2/3/1/3/2"), nullptr);
+}
+
+TEST(ResultTreeHits, HitsOnOneLineShareItsTextAndAClearEndsThem) {
+  HitTree t;
+  const HitLook look{"Code", "Code", std::nullopt};
+  for (std::int32_t column = 1; column <= 5000; ++column) {
+    t.tree.AddHit(*t.component, *t.component, {9, column, 9, column + 1}, t.line, look);
+  }
+  EXPECT_EQ(t.tree.Item("keyP/Module1/9/4321/9/4322").Text(), "x = 1 ' the line");
+  EXPECT_EQ(t.tree.Item(t.tree.Count()).Key(), "keyP/Module1/9/5000/9/5001");
+  t.tree.Clear();
+  EXPECT_EQ(t.tree.Find("keyP/Module1/9/1/9/2"), nullptr);
+  Node& again = t.tree.Add("keyP/Module1", "Module1", "Module");
+  EXPECT_EQ(t.tree.AddHit(again, again, {1, 1, 1, 2}, t.tree.KeepText("y"), look).Key(),
+            "keyP/Module1/1/1/1/2");
 }
 
 }  // namespace

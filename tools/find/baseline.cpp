@@ -72,7 +72,8 @@ std::vector<KeyedHit> KeyHits(const search::ResultTree& tree, HitLocator& locato
   std::vector<KeyedHit> hits;
   ForEachHit(tree.Root(), [&](const search::Node& node) {
     search::HitKeyFields fields = HitFieldsOf(node);
-    BaselineKey key{std::move(fields.project), std::move(fields.component), {}, node.Text()};
+    BaselineKey key{
+        std::move(fields.project), std::move(fields.component), {}, std::string(node.Text())};
     if (auto* component = locator.Component(key.project, key.component);
         !IsDesignerHit(node) && component != nullptr && component->Module()) {
       host::ProcKind kind{};

@@ -135,9 +135,9 @@ class StyledTreeWriter {
   // which the columns count.
   std::string HitText(const search::Node& hit, const host::FindRange& at,
                       const code::ModuleText* module) const {
-    const std::string& text = hit.Text();
+    const std::string_view text = hit.Text();
     if (!look_.color) {
-      return text;
+      return std::string(text);
     }
     // A hit on a comment line keeps the tool window's green around the match.
     const std::string_view base = hit.ForeColor() ? ansi::kComment : std::string_view();

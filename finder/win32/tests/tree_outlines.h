@@ -45,8 +45,9 @@ inline void OutlineItems(HWND tree, HTREEITEM item, int depth, std::string& out)
 inline void OutlineNodes(const search::Node* node, const ImageList& images, int depth,
                          std::string& out) {
   for (; node != nullptr; node = node->Next()) {
-    out += Indent(depth) + node->Text() + " [" + std::to_string(images.IndexOf(node->Image()) - 1) +
-           "]" + (node->Expanded() ? " expanded" : "") + "\n";
+    out += Indent(depth) + std::string(node->Text()) + " [" +
+           std::to_string(images.IndexOf(node->Image()) - 1) + "]" +
+           (node->Expanded() ? " expanded" : "") + "\n";
     OutlineNodes(node->Child(), images, depth + 1, out);
   }
 }
