@@ -24,21 +24,26 @@ inline std::string TooLarge(std::size_t largest) {
 }
 
 // The bytes of an open file of `size` bytes (its size when opened) into bytes, on to its end
-// should it have grown, but never more than `largest`; readFully(buffer, count, got) reads up
-// to count bytes, fewer only at the end, and is false (with `error` set) on a failure.
-template <typename ReadFully>
+// should it have grown, but never more than `largest`. readSome(buffer, count, got) reads once,
+// up to count bytes (none at the end), and is false (with `error` set) on a failure. A file
+// that still has its size takes one read: one byte more than the size is asked for, and a read
+// that stops at the size is the end. Any other count reads on until a read gives nothing.
+template <typename ReadSome>
 bool ReadToEnd(std::size_t size, std::size_t largest, std::string& bytes, std::string& error,
-               ReadFully readFully) {
+               ReadSome readSome) {
   bytes.resize(size + 1);
   std::size_t got = 0;
   for (;;) {
     std::size_t n = 0;
-    if (!readFully(bytes.data() + got, bytes.size() - got, n)) {
+    if (!readSome(bytes.data() + got, bytes.size() - got, n)) {
       return false;
     }
     got += n;
-    if (got < bytes.size()) {
+    if (n == 0 || got == size) {
       break;  // the end of the file
+    }
+    if (got < bytes.size()) {
+      continue;
     }
     if (got > largest) {
       error = TooLarge(largest);

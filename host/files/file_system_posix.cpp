@@ -59,9 +59,10 @@ std::string DescribeErrno(int code) {
   return std::strerror(code);
 }
 
-// Opens a regular file for blocking reads, without waiting on the way: a FIFO would block until
-// a writer came, a terminal would become this process's own. The descriptor, or -1 with
-// `error` set; `status` is the file's.
+// Opens a regular file without waiting on the way: a FIFO would block until a writer came, a
+// terminal would become this process's own. The descriptor stays non-blocking, which changes
+// nothing for a regular file (ReadOnce makes it blocking should a read ever say otherwise). The
+// descriptor, or -1 with `error` set; `status` is the file's.
 int OpenRegularFile(const std::filesystem::path& file, struct stat& status, std::string& error) {
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0) {
@@ -72,22 +73,35 @@ int OpenRegularFile(const std::filesystem::path& file, struct stat& status, std:
     error = NotRegularFile(status.st_mode);
     return -1;
   }
-  const int flags = ::fcntl(fd.Get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    error = DescribeErrno(errno);
-    return -1;
-  }
   return fd.Release();
+}
+
+// One read of up to `size` bytes into buffer; the count read (0 at the end), or -1 with errno
+// set. A file system that answers a non-blocking read with "try again" gets a blocking one.
+ssize_t ReadOnce(int fd, char* buffer, std::size_t size) {
+  bool blocking = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) {
+      return n;
+    }
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && !blocking) {
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return -1;
+      }
+      blocking = true;
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
 }
 
 // Reads into buffer until it is full or the file ends; the count read, or -1 with errno set.
 ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = ::read(fd, buffer + got, size - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t n = ReadOnce(fd, buffer + got, size - got);
     if (n < 0) {
       return -1;
     }
@@ -125,7 +139,7 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
   }
   return ReadToEnd(static_cast<std::size_t>(size), largest, bytes, error,
                    [&](char* buffer, std::size_t count, std::size_t& got) {
-                     const ssize_t n = ReadFully(fd.Get(), buffer, count);
+                     const ssize_t n = ReadOnce(fd.Get(), buffer, count);
                      if (n < 0) {
                        error = DescribeErrno(errno);
                        return false;

@@ -89,16 +89,26 @@ HANDLE OpenRegularFile(const std::filesystem::path& file, std::string& error) {
   return handle.Release();
 }
 
+// One read of up to `size` bytes into buffer; false with `error` set on a failure.
+bool ReadOnce(HANDLE handle, char* buffer, std::size_t size, std::size_t& got, std::string& error) {
+  // ReadFile reads at most a DWORD's count at once.
+  const auto room = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));
+  DWORD n = 0;
+  if (!ReadFile(handle, buffer, room, &n, nullptr)) {
+    error = DescribeFailure(GetLastError());
+    return false;
+  }
+  got = n;
+  return true;
+}
+
 // Reads into buffer until it is full or the file ends; false with `error` set on a failure.
 bool ReadFully(HANDLE handle, char* buffer, std::size_t size, std::size_t& got,
                std::string& error) {
   got = 0;
   while (got < size) {
-    // ReadFile reads at most a DWORD's count at once.
-    const auto room = static_cast<DWORD>(std::min<std::size_t>(size - got, 1U << 30));
-    DWORD n = 0;
-    if (!ReadFile(handle, buffer + got, room, &n, nullptr)) {
-      error = DescribeFailure(GetLastError());
+    std::size_t n = 0;
+    if (!ReadOnce(handle, buffer + got, size - got, n, error)) {
       return false;
     }
     if (n == 0) {
@@ -140,7 +150,7 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
   }
   return ReadToEnd(static_cast<std::size_t>(size.QuadPart), largest, bytes, error,
                    [&](char* buffer, std::size_t count, std::size_t& got) {
-                     return ReadFully(handle.Get(), buffer, count, got, error);
+                     return ReadOnce(handle.Get(), buffer, count, got, error);
                    });
 }
 
