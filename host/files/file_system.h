@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tessaly::host::files {
 
@@ -58,6 +59,17 @@ bool ReadToEnd(std::size_t size, std::size_t largest, std::string& bytes, std::s
 // The first `most` bytes of a regular file, fewer when it is shorter; none when it cannot be
 // read or is no regular file. Opening never waits, as with ReadFileBytes.
 std::string ReadFileHead(const std::filesystem::path& file, std::size_t most);
+
+// An entry of a directory: its name in UTF-8, and whether the listing itself says that it is a
+// file or a directory, no symbolic link, so that it is there without a look of its own.
+struct DirectoryEntry {
+  std::string name;
+  bool present = false;
+};
+
+// The entries of a directory but "." and "..", in the system's order; none when it cannot be
+// listed.
+std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory);
 
 // Memory taken from the system, given back when it ends. Its pages are only made resident when
 // first written; with hugePages, huge pages are asked for where the system gives them without

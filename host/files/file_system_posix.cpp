@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -147,6 +148,25 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
                      got = static_cast<std::size_t>(n);
                      return true;
                    });
+}
+
+std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory) {
+  std::vector<DirectoryEntry> entries;
+  DIR* const listing = ::opendir(directory.c_str());
+  if (listing == nullptr) {
+    return entries;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    // A file system that gives no type (DT_UNKNOWN) leaves the look to the caller.
+    entries.push_back(
+        DirectoryEntry{std::string(name), entry->d_type == DT_REG || entry->d_type == DT_DIR});
+  }
+  ::closedir(listing);
+  return entries;
 }
 
 PageMemory::PageMemory(std::size_t size, bool hugePages) : size_(size) {

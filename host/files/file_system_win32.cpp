@@ -154,6 +154,29 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
                    });
 }
 
+std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory) {
+  std::vector<DirectoryEntry> entries;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileExW((directory / L"*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    return entries;
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") {
+      continue;
+    }
+    // A reparse point (a symbolic link, a junction) or a device is left to the caller's look.
+    const bool present =
+        (found.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+    const std::u8string utf8 = std::filesystem::path(name).u8string();
+    entries.push_back(DirectoryEntry{std::string(utf8.begin(), utf8.end()), present});
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
+}
+
 PageMemory::PageMemory(std::size_t size, bool /*hugePages*/) : size_(size) {
   // Committed memory is backed only when first touched. Large pages would need a privilege the
   // IDE's user does not have.
