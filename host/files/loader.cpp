@@ -431,11 +431,12 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
   auto project = memory::MakeProject(vbe_, name, parsed.type);
   // The names taken so far: a set, since a project may hold thousands of components.
   std::unordered_set<std::string> names;
-  std::set<fs::path> listed;  // the component files read into the project
+  // The component files read into the project, by their paths (resolved, so one file has one).
+  std::unordered_set<fs::path::string_type> listed;
   for (std::size_t i = 0; i < loads.size(); ++i) {
     ComponentLoad& load = loads[i];
     const ComponentReference& reference = parsed.components[i];
-    if (load.resolved && !listed.insert(*load.resolved).second) {
+    if (load.resolved && !listed.insert(load.resolved->native()).second) {
       // Read twice by the workers, but the IDE would not take it twice.
       Warn(file.string(), reference.line,
            "'" + reference.path + "' skipped: the project lists it already");
