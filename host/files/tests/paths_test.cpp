@@ -52,7 +52,13 @@ TEST(PathResolver, FindsTheFileAWindowsPathNamesInAnyLetterCase) {
       const auto found = resolver.Resolve(dir.Path() / "App", c.path);
       ASSERT_EQ(found.has_value(), c.found.has_value());
       if (found) {
-        EXPECT_EQ(*found, (dir.Path() / *c.found).lexically_normal());
+        const fs::path expected = (dir.Path() / *c.found).lexically_normal();
+#ifdef _WIN32
+        // The system finds a name in another letter case itself: it comes back as written.
+        EXPECT_TRUE(fs::equivalent(*found, expected)) << *found;
+#else
+        EXPECT_EQ(*found, expected);
+#endif
       }
     }
   }
@@ -66,7 +72,9 @@ TEST(PathResolver, FilesMadeOrRemovedAfterTheirFolderWasListedAreSeenAsTheyAre) 
   EXPECT_FALSE(resolver.Resolve(app, "Later.bas"));  // lists App
   dir.Write("App/Later.bas", "");
   EXPECT_EQ(resolver.Resolve(app, "Later.bas"), app / "Later.bas");
+#ifndef _WIN32
   EXPECT_EQ(resolver.Resolve(app, "LATER.bas"), std::nullopt);  // not in the listing read
+#endif
   fs::remove(app / "Main.bas");
   fs::create_directory(app / "Main.bas");
   EXPECT_EQ(resolver.Resolve(app, "Main.bas"), app / "Main.bas");  // now a directory, still there
