@@ -40,12 +40,12 @@ class ThreadPool::Round {
     }
   }
 
-  // Returns when task i has ended, running it (and any before it not yet taken) on the calling
-  // thread rather than waiting for a thread to take it.
+  // Returns when task i has ended. Until then the calling thread runs the tasks not yet taken,
+  // task i among them when no thread has taken it, rather than sleep while there is work.
   void Wait(std::size_t i) {
     std::unique_lock lock(mutex_);
     while (!ended_[i]) {
-      if (!cancelled_ && next_ <= i) {
+      if (!cancelled_ && next_ < count_) {
         const std::size_t task = next_++;
         ++running_;
         lock.unlock();

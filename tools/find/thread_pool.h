@@ -12,9 +12,9 @@
 namespace tessaly::tools {
 
 // A fixed pool of threads for the command-line finder. A batch's tasks are taken in order by
-// the pool's threads, and by the calling thread (worker 0) whenever it waits for a task that no
-// thread has taken yet; so with one worker no thread is started and the tasks run on the caller
-// as it waits for them.
+// the pool's threads, and by the calling thread (worker 0) while it waits for a task that has
+// not ended yet; so with one worker no thread is started and the tasks run on the caller as it
+// waits for them.
 class ThreadPool : public host::TaskRunner {
  public:
   // workers 0 means one per core. The threads start with the first batch that has work for
