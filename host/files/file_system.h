@@ -85,6 +85,13 @@ class PageMemory {
   char* Data() const { return data_; }
   std::size_t Size() const { return size_; }
 
+  // Asks for huge pages from the first huge page boundary at or after `from` on, where the
+  // system gives them without privileges.
+  void UseHugePagesFrom(std::size_t from) const;
+  // Gives the whole pages from `from` to the end back to the system: they read as zeros and
+  // are made resident again when next written.
+  void ReleaseFrom(std::size_t from) const;
+
  private:
   char* data_ = nullptr;
   std::size_t size_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -179,6 +180,26 @@ PageMemory::PageMemory(std::size_t size, bool hugePages) : size_(size) {
   // Only a hint: without huge pages the memory works the same, page by page.
   if (hugePages) {
     ::madvise(memory, size, MADV_HUGEPAGE);
+  }
+}
+
+void PageMemory::UseHugePagesFrom(std::size_t from) const {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(data_ + from);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const auto end = reinterpret_cast<std::uintptr_t>(data_ + size_);
+  if (aligned < end) {
+    // Only a hint, as in the constructor.
+    ::madvise(reinterpret_cast<void*>(aligned), end - aligned, MADV_HUGEPAGE);
+  }
+}
+
+void PageMemory::ReleaseFrom(std::size_t from) const {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  from = (from + page - 1) / page * page;
+  if (from < size_) {
+    // Only a hint: pages not given back stay resident.
+    ::madvise(data_ + from, size_ - from, MADV_DONTNEED);
   }
 }
 

@@ -187,6 +187,14 @@ PageMemory::PageMemory(std::size_t size, bool /*hugePages*/) : size_(size) {
   data_ = static_cast<char*>(memory);
 }
 
+void PageMemory::UseHugePagesFrom(std::size_t /*from*/) const {
+  // Large pages would need a privilege the IDE's user does not have.
+}
+
+void PageMemory::ReleaseFrom(std::size_t /*from*/) const {
+  // Pages never written are not resident here: there are no huge pages to give back in part.
+}
+
 PageMemory::~PageMemory() {
   VirtualFree(data_, 0, MEM_RELEASE);
 }
