@@ -31,12 +31,16 @@ code::ModuleText CodeStore::Keep(std::string_view code) {
 }
 
 char* CodeStore::Reserve(std::size_t most) {
+  const bool huge = kept_ >= smallPageBytes_;
   if (!block_ || block_->Size() - used_ < most) {
     // A module larger than a block gets a block of its own size. The rest of the last block is
     // left unused; the pages it never wrote were never made resident.
-    block_ =
-        std::make_shared<PageMemory>(std::max(kBlockSize, RoundUpToHugePages(most)), hugePages_);
+    block_ = std::make_shared<PageMemory>(std::max(kBlockSize, RoundUpToHugePages(most)), huge);
     used_ = 0;
+    hugePages_ = huge;
+  } else if (huge && !hugePages_) {
+    block_->UseHugePagesFrom(used_);
+    hugePages_ = true;
   }
   reserved_ = most;
   return block_->Data() + used_;
@@ -48,8 +52,15 @@ code::ModuleText CodeStore::Commit(std::size_t size) {
   }
   const std::string_view code(block_->Data() + used_, size);
   used_ += size;
+  kept_ += size;
   reserved_ = 0;
   return code::ModuleText(block_, code);
+}
+
+void CodeStore::Trim() {
+  if (block_) {
+    block_->ReleaseFrom(used_);
+  }
 }
 
 }  // namespace tessaly::host::files

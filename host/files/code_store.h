@@ -16,9 +16,10 @@ class PageMemory;
 // as any module whose code it holds.
 class CodeStore {
  public:
-  // Without huge pages, for a store that is one of many filled at once: each would hold at least
-  // a huge page of its own, most of it unused.
-  explicit CodeStore(bool hugePages = true) : hugePages_(hugePages) {}
+  // The first `smallPageBytes` of code go to small pages, the rest to huge pages: for a store
+  // that is one of many filled at once, which may hold a few modules only, while a huge page is
+  // zeroed whole when first written.
+  explicit CodeStore(std::size_t smallPageBytes = 0) : smallPageBytes_(smallPageBytes) {}
   CodeStore(const CodeStore&) = delete;
   CodeStore& operator=(const CodeStore&) = delete;
 
@@ -32,8 +33,15 @@ class CodeStore {
   // code.
   code::ModuleText Commit(std::size_t size);
 
+  // Gives the pages of the block being filled that no code stands in back to the system, for a
+  // store that is done for now: of a huge page, most may be unused. The store can still be
+  // filled; the pages given back are made resident again as it is.
+  void Trim();
+
  private:
-  bool hugePages_;
+  std::size_t smallPageBytes_;
+  std::size_t kept_ = 0;               // the bytes of code kept so far, in all blocks
+  bool hugePages_ = false;             // whether huge pages were asked for the block being filled
   std::shared_ptr<PageMemory> block_;  // the block being filled
   std::size_t used_ = 0;               // its bytes in use
   std::size_t reserved_ = 0;           // the bytes after them given to the last Reserve

@@ -1,11 +1,16 @@
 #include "host/files/encoding.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
 #include "code/utf8.h"
 #include "host/files/code_page.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessaly::host::files {
 
@@ -35,6 +40,21 @@ std::string Normalised(const std::string& name) {
 
 // Copies the ASCII bytes from bytes[i] on to out; moves i to the first other byte.
 char* CopyAsciiRun(std::string_view bytes, std::size_t& i, char* out) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, copied before they are looked at: the room out has for every byte
+  // decoded holds the bytes written past the run, which the next write covers.
+  const auto* const in = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (; i + 16 <= bytes.size(); i += 16, out += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (high != 0) {
+      const auto ascii = static_cast<std::size_t>(std::countr_zero(high));
+      i += ascii;
+      return out + ascii;
+    }
+  }
+#endif
   const std::size_t run = code::NextNonAsciiByte(bytes, i);
   std::memcpy(out, bytes.data() + i, run - i);
   out += run - i;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tessaly::host::files {
 
@@ -24,21 +25,26 @@ inline std::string TooLarge(std::size_t largest) {
 }
 
 // The bytes of an open file of `size` bytes (its size when opened) into bytes, on to its end
-// should it have grown, but never more than `largest`; readFully(buffer, count, got) reads up
-// to count bytes, fewer only at the end, and is false (with `error` set) on a failure.
-template <typename ReadFully>
+// should it have grown, but never more than `largest`. readSome(buffer, count, got) reads once,
+// up to count bytes (none at the end), and is false (with `error` set) on a failure. A file
+// that still has its size takes one read: one byte more than the size is asked for, and a read
+// that stops at the size is the end. Any other count reads on until a read gives nothing.
+template <typename ReadSome>
 bool ReadToEnd(std::size_t size, std::size_t largest, std::string& bytes, std::string& error,
-               ReadFully readFully) {
+               ReadSome readSome) {
   bytes.resize(size + 1);
   std::size_t got = 0;
   for (;;) {
     std::size_t n = 0;
-    if (!readFully(bytes.data() + got, bytes.size() - got, n)) {
+    if (!readSome(bytes.data() + got, bytes.size() - got, n)) {
       return false;
     }
     got += n;
-    if (got < bytes.size()) {
+    if (n == 0 || got == size) {
       break;  // the end of the file
+    }
+    if (got < bytes.size()) {
+      continue;
     }
     if (got > largest) {
       error = TooLarge(largest);
@@ -54,6 +60,17 @@ bool ReadToEnd(std::size_t size, std::size_t largest, std::string& bytes, std::s
 // read or is no regular file. Opening never waits, as with ReadFileBytes.
 std::string ReadFileHead(const std::filesystem::path& file, std::size_t most);
 
+// An entry of a directory: its name in UTF-8, and whether the listing itself says that it is a
+// file or a directory, no symbolic link, so that it is there without a look of its own.
+struct DirectoryEntry {
+  std::string name;
+  bool present = false;
+};
+
+// The entries of a directory but "." and "..", in the system's order; none when it cannot be
+// listed.
+std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory);
+
 // Memory taken from the system, given back when it ends. Its pages are only made resident when
 // first written; with hugePages, huge pages are asked for where the system gives them without
 // privileges.
@@ -67,6 +84,13 @@ class PageMemory {
 
   char* Data() const { return data_; }
   std::size_t Size() const { return size_; }
+
+  // Asks for huge pages from the first huge page boundary at or after `from` on, where the
+  // system gives them without privileges.
+  void UseHugePagesFrom(std::size_t from) const;
+  // Gives the whole pages from `from` to the end back to the system: they read as zeros and
+  // are made resident again when next written.
+  void ReleaseFrom(std::size_t from) const;
 
  private:
   char* data_ = nullptr;

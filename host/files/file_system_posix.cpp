@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -5,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -59,9 +61,10 @@ std::string DescribeErrno(int code) {
   return std::strerror(code);
 }
 
-// Opens a regular file for blocking reads, without waiting on the way: a FIFO would block until
-// a writer came, a terminal would become this process's own. The descriptor, or -1 with
-// `error` set; `status` is the file's.
+// Opens a regular file without waiting on the way: a FIFO would block until a writer came, a
+// terminal would become this process's own. The descriptor stays non-blocking, which changes
+// nothing for a regular file (ReadOnce makes it blocking should a read ever say otherwise). The
+// descriptor, or -1 with `error` set; `status` is the file's.
 int OpenRegularFile(const std::filesystem::path& file, struct stat& status, std::string& error) {
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0) {
@@ -72,22 +75,35 @@ int OpenRegularFile(const std::filesystem::path& file, struct stat& status, std:
     error = NotRegularFile(status.st_mode);
     return -1;
   }
-  const int flags = ::fcntl(fd.Get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    error = DescribeErrno(errno);
-    return -1;
-  }
   return fd.Release();
+}
+
+// One read of up to `size` bytes into buffer; the count read (0 at the end), or -1 with errno
+// set. A file system that answers a non-blocking read with "try again" gets a blocking one.
+ssize_t ReadOnce(int fd, char* buffer, std::size_t size) {
+  bool blocking = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) {
+      return n;
+    }
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && !blocking) {
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return -1;
+      }
+      blocking = true;
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
 }
 
 // Reads into buffer until it is full or the file ends; the count read, or -1 with errno set.
 ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = ::read(fd, buffer + got, size - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t n = ReadOnce(fd, buffer + got, size - got);
     if (n < 0) {
       return -1;
     }
@@ -125,7 +141,7 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
   }
   return ReadToEnd(static_cast<std::size_t>(size), largest, bytes, error,
                    [&](char* buffer, std::size_t count, std::size_t& got) {
-                     const ssize_t n = ReadFully(fd.Get(), buffer, count);
+                     const ssize_t n = ReadOnce(fd.Get(), buffer, count);
                      if (n < 0) {
                        error = DescribeErrno(errno);
                        return false;
@@ -133,6 +149,25 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
                      got = static_cast<std::size_t>(n);
                      return true;
                    });
+}
+
+std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory) {
+  std::vector<DirectoryEntry> entries;
+  DIR* const listing = ::opendir(directory.c_str());
+  if (listing == nullptr) {
+    return entries;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    // A file system that gives no type (DT_UNKNOWN) leaves the look to the caller.
+    entries.push_back(
+        DirectoryEntry{std::string(name), entry->d_type == DT_REG || entry->d_type == DT_DIR});
+  }
+  ::closedir(listing);
+  return entries;
 }
 
 PageMemory::PageMemory(std::size_t size, bool hugePages) : size_(size) {
@@ -145,6 +180,26 @@ PageMemory::PageMemory(std::size_t size, bool hugePages) : size_(size) {
   // Only a hint: without huge pages the memory works the same, page by page.
   if (hugePages) {
     ::madvise(memory, size, MADV_HUGEPAGE);
+  }
+}
+
+void PageMemory::UseHugePagesFrom(std::size_t from) const {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(data_ + from);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const auto end = reinterpret_cast<std::uintptr_t>(data_ + size_);
+  if (aligned < end) {
+    // Only a hint, as in the constructor.
+    ::madvise(reinterpret_cast<void*>(aligned), end - aligned, MADV_HUGEPAGE);
+  }
+}
+
+void PageMemory::ReleaseFrom(std::size_t from) const {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  from = (from + page - 1) / page * page;
+  if (from < size_) {
+    // Only a hint: pages not given back stay resident.
+    ::madvise(data_ + from, size_ - from, MADV_DONTNEED);
   }
 }
 

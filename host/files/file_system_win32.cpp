@@ -89,16 +89,26 @@ HANDLE OpenRegularFile(const std::filesystem::path& file, std::string& error) {
   return handle.Release();
 }
 
+// One read of up to `size` bytes into buffer; false with `error` set on a failure.
+bool ReadOnce(HANDLE handle, char* buffer, std::size_t size, std::size_t& got, std::string& error) {
+  // ReadFile reads at most a DWORD's count at once.
+  const auto room = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));
+  DWORD n = 0;
+  if (!ReadFile(handle, buffer, room, &n, nullptr)) {
+    error = DescribeFailure(GetLastError());
+    return false;
+  }
+  got = n;
+  return true;
+}
+
 // Reads into buffer until it is full or the file ends; false with `error` set on a failure.
 bool ReadFully(HANDLE handle, char* buffer, std::size_t size, std::size_t& got,
                std::string& error) {
   got = 0;
   while (got < size) {
-    // ReadFile reads at most a DWORD's count at once.
-    const auto room = static_cast<DWORD>(std::min<std::size_t>(size - got, 1U << 30));
-    DWORD n = 0;
-    if (!ReadFile(handle, buffer + got, room, &n, nullptr)) {
-      error = DescribeFailure(GetLastError());
+    std::size_t n = 0;
+    if (!ReadOnce(handle, buffer + got, size - got, n, error)) {
       return false;
     }
     if (n == 0) {
@@ -140,8 +150,31 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
   }
   return ReadToEnd(static_cast<std::size_t>(size.QuadPart), largest, bytes, error,
                    [&](char* buffer, std::size_t count, std::size_t& got) {
-                     return ReadFully(handle.Get(), buffer, count, got, error);
+                     return ReadOnce(handle.Get(), buffer, count, got, error);
                    });
+}
+
+std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory) {
+  std::vector<DirectoryEntry> entries;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileExW((directory / L"*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    return entries;
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") {
+      continue;
+    }
+    // A reparse point (a symbolic link, a junction) or a device is left to the caller's look.
+    const bool present =
+        (found.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+    const std::u8string utf8 = std::filesystem::path(name).u8string();
+    entries.push_back(DirectoryEntry{std::string(utf8.begin(), utf8.end()), present});
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
 }
 
 PageMemory::PageMemory(std::size_t size, bool /*hugePages*/) : size_(size) {
@@ -152,6 +185,14 @@ PageMemory::PageMemory(std::size_t size, bool /*hugePages*/) : size_(size) {
     throw std::bad_alloc();
   }
   data_ = static_cast<char*>(memory);
+}
+
+void PageMemory::UseHugePagesFrom(std::size_t /*from*/) const {
+  // Large pages would need a privilege the IDE's user does not have.
+}
+
+void PageMemory::ReleaseFrom(std::size_t /*from*/) const {
+  // Pages never written are not resident here: there are no huge pages to give back in part.
 }
 
 PageMemory::~PageMemory() {

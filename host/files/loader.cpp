@@ -74,8 +74,8 @@ std::string LoadWarning::Text() const {
 // member attributes were taken out of it), and the store that keeps the code it read.
 class ProjectLoader::FileReader {
  public:
-  FileReader(const std::string& encoding, bool hugePages)
-      : decoder_(encoding), utf8_("UTF-8"), store_(hugePages) {}
+  FileReader(const std::string& encoding, std::size_t smallPageBytes)
+      : decoder_(encoding), utf8_("UTF-8"), store_(smallPageBytes) {}
 
   // The bytes of a file into Bytes(); false with `error` set when it cannot be read.
   bool ReadBytesOf(const fs::path& file, std::string& error) {
@@ -143,8 +143,13 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
       tasks_(options.tasks != nullptr ? *options.tasks : sequential_),
       keepSameNamedProjects_(options.keepSameNamedProjects),
       documents_(vbe, warnings_, options.keepDocumentSources) {
+  // One worker stores all code in huge pages. Of many, each stores its first few megabytes in
+  // small pages: zeroing a huge page for each at once would cost more than it saves, and would
+  // hold most of it unused when the worker reads a few files only.
+  constexpr std::size_t kSmallPagesFirst = std::size_t{4} << 20;
+  const std::size_t smallPageBytes = tasks_.Workers() > 1 ? kSmallPagesFirst : 0;
   for (std::size_t i = 0; i < std::max<std::size_t>(tasks_.Workers(), 1); ++i) {
-    readers_.push_back(std::make_unique<FileReader>(options.encoding, tasks_.Workers() == 1));
+    readers_.push_back(std::make_unique<FileReader>(options.encoding, smallPageBytes));
   }
 }
 
@@ -225,6 +230,22 @@ std::optional<fs::path> ProjectLoader::Resolve(const fs::path& file, std::int32_
 }
 
 void ProjectLoader::Load(const fs::path& file) {
+  try {
+    LoadFile(file);
+  } catch (...) {
+    TrimStores();
+    throw;
+  }
+  TrimStores();
+}
+
+void ProjectLoader::TrimStores() {
+  for (const auto& reader : readers_) {
+    reader->Store().Trim();
+  }
+}
+
+void ProjectLoader::LoadFile(const fs::path& file) {
   const std::string extension = AsciiLower(file.extension().string());
   try {
     if (IsOfficeDocument(file)) {
@@ -299,7 +320,7 @@ std::vector<std::string> ProjectLoader::LoadAll(const std::vector<fs::path>& fil
   for (std::size_t i = 0; i < files.size(); ++i) {
     try {
       if (containers[i] == office::Container::None) {
-        Load(files[i]);
+        LoadFile(files[i]);
         continue;
       }
       if (taken == batch.size()) {
@@ -320,6 +341,7 @@ std::vector<std::string> ProjectLoader::LoadAll(const std::vector<fs::path>& fil
                                  Failure(std::current_exception()));
     }
   }
+  TrimStores();
   return errors;
 }
 
@@ -431,11 +453,12 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
   auto project = memory::MakeProject(vbe_, name, parsed.type);
   // The names taken so far: a set, since a project may hold thousands of components.
   std::unordered_set<std::string> names;
-  std::set<fs::path> listed;  // the component files read into the project
+  // The component files read into the project, by their paths (resolved, so one file has one).
+  std::unordered_set<fs::path::string_type> listed;
   for (std::size_t i = 0; i < loads.size(); ++i) {
     ComponentLoad& load = loads[i];
     const ComponentReference& reference = parsed.components[i];
-    if (load.resolved && !listed.insert(*load.resolved).second) {
+    if (load.resolved && !listed.insert(load.resolved->native()).second) {
       // Read twice by the workers, but the IDE would not take it twice.
       Warn(file.string(), reference.line,
            "'" + reference.path + "' skipped: the project lists it already");

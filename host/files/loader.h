@@ -85,6 +85,11 @@ class ProjectLoader {
   class FileReader;
   struct ComponentLoad;
 
+  // Load without giving the unused pages of the code stores back (TrimStores), for one file of
+  // many.
+  void LoadFile(const std::filesystem::path& file);
+  // Gives back what the code stores hold of huge pages and do not use.
+  void TrimStores();
   // False (with a warning) when the project is skipped. An empty origin means the file was given
   // to Load: a file that cannot be read or is no project then throws LoadError.
   bool LoadProject(const std::filesystem::path& file, const std::string& origin,

@@ -223,7 +223,7 @@ bool ContinuesOnNextLine(std::string_view line) {
 // Whether any line of code may be an Attribute line: a quick look for the word at a line start
 // before the code is walked line by line.
 bool MayHoldAttributeLines(std::string_view code) {
-  const code::RunFinder finder("attribute", true);
+  static const code::RunFinder finder("attribute", true);  // made once: a constant
   for (std::size_t found = finder.Find(code, 0); found != std::string_view::npos;
        found = finder.Find(code, found + 1)) {
     std::size_t start = found;

@@ -1,8 +1,11 @@
 #include "host/files/paths.h"
 
+#include <mutex>
+#include <shared_mutex>
 #include <system_error>
 
 #include "code/line_search.h"
+#include "host/files/file_system.h"
 
 namespace tessaly::host::files {
 
@@ -25,7 +28,7 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     return std::nullopt;
   }
   fs::path current = directory.empty() ? fs::path(".") : directory;
-  bool seen = false;  // whether exists() was just true for current
+  bool seen = false;  // whether current was just found to be there
   std::size_t begin = 0;
   while (begin <= windowsPath.size()) {
     std::size_t end = windowsPath.find_first_of("\\/", begin);
@@ -42,11 +45,12 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
       seen = false;
       continue;
     }
-    std::error_code error;
     const fs::path element = PathFromUtf8(part);
+    const Listing& listing = ListingOf(current);
+    std::error_code error;
     // An entry that cannot be looked at (a loop of symbolic links) is there all the same: its
     // reader names the cause.
-    if (fs::exists(current / element, error) || error) {
+    if (listing.present.count(part) != 0 || fs::exists(current / element, error) || error) {
       current /= element;
       seen = true;
       continue;
@@ -55,7 +59,7 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     // Another letter case: the one entry of the directory whose name folds the same.
     const std::string wanted = code::FoldCase(part);
     const std::string* found = nullptr;
-    for (const std::string& name : Listing(current)) {
+    for (const std::string& name : listing.names) {
       if (code::FoldCase(name) == wanted) {
         found = &name;
         break;
@@ -73,21 +77,28 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
   return current.lexically_normal();
 }
 
-const std::vector<std::string>& PathResolver::Listing(const fs::path& directory) {
-  const fs::path key = directory.lexically_normal();
+const PathResolver::Listing& PathResolver::ListingOf(const fs::path& directory) {
   // A listing, once in, never changes or moves: the reference stays good without the lock.
-  const std::lock_guard lock(mutex_);
-  auto it = listings_.find(key);
-  if (it != listings_.end()) {
-    return it->second;
+  {
+    const std::shared_lock lock(mutex_);
+    const auto it = listings_.find(directory.native());
+    if (it != listings_.end()) {
+      return it->second;
+    }
   }
-  std::vector<std::string> names;
-  std::error_code error;
-  for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
-       entry.increment(error)) {
-    names.push_back(Utf8Of(entry->path().filename()));
+  const std::unique_lock lock(mutex_);
+  const auto [it, added] = listings_.try_emplace(directory.native());
+  if (!added) {
+    return it->second;  // listed by another thread meanwhile
   }
-  return listings_.emplace(key, std::move(names)).first->second;
+  Listing& listing = it->second;
+  for (DirectoryEntry& entry : ListDirectory(directory)) {
+    if (entry.present) {
+      listing.present.insert(entry.name);
+    }
+    listing.names.push_back(std::move(entry.name));
+  }
+  return listing;
 }
 
 }  // namespace tessaly::host::files

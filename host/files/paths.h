@@ -1,11 +1,12 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tessaly::host::files {
@@ -17,8 +18,10 @@ std::string Utf8Of(const std::filesystem::path& path);
 
 // Finds the file that a path in a VB6 project names, the way Windows would: relative to a
 // directory, with backslashes or slashes, "." and "..", and a letter case other than the file's.
-// Directory listings are read once and kept for the resolver's lifetime. Resolve may be called
-// from several threads at once.
+// Each directory on the way is listed once and its listing kept for the resolver's lifetime: a
+// name it lists as a file or a directory is there without a look of its own, any other name is
+// looked up as given and then in another letter case. Resolve may be called from several
+// threads at once.
 class PathResolver {
  public:
   // The existing file or directory, or nothing when there is none (also for a path with a drive
@@ -27,10 +30,18 @@ class PathResolver {
                                                std::string_view windowsPath);
 
  private:
-  const std::vector<std::string>& Listing(const std::filesystem::path& directory);
+  // What a directory held when it was listed.
+  struct Listing {
+    std::vector<std::string> names;  // every entry, in the system's order
+    // The entries that are files or directories themselves, no symbolic links.
+    std::unordered_set<std::string> present;
+  };
 
-  std::mutex mutex_;  // guards listings_
-  std::map<std::filesystem::path, std::vector<std::string>> listings_;
+  const Listing& ListingOf(const std::filesystem::path& directory);
+
+  std::shared_mutex mutex_;  // guards listings_
+  // By the directory's path as it was reached, which the system resolves.
+  std::unordered_map<std::filesystem::path::string_type, Listing> listings_;
 };
 
 }  // namespace tessaly::host::files

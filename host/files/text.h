@@ -3,12 +3,17 @@
 // Small text helpers shared by the readers of project, group and module files, whose keywords
 // are ASCII and compared without letter case, and whose values are padded with blanks and tabs.
 
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "code/characters.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessaly::host::files {
 
@@ -64,37 +69,48 @@ struct LineEnd {
 };
 
 // Finds the line breaks of a text from its start on: lines end at CR LF, at a bare LF or at a
-// bare CR (files from old Macintosh editors), as the code pane reads them. The next LF and the
-// next CR are each looked for once, so a text with only one kind is still read in one pass.
+// bare CR (files from old Macintosh editors), as the code pane reads them. Each line's end is
+// the first CR or LF after its start, looked for sixteen bytes at a time.
 class LineBreaks {
  public:
-  explicit LineBreaks(std::string_view text)
-      : text_(text), lf_(text.find('\n')), cr_(text.find('\r')) {}
+  explicit LineBreaks(std::string_view text) : text_(text) {}
 
-  // The end of the line that starts at `from`, which never goes back between calls.
-  LineEnd After(std::size_t from) {
-    Update(lf_, '\n', from);
-    Update(cr_, '\r', from);
-    const std::size_t end = lf_ < cr_ ? lf_ : cr_;
-    if (end == std::string_view::npos) {
-      return {text_.size(), text_.size()};
+  // The end of the line that starts at `from`.
+  LineEnd After(std::size_t from) const {
+    const std::size_t end = NextBreak(from);
+    if (end == text_.size()) {
+      return {end, end};
     }
-    if (end == cr_ && cr_ + 1 == lf_) {
-      return {cr_, lf_ + 1};
+    if (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') {
+      return {end, end + 2};
     }
     return {end, end + 1};
   }
 
  private:
-  void Update(std::size_t& at, char c, std::size_t from) const {
-    if (at != std::string_view::npos && at < from) {
-      at = text_.find(c, from);
+  // The first CR or LF at or after `from`, or the text's size.
+  std::size_t NextBreak(std::size_t from) const {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text_.data());
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; at + 16 <= text_.size(); at += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      const auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+      if (mask != 0) {
+        return at + static_cast<std::size_t>(std::countr_zero(mask));
+      }
     }
+#endif
+    while (at < text_.size() && bytes[at] != '\r' && bytes[at] != '\n') {
+      ++at;
+    }
+    return at;
   }
 
   std::string_view text_;
-  std::size_t lf_;  // the next LF at or after the last line's start, or npos
-  std::size_t cr_;  // the same for CR
 };
 
 // Whether a name is one that VB gives a project or a component: a letter first, then letters,

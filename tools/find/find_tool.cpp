@@ -200,14 +200,14 @@ int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, 
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
             const Console& console, FindResults* results) {
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
-  ThreadPool pool(arguments.threads);
+  auto pool = std::make_unique<ThreadPool>(arguments.threads);
   std::optional<host::files::ProjectLoader> loader;
   bool failed = false;
   const bool exporting = !arguments.exportDir.empty();
   try {
     // Every project given is searched: same-named ones are told apart by their files.
     host::files::LoadOptions options{
-        .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = &pool};
+        .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = pool.get()};
     options.keepDocumentSources = exporting;
     loader.emplace(*vbe, options);
     std::vector<std::filesystem::path> files;
@@ -242,7 +242,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   search::SearchOutcome outcome;
   try {
     outcome = search::ProjectSearch(arguments.text, *searched, platform)
-                  .Run(arguments.options, vbe, search::SearchLimits{arguments.maxHits, &pool});
+                  .Run(arguments.options, vbe, search::SearchLimits{arguments.maxHits, pool.get()});
   } catch (const host::HostError& e) {
     err << kPrefix << host::files::EscapeControls(e.Description()) << '\n';
     return kError;
@@ -283,6 +283,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   }
   out.flush();
   if (results != nullptr) {
+    results->pool = std::move(pool);
     results->vbe = std::move(vbe);
     results->tree = std::move(searched);
     results->filtered = std::move(filtered);

@@ -8,6 +8,7 @@
 #include "host/memory/ide.h"
 #include "search/result_tree.h"
 #include "tools/find/arguments.h"
+#include "tools/find/thread_pool.h"
 
 namespace tessaly::tools {
 
@@ -28,6 +29,7 @@ struct Console {
 // What a run loaded and found, handed to a caller that ends the process at once: taking a large
 // tree apart node by node costs time that nobody waits for.
 struct FindResults {
+  std::unique_ptr<ThreadPool> pool;  // its threads are not waited for either
   std::shared_ptr<host::memory::MemoryVbe> vbe;
   std::unique_ptr<search::ResultTree> tree;
   std::unique_ptr<search::ResultTree> filtered;  // the hits that a filter kept

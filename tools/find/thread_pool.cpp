@@ -1,5 +1,6 @@
 #include "tools/find/thread_pool.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -33,15 +34,18 @@ class ThreadPool::Round {
     ended_[i] = true;
     failures_[i] = failure;
     --running_;
-    changed_.notify_all();
+    // Only the one who waits for this task, or for the last one begun after a cancel, is woken.
+    if (i == awaited_ || (cancelled_ && running_ == 0)) {
+      changed_.notify_all();
+    }
   }
 
-  // Returns when task i has ended, running it (and any before it not yet taken) on the calling
-  // thread rather than waiting for a thread to take it.
+  // Returns when task i has ended. Until then the calling thread runs the tasks not yet taken,
+  // task i among them when no thread has taken it, rather than sleep while there is work.
   void Wait(std::size_t i) {
     std::unique_lock lock(mutex_);
     while (!ended_[i]) {
-      if (!cancelled_ && next_ <= i) {
+      if (!cancelled_ && next_ < count_) {
         const std::size_t task = next_++;
         ++running_;
         lock.unlock();
@@ -49,8 +53,10 @@ class ThreadPool::Round {
         lock.lock();
         continue;
       }
+      awaited_ = i;
       changed_.wait(lock);
     }
+    awaited_ = kNone;
     if (failures_[i]) {
       std::rethrow_exception(failures_[i]);
     }
@@ -71,6 +77,8 @@ class ThreadPool::Round {
   std::size_t next_ = 0;
   std::size_t running_ = 0;
   bool cancelled_ = false;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t awaited_ = kNone;  // the task Wait sleeps on
   std::vector<bool> ended_;
   std::vector<std::exception_ptr> failures_;
 };
@@ -88,15 +96,7 @@ class ThreadPool::Batch : public host::TaskBatch {
   std::shared_ptr<Round> round_;
 };
 
-ThreadPool::ThreadPool(std::size_t workers) {
-  if (workers == 0) {
-    workers = Cores();
-  }
-  threads_.reserve(workers - 1);
-  for (std::size_t worker = 1; worker < workers; ++worker) {
-    threads_.emplace_back([this, worker] { Serve(worker); });
-  }
-}
+ThreadPool::ThreadPool(std::size_t workers) : workers_(workers == 0 ? Cores() : workers) {}
 
 ThreadPool::~ThreadPool() {
   {
@@ -116,6 +116,14 @@ std::size_t ThreadPool::Cores() {
 
 std::unique_ptr<host::TaskBatch> ThreadPool::Start(std::size_t count, host::Task task) {
   auto round = std::make_shared<Round>(count, std::move(task));
+  // The threads are started when a batch first has work for them: a run that loads a few files
+  // and finds nothing starts none.
+  const std::size_t helpers = std::min(count, workers_) - std::min<std::size_t>(count, 1);
+  threads_.reserve(workers_ - 1);
+  while (threads_.size() < helpers) {
+    const std::size_t worker = threads_.size() + 1;
+    threads_.emplace_back([this, worker] { Serve(worker); });
+  }
   if (!threads_.empty()) {
     {
       const std::lock_guard lock(mutex_);

@@ -12,18 +12,19 @@
 namespace tessaly::tools {
 
 // A fixed pool of threads for the command-line finder. A batch's tasks are taken in order by
-// the pool's threads, and by the calling thread (worker 0) whenever it waits for a task that no
-// thread has taken yet; so with one worker no thread is started and the tasks run on the caller
-// as it waits for them.
+// the pool's threads, and by the calling thread (worker 0) while it waits for a task that has
+// not ended yet; so with one worker no thread is started and the tasks run on the caller as it
+// waits for them.
 class ThreadPool : public host::TaskRunner {
  public:
-  // workers 0 means one per core.
+  // workers 0 means one per core. The threads start with the first batch that has work for
+  // them.
   explicit ThreadPool(std::size_t workers);
   ~ThreadPool() override;
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  std::size_t Workers() const override { return threads_.size() + 1; }
+  std::size_t Workers() const override { return workers_; }
   std::unique_ptr<host::TaskBatch> Start(std::size_t count, host::Task task) override;
 
   // The number of cores, at least 1.
@@ -35,7 +36,8 @@ class ThreadPool : public host::TaskRunner {
 
   void Serve(std::size_t worker);
 
-  std::vector<std::thread> threads_;
+  std::size_t workers_;
+  std::vector<std::thread> threads_;  // workers 1 and on, started as batches need them
   std::mutex mutex_;
   std::condition_variable wake_;
   std::shared_ptr<Round> round_;  // the latest batch, guarded by mutex_

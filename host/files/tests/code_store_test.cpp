@@ -38,6 +38,27 @@ TEST(CodeStore, KeepsEveryModuleIntactAcrossBlocksAndAfterTheStoreEnds) {
   }
 }
 
+TEST(CodeStore, ModulesStayIntactWhenItTurnsToHugePagesAndAfterItIsTrimmed) {
+  // Small pages for the first 3 MiB, then huge pages in the same block; trimmed between
+  // modules, so that the pages given back are written again.
+  const std::vector<std::size_t> sizes = {1 << 20, 3 << 20, 100, 5 << 20, 0, 20 << 20, 7};
+  std::vector<code::ModuleText> kept;
+  {
+    CodeStore store(std::size_t{3} << 20);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      kept.push_back(store.Keep(TextOf(sizes[i], static_cast<int>(i))));
+      store.Trim();
+    }
+  }
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const code::ModuleText& text = kept[i];
+    ASSERT_EQ(text.CountOfLines(), sizes[i] == 0 ? 0 : 1) << i;
+    if (sizes[i] > 0) {
+      EXPECT_EQ(text.Line(1), TextOf(sizes[i], static_cast<int>(i))) << i;
+    }
+  }
+}
+
 TEST(CodeStore, AnEmptyModuleHasNoLines) {
   CodeStore store;
   EXPECT_EQ(store.Keep("").CountOfLines(), 0);

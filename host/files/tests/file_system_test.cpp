@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "host/files/tests/temp_dir.h"
@@ -73,6 +74,72 @@ TEST(ReadFileBytes, ReadsRegularFilesUpToTheLargestSizeAndNamesWhatElseItFinds) 
       EXPECT_EQ(bytes.size(), c.largest);
     }
   }
+}
+
+// A file whose content may differ from the size it had when opened, read at most `chunk`
+// bytes at a time; counts the reads.
+struct ChangingFile {
+  std::string content;
+  std::size_t chunk;
+  std::size_t offset = 0;
+  int reads = 0;
+
+  bool ReadSome(char* buffer, std::size_t count, std::size_t& got) {
+    ++reads;
+    got = std::min({count, chunk, content.size() - offset});
+    content.copy(buffer, got, offset);
+    offset += got;
+    return true;
+  }
+};
+
+TEST(ReadToEnd, ReadsToTheEndWhateverTheSizeWasAndOnceWhenItStillHoldsIt) {
+  struct Case {
+    const char* what;
+    std::size_t sizeWhenOpened;
+    std::string content;
+    std::size_t chunk;  // the most one read gives
+    std::size_t largest;
+    bool read;
+    int reads;
+  };
+  const std::string hundred(100, 'x');
+  const Case cases[] = {
+      {"the size it had", 100, hundred, 1000, 1000, true, 1},
+      {"an empty file", 0, "", 1000, 1000, true, 1},
+      {"reads cut short", 100, hundred, 30, 1000, true, 4},
+      {"grown since", 60, hundred, 1000, 1000, true, 3},
+      {"shrunk since", 150, hundred, 1000, 1000, true, 2},
+      {"grown past the largest", 8, hundred, 1000, 50, false, 4},
+      {"a size of 0 with content", 0, hundred, 1000, 1000, true, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChangingFile file{c.content, c.chunk};
+    std::string bytes = "old";
+    std::string error;
+    const bool read = ReadToEnd(c.sizeWhenOpened, c.largest, bytes, error,
+                                [&](char* buffer, std::size_t count, std::size_t& got) {
+                                  return file.ReadSome(buffer, count, got);
+                                });
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(file.reads, c.reads);
+    if (c.read) {
+      EXPECT_EQ(bytes, c.content);
+    } else {
+      EXPECT_EQ(error, TooLarge(c.largest));
+    }
+  }
+}
+
+TEST(ReadToEnd, AFailedReadIsTheFailure) {
+  std::string bytes;
+  std::string error;
+  EXPECT_FALSE(ReadToEnd(10, 100, bytes, error, [&](char*, std::size_t, std::size_t&) {
+    error = "broken";
+    return false;
+  }));
+  EXPECT_EQ(error, "broken");
 }
 
 TEST(ReadFileHead, GivesTheFirstBytesOfARegularFileAndNothingOfAnythingElse) {
