@@ -41,8 +41,11 @@ class LineSearcher {
   bool RunMatchesCase() const { return pattern_.MatchCase(); }
   // Without a required run: bytes that every line holding a match has (see
   // Pattern::RequiredBytes), for passing over lines (ModuleText::LinesWithAnyOf and
-  // LinesWithPair).
-  const std::optional<code::RequiredBytes>& RequiredBytes() const { return bytes_; }
+  // LinesWithPair). Made when asked: a searcher is kept by every module searched, and the
+  // tables are needed once.
+  std::optional<code::RequiredBytes> RequiredBytes() const {
+    return run_.empty() ? pattern_.RequiredBytes() : std::nullopt;
+  }
 
   const std::string& Target() const { return target_; }
   const FindOptions& Options() const { return options_; }
@@ -59,7 +62,6 @@ class LineSearcher {
   FindOptions options_;
   Pattern pattern_;
   std::string run_;
-  std::optional<code::RequiredBytes> bytes_;
   char required_[2] = {0, 0};
   int requiredCount_ = 0;  // 0: no such character, 1 or 2 bytes to look for
   // Scratch space for the characters of a non-ASCII line and their byte offsets, reused from

@@ -181,7 +181,7 @@ const LineSearcher& MemoryCodeModule::SearcherFor(const std::string& target, Fin
     searcher_.emplace(target, options);
     if (!searcher_->RequiredRun().empty()) {
       candidates_ = text_.LinesContaining(searcher_->RequiredRun(), !searcher_->RunMatchesCase());
-    } else if (const auto& required = searcher_->RequiredBytes()) {
+    } else if (const auto required = searcher_->RequiredBytes()) {
       candidates_ = required->followedBy
                         ? text_.LinesWithPair(required->bytes, *required->followedBy)
                         : text_.LinesWithAnyOf(required->bytes);
