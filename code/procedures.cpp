@@ -2,6 +2,10 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
+
+#include "code/line_walker.h"
+#include "code/procedure_words.h"
 
 namespace tessaly::code {
 
@@ -9,12 +13,6 @@ namespace {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-bool IsIdentifierByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
-         b >= 0x80;
 }
 
 std::string_view TrimLeft(std::string_view s) {
@@ -49,7 +47,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 std::string_view NextWord(std::string_view& rest) {
   rest = TrimLeft(rest);
   std::size_t n = 0;
-  while (n < rest.size() && IsIdentifierByte(rest[n])) {
+  while (n < rest.size() && IsNameByte(rest[n])) {
     ++n;
   }
   const std::string_view word = rest.substr(0, n);
@@ -82,7 +80,7 @@ std::string_view StatementOf(std::string_view line) {
 // Whether a statement (without leading blanks) is a Rem comment.
 bool StartsWithRem(std::string_view statement) {
   return statement.size() >= 3 && EqualsIgnoringCase(statement.substr(0, 3), "Rem") &&
-         (statement.size() == 3 || !IsIdentifierByte(statement[3]));
+         (statement.size() == 3 || !IsNameByte(statement[3]));
 }
 
 // Whether a logical line whose first statement this is is blank or a comment ("'" or Rem).
@@ -192,7 +190,7 @@ bool MayOpenOrClose(std::string_view statement) {
     return false;
   }
   std::size_t n = 1;
-  while (n < statement.size() && IsIdentifierByte(statement[n])) {
+  while (n < statement.size() && IsNameByte(statement[n])) {
     ++n;
   }
   const std::string_view word = statement.substr(0, n);
@@ -211,111 +209,200 @@ bool MayOpenOrClose(std::string_view statement) {
   }
 }
 
-}  // namespace
+// Reads a module's logical lines, in order, into its procedure spans. A logical line comes as
+// its physical lines: a line that ends in " _" and the lines it goes on in.
+class SpanReader {
+ public:
+  explicit SpanReader(std::int32_t count) : count_(count) {}
 
-std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
-  const std::int32_t count = text.CountOfLines();
-  // While parsing, a span's firstLine is the line of its header.
-  std::vector<ProcedureSpan> spans;
-  bool inside = false;
+  // Reads the logical line whose first physical line is line `first`.
+  void Read(std::int32_t first, const std::vector<std::string_view>& lines);
+  // Whether a procedure header was read.
+  bool HeaderRead() const { return !spans_.empty(); }
+  // The last line of the declarations section, for a reader given only some of the logical
+  // lines above the first header.
+  void SetDeclarationsEnd(std::int32_t line) { declarationsEnd_ = line; }
+  std::vector<ProcedureSpan> Spans() &&;
+
+ private:
+  std::int32_t count_;
+  // While reading, a span's firstLine is the line of its header.
+  std::vector<ProcedureSpan> spans_;
+  bool inside_ = false;
   // The last line of the declarations section: of its last logical line that is neither blank
   // nor a comment.
-  std::int32_t declarationsEnd = 0;
-  std::string joined;
-  for (std::int32_t line = 1; line <= count;) {
-    // One logical line: this line and the lines it continues in (a comment continues too).
-    const std::int32_t first = line;
-    std::string_view statement = StatementOf(text.Line(line));
-    const bool comment = IsCommentOrBlank(statement);
-    // Most logical lines are one statement that can start neither a header nor an End line:
-    // they are passed over without joining them.
-    const bool candidate = !comment && MayOpenOrClose(statement);
-    bool colon = !comment && HoldsColon(statement);
-    while (line < count && ContinuesOnNextLine(text.Line(line))) {
-      ++line;
-      colon = colon || (!comment && HoldsColon(text.Line(line)));
-    }
-    const std::int32_t last = line;
-    ++line;
-    if (comment) {
-      continue;
-    }
-    if (!candidate && !colon) {
-      if (spans.empty()) {
-        declarationsEnd = last;
-      }
-      continue;
-    }
-    if (last > first) {
-      joined.assign(statement);
-      for (std::int32_t next = first + 1; next <= last; ++next) {
-        while (!joined.empty() && IsBlank(joined.back())) {
-          joined.pop_back();
-        }
-        joined.pop_back();  // the "_"
-        joined += ' ';
-        joined += TrimLeft(text.Line(next));
-      }
-      statement = joined;
-    }
-    const bool headerBefore = !spans.empty();
-    const auto handle = [&](std::string_view one) {
-      if (one.empty()) {
-        return;
-      }
-      const char lead = static_cast<char>(one[0] | 0x20);
-      if (inside && lead == 'e' && IsProcedureEnd(one)) {
-        spans.back().lastLine = last;
-        inside = false;
-        return;
-      }
-      if (lead != 'p' && lead != 'f' && lead != 's') {
-        return;
-      }
-      auto header = HeaderOf(one);
-      if (!header) {
-        return;
-      }
-      if (inside) {
-        if (spans.back().firstLine == first) {
-          return;  // a second header on the line of one still open: the first one keeps it
-        }
-        spans.back().lastLine = first - 1;  // a procedure without its End line ends here
-      }
-      spans.push_back(ProcedureSpan{std::move(header->name), header->kind, first, count});
-      inside = true;
-    };
-    if (colon) {
-      ForEachStatement(statement, handle);
-    } else {
-      handle(statement);
-    }
-    if (!headerBefore && spans.empty()) {
-      declarationsEnd = last;
-    }
+  std::int32_t declarationsEnd_ = 0;
+  std::string joined_;
+};
+
+void SpanReader::Read(std::int32_t first, const std::vector<std::string_view>& lines) {
+  const auto last = static_cast<std::int32_t>(first + lines.size() - 1);
+  std::string_view statement = StatementOf(lines.front());
+  if (IsCommentOrBlank(statement)) {
+    return;  // a comment goes on in the lines it continues in, and stays one
   }
+  // Most logical lines are one statement that can start neither a header nor an End line: they
+  // are passed over without joining them.
+  const bool candidate = MayOpenOrClose(statement);
+  bool colon = HoldsColon(statement);
+  for (std::size_t i = 1; i < lines.size() && !colon; ++i) {
+    colon = HoldsColon(lines[i]);
+  }
+  if (!candidate && !colon) {
+    if (spans_.empty()) {
+      declarationsEnd_ = last;
+    }
+    return;
+  }
+  if (lines.size() > 1) {
+    joined_.assign(statement);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      while (!joined_.empty() && IsBlank(joined_.back())) {
+        joined_.pop_back();
+      }
+      joined_.pop_back();  // the "_"
+      joined_ += ' ';
+      joined_ += TrimLeft(lines[i]);
+    }
+    statement = joined_;
+  }
+  const bool headerBefore = !spans_.empty();
+  const auto handle = [&](std::string_view one) {
+    if (one.empty()) {
+      return;
+    }
+    const char lead = static_cast<char>(one[0] | 0x20);
+    if (inside_ && lead == 'e' && IsProcedureEnd(one)) {
+      spans_.back().lastLine = last;
+      inside_ = false;
+      return;
+    }
+    if (lead != 'p' && lead != 'f' && lead != 's') {
+      return;
+    }
+    auto header = HeaderOf(one);
+    if (!header) {
+      return;
+    }
+    if (inside_) {
+      if (spans_.back().firstLine == first) {
+        return;  // a second header on the line of one still open: the first one keeps it
+      }
+      spans_.back().lastLine = first - 1;  // a procedure without its End line ends here
+    }
+    spans_.push_back(ProcedureSpan{std::move(header->name), header->kind, first, count_});
+    inside_ = true;
+  };
+  if (colon) {
+    ForEachStatement(statement, handle);
+  } else {
+    handle(statement);
+  }
+  if (!headerBefore && spans_.empty()) {
+    declarationsEnd_ = last;
+  }
+}
+
+std::vector<ProcedureSpan> SpanReader::Spans() && {
   // Each procedure starts right after the one before, the first one right after the
   // declarations section. A procedure whose header stands on the End line of the one before
   // (End Sub: Sub B(): End Sub) has no line of its own: a line belongs to the first procedure on
   // it.
   std::size_t kept = 0;
-  std::int32_t next = declarationsEnd + 1;
-  for (ProcedureSpan& span : spans) {
+  std::int32_t next = declarationsEnd_ + 1;
+  for (ProcedureSpan& span : spans_) {
     span.firstLine = next;
     if (span.lastLine < span.firstLine) {
       continue;
     }
     next = span.lastLine + 1;
-    if (&span != &spans[kept]) {
-      spans[kept] = std::move(span);
+    if (&span != &spans_[kept]) {
+      spans_[kept] = std::move(span);
     }
     ++kept;
   }
-  spans.resize(kept);
-  if (!spans.empty()) {
-    spans.back().lastLine = count;
+  spans_.resize(kept);
+  if (!spans_.empty()) {
+    spans_.back().lastLine = count_;
   }
-  return spans;
+  return std::move(spans_);
+}
+
+// The first line of the logical line that holds a line, at `floor` at the earliest (a line
+// that starts a logical line).
+WalkedLine LogicalStart(const LineWalker& lines, WalkedLine line, std::int32_t floor = 1) {
+  while (line.number > floor && lines.BeforeContinues(line)) {
+    line = lines.Before(line);
+  }
+  return line;
+}
+
+// The last line of the declarations section above the logical line that starts at `header`:
+// the last line of the nearest logical line above it that is neither blank nor a comment, or 0.
+std::int32_t DeclarationsEndAbove(const LineWalker& lines, WalkedLine header) {
+  WalkedLine line = header;
+  while (line.number > 1) {
+    const std::int32_t end = line.number - 1;
+    line = LogicalStart(lines, lines.Before(line));
+    if (!IsCommentOrBlank(StatementOf(line.text))) {
+      return end;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
+  // Only the logical lines that hold Sub, Function or Property can open or close a procedure;
+  // the others matter only above the first header, where the last code line among them ends the
+  // declarations section. So the code is scanned for those words, only the logical lines that
+  // hold them are read, and the declarations' end is looked for upwards from the first header.
+  const std::int32_t count = text.CountOfLines();
+  const std::string_view code = text.Code();
+  const LineWalker lines(text);
+  SpanReader reader(count);
+  std::vector<std::string_view> logical;
+  ProcedureWord word = FindProcedureWord(code, 0);
+  if (word.offset == std::string_view::npos) {
+    return {};
+  }
+  WalkedLine next = lines.First();  // the first line not read yet
+  while (word.offset != std::string_view::npos) {
+    WalkedLine line = LogicalStart(lines, lines.Holding(next, word.offset, word.lfs), next.number);
+    const WalkedLine first = line;
+    logical.assign({line.text});
+    while (line.number < count && ContinuesOnNextLine(line.text)) {
+      line = lines.After(line);
+      logical.push_back(line.text);
+    }
+    const bool headerBefore = reader.HeaderRead();
+    reader.Read(first.number, logical);
+    if (!headerBefore && reader.HeaderRead()) {
+      reader.SetDeclarationsEnd(DeclarationsEndAbove(lines, first));
+    }
+    if (line.number == count) {
+      break;
+    }
+    next = lines.After(line);
+    word = FindProcedureWord(code, static_cast<std::size_t>(next.text.data() - code.data()));
+  }
+  return std::move(reader).Spans();
+}
+
+std::vector<ProcedureSpan> ParseProceduresLineByLine(const ModuleText& text) {
+  const std::int32_t count = text.CountOfLines();
+  SpanReader reader(count);
+  std::vector<std::string_view> logical;
+  for (std::int32_t line = 1; line <= count; ++line) {
+    const std::int32_t first = line;
+    logical.assign({text.Line(line)});
+    while (line < count && ContinuesOnNextLine(logical.back())) {
+      logical.push_back(text.Line(++line));
+    }
+    reader.Read(first, logical);
+  }
+  return std::move(reader).Spans();
 }
 
 }  // namespace tessaly::code
