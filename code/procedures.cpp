@@ -128,7 +128,7 @@ bool HoldsColon(std::string_view line) {
 }
 
 struct Header {
-  std::string name;
+  std::string_view name;  // in the statement
   ProcKind kind = ProcKind::Proc;
 };
 
@@ -169,7 +169,7 @@ std::optional<Header> HeaderOf(std::string_view statement) {
   if (!rest.empty() && std::string_view("$%&!#@").find(rest[0]) != std::string_view::npos) {
     rest.remove_prefix(1);  // a type character ends the name and is no part of it
   }
-  header.name = std::string(name);
+  header.name = name;
   return header;
 }
 
@@ -290,7 +290,7 @@ void SpanReader::Read(std::int32_t first, const std::vector<std::string_view>& l
       }
       spans_.back().lastLine = first - 1;  // a procedure without its End line ends here
     }
-    spans_.push_back(ProcedureSpan{std::move(header->name), header->kind, first, count_});
+    spans_.push_back(ProcedureSpan{std::string(header->name), header->kind, first, count_});
     inside_ = true;
   };
   if (colon) {
@@ -367,7 +367,7 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
   if (word.offset == std::string_view::npos) {
     return {};
   }
-  WalkedLine next = lines.First();  // the first line not read yet
+  LinePlace next;  // the first line not read yet
   while (word.offset != std::string_view::npos) {
     WalkedLine line = LogicalStart(lines, lines.Holding(next, word.offset, word.lfs), next.number);
     const WalkedLine first = line;
@@ -384,8 +384,8 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
     if (line.number == count) {
       break;
     }
-    next = lines.After(line);
-    word = FindProcedureWord(code, static_cast<std::size_t>(next.text.data() - code.data()));
+    next = lines.StartAfter(line);
+    word = FindProcedureWord(code, next.start);
   }
   return std::move(reader).Spans();
 }
