@@ -1,7 +1,8 @@
 #include "code/procedure_words.h"
 
-#include <array>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,31 +16,49 @@ namespace tessaly::code {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kWords = {"sub", "function", "property"};
-
 // A small letter and its capital differ in the bit 0x20 only: with it set, both are the small
 // letter.
 constexpr char kSmall = 0x20;
 
-// Whether one of the words, in any case, stands at `at` as a whole word.
-bool WordAt(std::string_view code, std::size_t at) {
-  if (at > 0 && IsNameByte(code[at - 1])) {
+// Whether the word, in any case, stands at `at` (which holds its first letter) as a whole word.
+bool WordAt(std::string_view code, std::size_t at, std::string_view word) {
+  const std::size_t end = at + word.size();
+  if (end > code.size()) {
     return false;
   }
-  for (const std::string_view word : kWords) {
-    const std::size_t end = at + word.size();
-    if (end > code.size() || (end < code.size() && IsNameByte(code[end]))) {
-      continue;
+  if (word.size() == 8) {
+    // Eight letters compared at once.
+    std::uint64_t bytes = 0;
+    std::uint64_t letters = 0;
+    std::uint64_t small = 0;
+    std::memcpy(&bytes, code.data() + at, 8);
+    std::memcpy(&letters, word.data(), 8);
+    std::memset(&small, kSmall, 8);
+    if ((bytes | small) != letters) {
+      return false;
     }
-    bool same = true;
-    for (std::size_t i = 0; i < word.size() && same; ++i) {
-      same = static_cast<char>(code[at + i] | kSmall) == word[i];
-    }
-    if (same) {
-      return true;
+  } else {
+    for (std::size_t i = 1; i < word.size(); ++i) {
+      if (static_cast<char>(code[at + i] | kSmall) != word[i]) {
+        return false;
+      }
     }
   }
-  return false;
+  return (at == 0 || !IsNameByte(code[at - 1])) && (end == code.size() || !IsNameByte(code[end]));
+}
+
+// Whether one of the words, in any case, stands at `at` as a whole word.
+bool WordAt(std::string_view code, std::size_t at) {
+  switch (code[at] | kSmall) {
+    case 's':
+      return WordAt(code, at, "sub");
+    case 'f':
+      return WordAt(code, at, "function");
+    case 'p':
+      return WordAt(code, at, "property");
+    default:
+      return false;
+  }
 }
 
 // The positions of a block where a word may start, as bits (the lowest for the first), are
