@@ -1,16 +1,24 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
 namespace tessaly::code {
 
-// Whether a byte belongs to a VB name: a letter, a digit, "_", or any byte from 0x80 on (a
+// The bytes that belong to a VB name: letters, digits, "_", and every byte from 0x80 on (a
 // character of a code page).
+inline constexpr std::array<bool, 256> kNameBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (std::size_t b = 0; b < bytes.size(); ++b) {
+    bytes[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+               b == '_' || b >= 0x80;
+  }
+  return bytes;
+}();
+
 inline bool IsNameByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
-         b >= 0x80;
+  return kNameBytes[static_cast<unsigned char>(c)];
 }
 
 // One of the words Sub, Function and Property found in a module's code: where it starts (npos

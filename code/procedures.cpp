@@ -23,20 +23,14 @@ std::string_view TrimLeft(std::string_view s) {
   return s.substr(i);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
+// Whether a word is the keyword, given in small letters, in any letter case. A small letter and
+// its capital differ in the bit 0x20 only, and no other byte gives a letter with it set.
+bool EqualsIgnoringCase(std::string_view word, std::string_view keyword) {
+  if (word.size() != keyword.size()) {
     return false;
   }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') {
-      x = static_cast<char>(x + 0x20);
-    }
-    if (y >= 'A' && y <= 'Z') {
-      y = static_cast<char>(y + 0x20);
-    }
-    if (x != y) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (static_cast<char>(word[i] | 0x20) != keyword[i]) {
       return false;
     }
   }
@@ -79,7 +73,7 @@ std::string_view StatementOf(std::string_view line) {
 
 // Whether a statement (without leading blanks) is a Rem comment.
 bool StartsWithRem(std::string_view statement) {
-  return statement.size() >= 3 && EqualsIgnoringCase(statement.substr(0, 3), "Rem") &&
+  return statement.size() >= 3 && EqualsIgnoringCase(statement.substr(0, 3), "rem") &&
          (statement.size() == 3 || !IsNameByte(statement[3]));
 }
 
@@ -136,26 +130,26 @@ struct Header {
 std::optional<Header> HeaderOf(std::string_view statement) {
   std::string_view rest = statement;
   std::string_view word = NextWord(rest);
-  if (EqualsIgnoringCase(word, "Public") || EqualsIgnoringCase(word, "Private") ||
-      EqualsIgnoringCase(word, "Friend")) {
+  if (EqualsIgnoringCase(word, "public") || EqualsIgnoringCase(word, "private") ||
+      EqualsIgnoringCase(word, "friend")) {
     word = NextWord(rest);
   }
-  if (EqualsIgnoringCase(word, "Static")) {
+  if (EqualsIgnoringCase(word, "static")) {
     word = NextWord(rest);
   }
   Header header;
-  if (EqualsIgnoringCase(word, "Property")) {
+  if (EqualsIgnoringCase(word, "property")) {
     const std::string_view which = NextWord(rest);
-    if (EqualsIgnoringCase(which, "Get")) {
+    if (EqualsIgnoringCase(which, "get")) {
       header.kind = ProcKind::Get;
-    } else if (EqualsIgnoringCase(which, "Let")) {
+    } else if (EqualsIgnoringCase(which, "let")) {
       header.kind = ProcKind::Let;
-    } else if (EqualsIgnoringCase(which, "Set")) {
+    } else if (EqualsIgnoringCase(which, "set")) {
       header.kind = ProcKind::Set;
     } else {
       return std::nullopt;
     }
-  } else if (!EqualsIgnoringCase(word, "Sub") && !EqualsIgnoringCase(word, "Function")) {
+  } else if (!EqualsIgnoringCase(word, "sub") && !EqualsIgnoringCase(word, "function")) {
     return std::nullopt;
   }
   // The word must be a whole keyword, not the start of a longer name such as "Sub_Total".
@@ -175,12 +169,12 @@ std::optional<Header> HeaderOf(std::string_view statement) {
 
 bool IsProcedureEnd(std::string_view statement) {
   std::string_view rest = statement;
-  if (!EqualsIgnoringCase(NextWord(rest), "End")) {
+  if (!EqualsIgnoringCase(NextWord(rest), "end")) {
     return false;
   }
   const std::string_view what = NextWord(rest);
-  return EqualsIgnoringCase(what, "Sub") || EqualsIgnoringCase(what, "Function") ||
-         EqualsIgnoringCase(what, "Property");
+  return EqualsIgnoringCase(what, "sub") || EqualsIgnoringCase(what, "function") ||
+         EqualsIgnoringCase(what, "property");
 }
 
 // Whether a statement's first word is one that a procedure header or End line begins with.
@@ -196,14 +190,14 @@ bool MayOpenOrClose(std::string_view statement) {
   const std::string_view word = statement.substr(0, n);
   switch (n) {
     case 3:
-      return EqualsIgnoringCase(word, "Sub") || EqualsIgnoringCase(word, "End");
+      return EqualsIgnoringCase(word, "sub") || EqualsIgnoringCase(word, "end");
     case 6:
-      return EqualsIgnoringCase(word, "Public") || EqualsIgnoringCase(word, "Friend") ||
-             EqualsIgnoringCase(word, "Static");
+      return EqualsIgnoringCase(word, "public") || EqualsIgnoringCase(word, "friend") ||
+             EqualsIgnoringCase(word, "static");
     case 7:
-      return EqualsIgnoringCase(word, "Private");
+      return EqualsIgnoringCase(word, "private");
     case 8:
-      return EqualsIgnoringCase(word, "Function") || EqualsIgnoringCase(word, "Property");
+      return EqualsIgnoringCase(word, "function") || EqualsIgnoringCase(word, "property");
     default:
       return false;
   }
