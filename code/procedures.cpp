@@ -211,6 +211,17 @@ class SpanReader {
 
   // Reads the logical line whose first physical line is line `first`.
   void Read(std::int32_t first, const std::vector<std::string_view>& lines);
+  // Reads a line that is one statement End Sub, End Function or End Property (IsPlainEnd): what
+  // Read does with it, in short.
+  void ReadPlainEnd(std::int32_t line) {
+    if (inside_) {
+      spans_.back().lastLine = line;
+      inside_ = false;
+    }
+    if (spans_.empty()) {
+      declarationsEnd_ = line;
+    }
+  }
   // Whether a procedure header was read.
   bool HeaderRead() const { return !spans_.empty(); }
   // The last line of the declarations section, for a reader given only some of the logical
@@ -322,6 +333,26 @@ std::vector<ProcedureSpan> SpanReader::Spans() && {
   return std::move(spans_);
 }
 
+// Whether a logical line of one line is a single End Sub, End Function or End Property, given
+// where in it the procedure word stands: blanks, End, blanks, the word, and no ":" after it that
+// could start another statement. Most End lines are, and are read without taking the line
+// apart.
+bool IsPlainEnd(std::string_view line, std::size_t word) {
+  std::size_t at = 0;
+  while (at < word && IsBlank(line[at])) {
+    ++at;
+  }
+  if (word < at + 4 || !EqualsIgnoringCase(line.substr(at, 3), "end")) {
+    return false;
+  }
+  for (at += 3; at < word; ++at) {
+    if (!IsBlank(line[at])) {
+      return false;
+    }
+  }
+  return line.find(':', word) == std::string_view::npos;
+}
+
 // The first line of the logical line that holds a line, at `floor` at the earliest (a line
 // that starts a logical line).
 WalkedLine LogicalStart(const LineWalker& lines, WalkedLine line, std::int32_t floor = 1) {
@@ -371,7 +402,13 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
       logical.push_back(line.text);
     }
     const bool headerBefore = reader.HeaderRead();
-    reader.Read(first.number, logical);
+    if (logical.size() == 1 &&
+        IsPlainEnd(line.text,
+                   word.offset - static_cast<std::size_t>(line.text.data() - code.data()))) {
+      reader.ReadPlainEnd(line.number);
+    } else {
+      reader.Read(first.number, logical);
+    }
     if (!headerBefore && reader.HeaderRead()) {
       reader.SetDeclarationsEnd(DeclarationsEndAbove(lines, first));
     }
