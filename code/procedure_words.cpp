@@ -62,9 +62,9 @@ bool WordAt(std::string_view code, std::size_t at) {
 }
 
 // The positions of a block where a word may start, as bits (the lowest for the first), are
-// those where its first and last letter stand: s and b two apart, f and n or p and y seven apart.
-// Each block also gives its LFs as bits. The word found first is checked in full; the LFs before
-// it are counted.
+// those where its first two letters and its last stand: "su" with b two on, "fu" with n and
+// "pr" with y seven on. Each block also gives its LFs as bits. The word found first is checked in
+// full; the LFs before it are counted.
 bool TakeBlock(std::string_view code, std::size_t at, unsigned starts, unsigned lfMask,
                ProcedureWord& found) {
   for (; starts != 0; starts &= starts - 1) {  // the lowest bit set, done
@@ -103,13 +103,16 @@ TESSALY_TARGET_AVX2 bool FindAvx2(std::string_view code, std::size_t& at, Proced
   for (; at + 32 + kReach <= code.size(); at += 32) {
     const __m256i raw = Load32(code, at);
     const __m256i first = Small32(raw);
+    const __m256i second = Small32(Load32(code, at + 1));
     const __m256i third = Small32(Load32(code, at + 2));
     const __m256i eighth = Small32(Load32(code, at + kReach));
-    const __m256i sub = _mm256_and_si256(Is32(first, 's'), Is32(third, 'b'));
-    const __m256i function = _mm256_and_si256(Is32(first, 'f'), Is32(eighth, 'n'));
-    const __m256i property = _mm256_and_si256(Is32(first, 'p'), Is32(eighth, 'y'));
-    const auto starts = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_or_si256(sub, _mm256_or_si256(function, property))));
+    const __m256i subOrFunction = _mm256_and_si256(
+        Is32(second, 'u'), _mm256_or_si256(_mm256_and_si256(Is32(first, 's'), Is32(third, 'b')),
+                                           _mm256_and_si256(Is32(first, 'f'), Is32(eighth, 'n'))));
+    const __m256i property =
+        _mm256_and_si256(_mm256_and_si256(Is32(first, 'p'), Is32(second, 'r')), Is32(eighth, 'y'));
+    const auto starts =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(subOrFunction, property)));
     const auto lfs = static_cast<unsigned>(_mm256_movemask_epi8(Is32(raw, '\n')));
     if (TakeBlock(code, at, starts, lfs, found)) {
       return true;
@@ -123,19 +126,23 @@ TESSALY_TARGET_AVX2 bool FindAvx2(std::string_view code, std::size_t& at, Proced
 bool FindSse2(std::string_view code, std::size_t& at, ProcedureWord& found) {
   const __m128i small = _mm_set1_epi8(kSmall);
   const auto load = [&](std::size_t offset) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(code.data() + offset));
+    return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(code.data() + offset)),
+                        small);
   };
   const auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
   for (; at + 16 + kReach <= code.size(); at += 16) {
-    const __m128i raw = load(at);
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(code.data() + at));
     const __m128i first = _mm_or_si128(raw, small);
-    const __m128i third = _mm_or_si128(load(at + 2), small);
-    const __m128i eighth = _mm_or_si128(load(at + kReach), small);
-    const __m128i sub = _mm_and_si128(is(first, 's'), is(third, 'b'));
-    const __m128i function = _mm_and_si128(is(first, 'f'), is(eighth, 'n'));
-    const __m128i property = _mm_and_si128(is(first, 'p'), is(eighth, 'y'));
-    const auto starts = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(sub, _mm_or_si128(function, property))));
+    const __m128i second = load(at + 1);
+    const __m128i third = load(at + 2);
+    const __m128i eighth = load(at + kReach);
+    const __m128i subOrFunction = _mm_and_si128(
+        is(second, 'u'), _mm_or_si128(_mm_and_si128(is(first, 's'), is(third, 'b')),
+                                      _mm_and_si128(is(first, 'f'), is(eighth, 'n'))));
+    const __m128i property =
+        _mm_and_si128(_mm_and_si128(is(first, 'p'), is(second, 'r')), is(eighth, 'y'));
+    const auto starts =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(subOrFunction, property)));
     const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(is(raw, '\n')));
     if (TakeBlock(code, at, starts, lfs, found)) {
       return true;
@@ -147,17 +154,17 @@ bool FindSse2(std::string_view code, std::size_t& at, ProcedureWord& found) {
 
 }  // namespace
 
-ProcedureWord FindProcedureWord(std::string_view code, std::size_t from) {
+ProcedureWord FindProcedureWord(std::string_view code, std::size_t from, ScanInstructions use) {
   ProcedureWord found;
   std::size_t at = from;
 #if defined(TESSALY_AVX2)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
-      FindAvx2(code, at, found)) {
+  if (use == ScanInstructions::Best && __builtin_cpu_supports("avx2") &&
+      __builtin_cpu_supports("popcnt") && FindAvx2(code, at, found)) {
     return found;
   }
 #endif
 #if defined(__SSE2__)
-  if (FindSse2(code, at, found)) {
+  if (use != ScanInstructions::Bytes && FindSse2(code, at, found)) {
     return found;
   }
 #endif

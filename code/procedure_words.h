@@ -32,7 +32,11 @@ struct ProcedureWord {
 // any letter case, as a whole word (no name byte right before or after it). Every procedure
 // header and every End line of a procedure holds one of them, so a line without one can neither
 // open nor close a procedure. Looks at 32 or 16 positions at a time with vector instructions
-// where the machine has them, counting the LFs on the way.
-ProcedureWord FindProcedureWord(std::string_view code, std::size_t from);
+// where the processor has them (AVX2, SSE2), counting the LFs on the way.
+//
+// `use` allows fewer instructions than the processor has, so that each way can be tested.
+enum class ScanInstructions { Best, Sse2, Bytes };
+ProcedureWord FindProcedureWord(std::string_view code, std::size_t from,
+                                ScanInstructions use = ScanInstructions::Best);
 
 }  // namespace tessaly::code

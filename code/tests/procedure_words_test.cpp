@@ -40,11 +40,11 @@ struct Found {
   friend bool operator==(const Found&, const Found&) = default;
 };
 
-Found FindAll(std::string_view text) {
+Found FindAll(std::string_view text, ScanInstructions use = ScanInstructions::Best) {
   Found found;
   std::size_t from = 0;
-  for (ProcedureWord word = FindProcedureWord(text, 0); word.offset != std::string_view::npos;
-       word = FindProcedureWord(text, from)) {
+  for (ProcedureWord word = FindProcedureWord(text, 0, use); word.offset != std::string_view::npos;
+       word = FindProcedureWord(text, from, use)) {
     found.offsets.push_back(word.offset);
     found.lfs.push_back(word.lfs);
     from = word.offset + 1;
@@ -76,18 +76,22 @@ TEST(ProcedureWords, FindsTheWholeWordsInAnyCaseOnly) {
 
 TEST(ProcedureWords, AgreeWithThePlainCheckAtEveryOffsetOfRandomTexts) {
   // Words and LFs at every offset within and across the blocks that are looked at together,
-  // and at the very end of the text.
+  // and at the very end of the text, each way the scan can go.
   const std::vector<std::string> pieces = {
       "sub", "SUB", "Function", "property", "fun", "prop", "s",    "b",    "y", "n",
       " ",   "_",   "\n",       "\r\n",     "\r",  "x",    "\xC3", "\xA9", "(", ":"};
   std::mt19937 random(11);
   for (int round = 0; round < 4000; ++round) {
     std::string text;
-    const auto count = random() % 60;
+    const auto count = random() % 80;
     for (std::size_t i = 0; i < count; ++i) {
       text += pieces[random() % pieces.size()];
     }
-    ASSERT_EQ(FindAll(text), ReferenceFindAll(text)) << text;
+    const Found expected = ReferenceFindAll(text);
+    for (const ScanInstructions use :
+         {ScanInstructions::Best, ScanInstructions::Sse2, ScanInstructions::Bytes}) {
+      ASSERT_EQ(FindAll(text, use), expected) << text << " with way " << static_cast<int>(use);
+    }
   }
 }
 
