@@ -61,6 +61,7 @@ bool WordAt(std::string_view code, std::size_t at) {
   }
 }
 
+#if defined(__SSE2__) || defined(TESSALY_AVX2)
 // The positions of a block where a word may start, as bits (the lowest for the first), are
 // those where its first two letters and its last stand: "su" with b two on, "fu" with n and
 // "pr" with y seven on. Each block also gives its LFs as bits. The word found first is checked in
@@ -78,6 +79,7 @@ bool TakeBlock(std::string_view code, std::size_t at, unsigned starts, unsigned 
   found.lfs += static_cast<std::size_t>(std::popcount(lfMask));
   return false;
 }
+#endif
 
 // The distance of the last letter looked at from the first, and the bytes read past a block.
 constexpr std::size_t kReach = 7;
@@ -154,7 +156,8 @@ bool FindSse2(std::string_view code, std::size_t& at, ProcedureWord& found) {
 
 }  // namespace
 
-ProcedureWord FindProcedureWord(std::string_view code, std::size_t from, ScanInstructions use) {
+ProcedureWord FindProcedureWord(std::string_view code, std::size_t from,
+                                [[maybe_unused]] ScanInstructions use) {
   ProcedureWord found;
   std::size_t at = from;
 #if defined(TESSALY_AVX2)
