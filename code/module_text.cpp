@@ -189,6 +189,16 @@ bool ModuleText::HasBareCr() const {
   return Breaks().bareCr;
 }
 
+std::size_t ModuleText::CountBareCrs(std::size_t from, std::size_t to) const {
+  std::size_t count = 0;
+  if (HasBareCr()) {
+    for (std::size_t i = from; i < to; ++i) {
+      count += buffer_[i] == '\r' && (i + 1 == buffer_.size() || buffer_[i + 1] != '\n') ? 1 : 0;
+    }
+  }
+  return count;
+}
+
 std::int32_t ModuleText::CountOfLines() const {
   if (starts_ || HasBareCr()) {
     return static_cast<std::int32_t>(Starts().size());

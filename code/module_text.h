@@ -30,6 +30,13 @@ class ModuleText {
       : owner_(std::move(owner)), buffer_(code) {}
 
   std::int32_t CountOfLines() const;
+  // The code as held: the lines with their breaks.
+  std::string_view Code() const { return buffer_; }
+  // Whether a CR that is not part of a CR LF ends a line somewhere: if not, every line but
+  // perhaps the last ends at an LF.
+  bool HasBareCr() const;
+  // The count of bare CRs (those that end a line alone) among the bytes from..to-1 of Code().
+  std::size_t CountBareCrs(std::size_t from, std::size_t to) const;
   // Line n (1 <= n <= CountOfLines()), without its line break.
   std::string_view Line(std::int32_t n) const;
   // Whether line n holds ASCII only, so that its columns are its bytes.
@@ -64,9 +71,6 @@ class ModuleText {
 
   // What one pass over the buffer tells of its line breaks, found on the first call.
   const LineBreaks& Breaks() const;
-  // Whether a CR that is not part of a CR LF ends a line somewhere: if not, every line but
-  // perhaps the last ends at an LF, and lines can be counted by their LFs.
-  bool HasBareCr() const;
   // Where each line starts, found from buffer_ on the first call; a line ends with the line
   // break before the next start or at the end.
   const std::vector<std::uint32_t>& Starts() const;

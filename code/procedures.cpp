@@ -2,6 +2,10 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
+
+#include "code/line_walker.h"
+#include "code/procedure_words.h"
 
 namespace tessaly::code {
 
@@ -9,12 +13,6 @@ namespace {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-bool IsIdentifierByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
-         b >= 0x80;
 }
 
 std::string_view TrimLeft(std::string_view s) {
@@ -25,20 +23,14 @@ std::string_view TrimLeft(std::string_view s) {
   return s.substr(i);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
+// Whether a word is the keyword, given in small letters, in any letter case. A small letter and
+// its capital differ in the bit 0x20 only, and no other byte gives a letter with it set.
+bool EqualsIgnoringCase(std::string_view word, std::string_view keyword) {
+  if (word.size() != keyword.size()) {
     return false;
   }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') {
-      x = static_cast<char>(x + 0x20);
-    }
-    if (y >= 'A' && y <= 'Z') {
-      y = static_cast<char>(y + 0x20);
-    }
-    if (x != y) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (static_cast<char>(word[i] | 0x20) != keyword[i]) {
       return false;
     }
   }
@@ -49,7 +41,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 std::string_view NextWord(std::string_view& rest) {
   rest = TrimLeft(rest);
   std::size_t n = 0;
-  while (n < rest.size() && IsIdentifierByte(rest[n])) {
+  while (n < rest.size() && IsNameByte(rest[n])) {
     ++n;
   }
   const std::string_view word = rest.substr(0, n);
@@ -81,8 +73,8 @@ std::string_view StatementOf(std::string_view line) {
 
 // Whether a statement (without leading blanks) is a Rem comment.
 bool StartsWithRem(std::string_view statement) {
-  return statement.size() >= 3 && EqualsIgnoringCase(statement.substr(0, 3), "Rem") &&
-         (statement.size() == 3 || !IsIdentifierByte(statement[3]));
+  return statement.size() >= 3 && EqualsIgnoringCase(statement.substr(0, 3), "rem") &&
+         (statement.size() == 3 || !IsNameByte(statement[3]));
 }
 
 // Whether a logical line whose first statement this is is blank or a comment ("'" or Rem).
@@ -130,7 +122,7 @@ bool HoldsColon(std::string_view line) {
 }
 
 struct Header {
-  std::string name;
+  std::string_view name;  // in the statement
   ProcKind kind = ProcKind::Proc;
 };
 
@@ -138,26 +130,26 @@ struct Header {
 std::optional<Header> HeaderOf(std::string_view statement) {
   std::string_view rest = statement;
   std::string_view word = NextWord(rest);
-  if (EqualsIgnoringCase(word, "Public") || EqualsIgnoringCase(word, "Private") ||
-      EqualsIgnoringCase(word, "Friend")) {
+  if (EqualsIgnoringCase(word, "public") || EqualsIgnoringCase(word, "private") ||
+      EqualsIgnoringCase(word, "friend")) {
     word = NextWord(rest);
   }
-  if (EqualsIgnoringCase(word, "Static")) {
+  if (EqualsIgnoringCase(word, "static")) {
     word = NextWord(rest);
   }
   Header header;
-  if (EqualsIgnoringCase(word, "Property")) {
+  if (EqualsIgnoringCase(word, "property")) {
     const std::string_view which = NextWord(rest);
-    if (EqualsIgnoringCase(which, "Get")) {
+    if (EqualsIgnoringCase(which, "get")) {
       header.kind = ProcKind::Get;
-    } else if (EqualsIgnoringCase(which, "Let")) {
+    } else if (EqualsIgnoringCase(which, "let")) {
       header.kind = ProcKind::Let;
-    } else if (EqualsIgnoringCase(which, "Set")) {
+    } else if (EqualsIgnoringCase(which, "set")) {
       header.kind = ProcKind::Set;
     } else {
       return std::nullopt;
     }
-  } else if (!EqualsIgnoringCase(word, "Sub") && !EqualsIgnoringCase(word, "Function")) {
+  } else if (!EqualsIgnoringCase(word, "sub") && !EqualsIgnoringCase(word, "function")) {
     return std::nullopt;
   }
   // The word must be a whole keyword, not the start of a longer name such as "Sub_Total".
@@ -171,18 +163,18 @@ std::optional<Header> HeaderOf(std::string_view statement) {
   if (!rest.empty() && std::string_view("$%&!#@").find(rest[0]) != std::string_view::npos) {
     rest.remove_prefix(1);  // a type character ends the name and is no part of it
   }
-  header.name = std::string(name);
+  header.name = name;
   return header;
 }
 
 bool IsProcedureEnd(std::string_view statement) {
   std::string_view rest = statement;
-  if (!EqualsIgnoringCase(NextWord(rest), "End")) {
+  if (!EqualsIgnoringCase(NextWord(rest), "end")) {
     return false;
   }
   const std::string_view what = NextWord(rest);
-  return EqualsIgnoringCase(what, "Sub") || EqualsIgnoringCase(what, "Function") ||
-         EqualsIgnoringCase(what, "Property");
+  return EqualsIgnoringCase(what, "sub") || EqualsIgnoringCase(what, "function") ||
+         EqualsIgnoringCase(what, "property");
 }
 
 // Whether a statement's first word is one that a procedure header or End line begins with.
@@ -192,130 +184,256 @@ bool MayOpenOrClose(std::string_view statement) {
     return false;
   }
   std::size_t n = 1;
-  while (n < statement.size() && IsIdentifierByte(statement[n])) {
+  while (n < statement.size() && IsNameByte(statement[n])) {
     ++n;
   }
   const std::string_view word = statement.substr(0, n);
   switch (n) {
     case 3:
-      return EqualsIgnoringCase(word, "Sub") || EqualsIgnoringCase(word, "End");
+      return EqualsIgnoringCase(word, "sub") || EqualsIgnoringCase(word, "end");
     case 6:
-      return EqualsIgnoringCase(word, "Public") || EqualsIgnoringCase(word, "Friend") ||
-             EqualsIgnoringCase(word, "Static");
+      return EqualsIgnoringCase(word, "public") || EqualsIgnoringCase(word, "friend") ||
+             EqualsIgnoringCase(word, "static");
     case 7:
-      return EqualsIgnoringCase(word, "Private");
+      return EqualsIgnoringCase(word, "private");
     case 8:
-      return EqualsIgnoringCase(word, "Function") || EqualsIgnoringCase(word, "Property");
+      return EqualsIgnoringCase(word, "function") || EqualsIgnoringCase(word, "property");
     default:
       return false;
   }
 }
 
-}  // namespace
+// Reads a module's logical lines, in order, into its procedure spans. A logical line comes as
+// its physical lines: a line that ends in " _" and the lines it goes on in.
+class SpanReader {
+ public:
+  explicit SpanReader(std::int32_t count) : count_(count) {}
 
-std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
-  const std::int32_t count = text.CountOfLines();
-  // While parsing, a span's firstLine is the line of its header.
-  std::vector<ProcedureSpan> spans;
-  bool inside = false;
-  // The last line of the declarations section: of its last logical line that is neither blank
-  // nor a comment.
-  std::int32_t declarationsEnd = 0;
-  std::string joined;
-  for (std::int32_t line = 1; line <= count;) {
-    // One logical line: this line and the lines it continues in (a comment continues too).
-    const std::int32_t first = line;
-    std::string_view statement = StatementOf(text.Line(line));
-    const bool comment = IsCommentOrBlank(statement);
-    // Most logical lines are one statement that can start neither a header nor an End line:
-    // they are passed over without joining them.
-    const bool candidate = !comment && MayOpenOrClose(statement);
-    bool colon = !comment && HoldsColon(statement);
-    while (line < count && ContinuesOnNextLine(text.Line(line))) {
-      ++line;
-      colon = colon || (!comment && HoldsColon(text.Line(line)));
+  // Reads the logical line whose first physical line is line `first`.
+  void Read(std::int32_t first, const std::vector<std::string_view>& lines);
+  // Reads a line that is one statement End Sub, End Function or End Property (IsPlainEnd): what
+  // Read does with it, in short.
+  void ReadPlainEnd(std::int32_t line) {
+    if (inside_) {
+      spans_.back().lastLine = line;
+      inside_ = false;
     }
-    const std::int32_t last = line;
-    ++line;
-    if (comment) {
-      continue;
-    }
-    if (!candidate && !colon) {
-      if (spans.empty()) {
-        declarationsEnd = last;
-      }
-      continue;
-    }
-    if (last > first) {
-      joined.assign(statement);
-      for (std::int32_t next = first + 1; next <= last; ++next) {
-        while (!joined.empty() && IsBlank(joined.back())) {
-          joined.pop_back();
-        }
-        joined.pop_back();  // the "_"
-        joined += ' ';
-        joined += TrimLeft(text.Line(next));
-      }
-      statement = joined;
-    }
-    const bool headerBefore = !spans.empty();
-    const auto handle = [&](std::string_view one) {
-      if (one.empty()) {
-        return;
-      }
-      const char lead = static_cast<char>(one[0] | 0x20);
-      if (inside && lead == 'e' && IsProcedureEnd(one)) {
-        spans.back().lastLine = last;
-        inside = false;
-        return;
-      }
-      if (lead != 'p' && lead != 'f' && lead != 's') {
-        return;
-      }
-      auto header = HeaderOf(one);
-      if (!header) {
-        return;
-      }
-      if (inside) {
-        if (spans.back().firstLine == first) {
-          return;  // a second header on the line of one still open: the first one keeps it
-        }
-        spans.back().lastLine = first - 1;  // a procedure without its End line ends here
-      }
-      spans.push_back(ProcedureSpan{std::move(header->name), header->kind, first, count});
-      inside = true;
-    };
-    if (colon) {
-      ForEachStatement(statement, handle);
-    } else {
-      handle(statement);
-    }
-    if (!headerBefore && spans.empty()) {
-      declarationsEnd = last;
+    if (spans_.empty()) {
+      declarationsEnd_ = line;
     }
   }
+  // Whether a procedure header was read.
+  bool HeaderRead() const { return !spans_.empty(); }
+  // The last line of the declarations section, for a reader given only some of the logical
+  // lines above the first header.
+  void SetDeclarationsEnd(std::int32_t line) { declarationsEnd_ = line; }
+  std::vector<ProcedureSpan> Spans() &&;
+
+ private:
+  std::int32_t count_;
+  // While reading, a span's firstLine is the line of its header.
+  std::vector<ProcedureSpan> spans_;
+  bool inside_ = false;
+  // The last line of the declarations section: of its last logical line that is neither blank
+  // nor a comment.
+  std::int32_t declarationsEnd_ = 0;
+  std::string joined_;
+};
+
+void SpanReader::Read(std::int32_t first, const std::vector<std::string_view>& lines) {
+  const auto last = static_cast<std::int32_t>(first + lines.size() - 1);
+  std::string_view statement = StatementOf(lines.front());
+  if (IsCommentOrBlank(statement)) {
+    return;  // a comment goes on in the lines it continues in, and stays one
+  }
+  // Most logical lines are one statement that can start neither a header nor an End line: they
+  // are passed over without joining them.
+  const bool candidate = MayOpenOrClose(statement);
+  bool colon = HoldsColon(statement);
+  for (std::size_t i = 1; i < lines.size() && !colon; ++i) {
+    colon = HoldsColon(lines[i]);
+  }
+  if (!candidate && !colon) {
+    if (spans_.empty()) {
+      declarationsEnd_ = last;
+    }
+    return;
+  }
+  if (lines.size() > 1) {
+    joined_.assign(statement);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      while (!joined_.empty() && IsBlank(joined_.back())) {
+        joined_.pop_back();
+      }
+      joined_.pop_back();  // the "_"
+      joined_ += ' ';
+      joined_ += TrimLeft(lines[i]);
+    }
+    statement = joined_;
+  }
+  const bool headerBefore = !spans_.empty();
+  const auto handle = [&](std::string_view one) {
+    if (one.empty()) {
+      return;
+    }
+    const char lead = static_cast<char>(one[0] | 0x20);
+    if (inside_ && lead == 'e' && IsProcedureEnd(one)) {
+      spans_.back().lastLine = last;
+      inside_ = false;
+      return;
+    }
+    if (lead != 'p' && lead != 'f' && lead != 's') {
+      return;
+    }
+    auto header = HeaderOf(one);
+    if (!header) {
+      return;
+    }
+    if (inside_) {
+      if (spans_.back().firstLine == first) {
+        return;  // a second header on the line of one still open: the first one keeps it
+      }
+      spans_.back().lastLine = first - 1;  // a procedure without its End line ends here
+    }
+    spans_.push_back(ProcedureSpan{std::string(header->name), header->kind, first, count_});
+    inside_ = true;
+  };
+  if (colon) {
+    ForEachStatement(statement, handle);
+  } else {
+    handle(statement);
+  }
+  if (!headerBefore && spans_.empty()) {
+    declarationsEnd_ = last;
+  }
+}
+
+std::vector<ProcedureSpan> SpanReader::Spans() && {
   // Each procedure starts right after the one before, the first one right after the
   // declarations section. A procedure whose header stands on the End line of the one before
   // (End Sub: Sub B(): End Sub) has no line of its own: a line belongs to the first procedure on
   // it.
   std::size_t kept = 0;
-  std::int32_t next = declarationsEnd + 1;
-  for (ProcedureSpan& span : spans) {
+  std::int32_t next = declarationsEnd_ + 1;
+  for (ProcedureSpan& span : spans_) {
     span.firstLine = next;
     if (span.lastLine < span.firstLine) {
       continue;
     }
     next = span.lastLine + 1;
-    if (&span != &spans[kept]) {
-      spans[kept] = std::move(span);
+    if (&span != &spans_[kept]) {
+      spans_[kept] = std::move(span);
     }
     ++kept;
   }
-  spans.resize(kept);
-  if (!spans.empty()) {
-    spans.back().lastLine = count;
+  spans_.resize(kept);
+  if (!spans_.empty()) {
+    spans_.back().lastLine = count_;
   }
-  return spans;
+  return std::move(spans_);
+}
+
+// Whether a logical line of one line is a single End Sub, End Function or End Property, given
+// where in it the procedure word stands: blanks, End, blanks, the word, and no ":" after it that
+// could start another statement. Most End lines are, and are read without taking the line
+// apart.
+bool IsPlainEnd(std::string_view line, std::size_t word) {
+  std::size_t at = 0;
+  while (at < word && IsBlank(line[at])) {
+    ++at;
+  }
+  if (word < at + 4 || !EqualsIgnoringCase(line.substr(at, 3), "end")) {
+    return false;
+  }
+  for (at += 3; at < word; ++at) {
+    if (!IsBlank(line[at])) {
+      return false;
+    }
+  }
+  return line.find(':', word) == std::string_view::npos;
+}
+
+// The first line of the logical line that holds a line, at `floor` at the earliest (a line
+// that starts a logical line).
+WalkedLine LogicalStart(const LineWalker& lines, WalkedLine line, std::int32_t floor = 1) {
+  while (line.number > floor && lines.BeforeContinues(line)) {
+    line = lines.Before(line);
+  }
+  return line;
+}
+
+// The last line of the declarations section above the logical line that starts at `header`:
+// the last line of the nearest logical line above it that is neither blank nor a comment, or 0.
+std::int32_t DeclarationsEndAbove(const LineWalker& lines, WalkedLine header) {
+  WalkedLine line = header;
+  while (line.number > 1) {
+    const std::int32_t end = line.number - 1;
+    line = LogicalStart(lines, lines.Before(line));
+    if (!IsCommentOrBlank(StatementOf(line.text))) {
+      return end;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
+  // Only the logical lines that hold Sub, Function or Property can open or close a procedure;
+  // the others matter only above the first header, where the last code line among them ends the
+  // declarations section. So the code is scanned for those words, only the logical lines that
+  // hold them are read, and the declarations' end is looked for upwards from the first header.
+  const std::int32_t count = text.CountOfLines();
+  const std::string_view code = text.Code();
+  const LineWalker lines(text);
+  SpanReader reader(count);
+  std::vector<std::string_view> logical;
+  ProcedureWord word = FindProcedureWord(code, 0);
+  if (word.offset == std::string_view::npos) {
+    return {};
+  }
+  LinePlace next;  // the first line not read yet
+  while (word.offset != std::string_view::npos) {
+    WalkedLine line = LogicalStart(lines, lines.Holding(next, word.offset, word.lfs), next.number);
+    const WalkedLine first = line;
+    logical.assign({line.text});
+    while (line.number < count && ContinuesOnNextLine(line.text)) {
+      line = lines.After(line);
+      logical.push_back(line.text);
+    }
+    const bool headerBefore = reader.HeaderRead();
+    if (logical.size() == 1 &&
+        IsPlainEnd(line.text,
+                   word.offset - static_cast<std::size_t>(line.text.data() - code.data()))) {
+      reader.ReadPlainEnd(line.number);
+    } else {
+      reader.Read(first.number, logical);
+    }
+    if (!headerBefore && reader.HeaderRead()) {
+      reader.SetDeclarationsEnd(DeclarationsEndAbove(lines, first));
+    }
+    if (line.number == count) {
+      break;
+    }
+    next = lines.StartAfter(line);
+    word = FindProcedureWord(code, next.start);
+  }
+  return std::move(reader).Spans();
+}
+
+std::vector<ProcedureSpan> ParseProceduresLineByLine(const ModuleText& text) {
+  const std::int32_t count = text.CountOfLines();
+  SpanReader reader(count);
+  std::vector<std::string_view> logical;
+  for (std::int32_t line = 1; line <= count; ++line) {
+    const std::int32_t first = line;
+    logical.assign({text.Line(line)});
+    while (line < count && ContinuesOnNextLine(logical.back())) {
+      logical.push_back(text.Line(++line));
+    }
+    reader.Read(first, logical);
+  }
+  return std::move(reader).Spans();
 }
 
 }  // namespace tessaly::code

@@ -32,6 +32,13 @@ struct ProcedureSpan {
 // headers under #If and #Else that share one End, the first ends above the second and the
 // second takes the End. A line holding more than one procedure belongs to the first. The spans
 // come sorted and never overlap.
+//
+// Reads only the lines that hold one of the words Sub, Function and Property and the few around
+// them, found by one scan of the code, without the module's line index.
 std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text);
+
+// The same spans, from reading every line in turn: slower, and simple enough to check
+// ParseProcedures against.
+std::vector<ProcedureSpan> ParseProceduresLineByLine(const ModuleText& text);
 
 }  // namespace tessaly::code

@@ -30,6 +30,18 @@ void CheckProcedures(std::string_view source) {
     }
     previous = span.lastLine;
   }
+  // Reading only the lines with the procedure words gives what reading every line gives.
+  const auto everyLine = code::ParseProceduresLineByLine(text);
+  if (everyLine.size() != spans.size()) {
+    std::abort();
+  }
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (spans[i].name != everyLine[i].name || spans[i].kind != everyLine[i].kind ||
+        spans[i].firstLine != everyLine[i].firstLine ||
+        spans[i].lastLine != everyLine[i].lastLine) {
+      std::abort();
+    }
+  }
 }
 
 }  // namespace
