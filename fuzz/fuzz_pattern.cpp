@@ -1,4 +1,4 @@
-// The pattern compiler and matcher and the literal search, against a plain backtracking matcher
+// The pattern compiler and matcher and the literal search, against a plain table-driven matcher
 // of the same semantics on short inputs. Input: one byte of flags, the target, a NUL byte, the
 // line.
 
@@ -106,21 +106,24 @@ bool One(const Token& t, char32_t c) {
   }
 }
 
-// Whether tokens[k..] match text[i, end) exactly.
-bool Exact(const std::vector<Token>& tokens, std::size_t k, const std::vector<char32_t>& text,
-           std::size_t i, std::size_t end) {
-  if (k == tokens.size()) {
-    return i == end;
-  }
-  if (tokens[k].kind == '*') {
-    for (std::size_t j = i; j <= end; ++j) {
-      if (Exact(tokens, k + 1, text, j, end)) {
-        return true;
+// Whether the tokens match text[begin, end) exactly: a table of whether tokens[k..] match
+// text[i, end), filled from the end, so that runs of stars cost no more than other tokens.
+bool Exact(const std::vector<Token>& tokens, const std::vector<char32_t>& text, std::size_t begin,
+           std::size_t end) {
+  const std::size_t count = tokens.size();
+  std::vector<std::vector<char>> rest(count + 1, std::vector<char>(end + 2, 0));
+  rest[count][end] = 1;
+  for (std::size_t k = count; k-- > 0;) {
+    for (std::size_t i = end + 1; i-- > begin;) {
+      if (tokens[k].kind == '*') {
+        rest[k][i] = static_cast<char>(rest[k + 1][i] != 0 || (i < end && rest[k][i + 1] != 0));
+      } else {
+        rest[k][i] =
+            static_cast<char>(i < end && One(tokens[k], text[i]) && rest[k + 1][i + 1] != 0);
       }
     }
-    return false;
   }
-  return i < end && One(tokens[k], text[i]) && Exact(tokens, k + 1, text, i + 1, end);
+  return rest[0][begin] != 0;
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> Reference(const std::vector<Token>& tokens,
@@ -137,7 +140,7 @@ std::optional<std::pair<std::size_t, std::size_t>> Reference(const std::vector<T
       if (wholeWord && e < text.size() && word(e)) {
         continue;
       }
-      if (Exact(tokens, 0, text, s, e)) {
+      if (Exact(tokens, text, s, e)) {
         return std::make_pair(s, e);
       }
     }
@@ -211,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::vector<char32_t> text = Decode(line);
   if (tokens->size() > 10 || text.size() > 24) {
-    return 0;  // the reference backtracks
+    return 0;  // the reference tries every start and end
   }
   // The IDE's text is well-formed UTF-8; on malformed bytes an exact search compares bytes,
   // where the reference would compare replacement characters.

@@ -24,9 +24,17 @@ for target in "${targets[@]}"; do
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$work/" -print_final_stats=1 "$work/$target" "$seeds" 2>&1 |
     grep -E "^(#[0-9]+ +DONE|Done|==|SUMMARY|artifact|stat::number_of_executed_units)" || true
-  if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
+  # Any input libFuzzer kept as an artifact (a crash, a leak, a timeout, running out of memory)
+  # fails the run.
+  artifacts=()
+  for artifact in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
+    if [ -e "$artifact" ]; then
+      artifacts+=("$artifact")
+    fi
+  done
+  if [ ${#artifacts[@]} -gt 0 ]; then
     mkdir -p "$build/artifacts"
-    cp "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$build/artifacts/" 2>/dev/null || true
+    cp "${artifacts[@]}" "$build/artifacts/"
     echo "$target failed; the input is in $build/artifacts" >&2
     exit 1
   fi
