@@ -2,7 +2,9 @@
 // nothing. In one run:
 //   - the command-line finder end to end (loading included) beside ripgrep on the same files,
 //     each search at one thread (against rg -j1) and at all cores (against plain rg): medians of
-//     paired runs, output written to a file as a user's terminal or pipe would take it;
+//     paired runs, output written to a file as a user's terminal or pipe would take it; and the
+//     ratios of --procedures to the same search without and of a pattern without a literal to
+//     one with, from runs of the two in turn;
 //   - the peak memory of the command-line finder with 100,000 hits, against the files on disk;
 //   - in-process, once loaded: loading on one thread and on all, each search through the finder
 //     document, and 100,000 hits found and put into the tree against the bare scan;
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -211,6 +214,19 @@ Timings TimeSearch(const std::string& find, const Search& search, const fs::path
   timings.oursAll = Median(t[2]);
   timings.rgAll = Median(t[3]);
   return timings;
+}
+
+// The median of the ratios of a's time to b's over `pairs` runs of each in turn: the load of
+// the machine falls on both alike, a steadier figure than two medians taken apart.
+double PairedRatio(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                   const std::string& output, int pairs) {
+  std::vector<double> ratios;
+  for (int i = 0; i < pairs; ++i) {
+    const double first = Spawn(a, output).milliseconds;
+    const double second = Spawn(b, output).milliseconds;
+    ratios.push_back(first / second);
+  }
+  return Median(ratios);
 }
 
 std::uintmax_t BytesBelow(const fs::path& dir) {
@@ -415,20 +431,33 @@ int main(int argc, char** argv) {
   std::printf("%-24s %9s %9s %7s   %9s %9s %7s\n", "search", "tessaly", "rg -j1", "ratio",
               "tessaly", "rg", "ratio");
   std::printf("%-24s %9s %9s %7s   %9s %9s %7s\n", "", "-j1 ms", "ms", "", "all ms", "ms", "");
-  std::vector<Timings> timings;
   for (const Search& search : kSearches) {
     const Timings t = TimeSearch(find, search, dir, output, repeat);
-    timings.push_back(t);
     std::printf("%-24s %9.1f %9.1f %6.2fx   %9.1f %9.1f %6.2fx%s\n", search.label, t.ours1, t.rg1,
                 t.ours1 / t.rg1, t.oursAll, t.rgAll, t.oursAll / t.rgAll,
                 t.status == 0 ? "" : "  (tessaly-find found nothing or failed)");
   }
-  std::printf("--procedures / the same search without: %.2fx at one thread, %.2fx at all\n",
-              timings[kProcedures].ours1 / timings[kPlain].ours1,
-              timings[kProcedures].oursAll / timings[kPlain].oursAll);
-  std::printf("pattern without a literal / with one:    %.2fx at one thread, %.2fx at all\n",
-              timings[kWithoutLiteral].ours1 / timings[kWithLiteral].ours1,
-              timings[kWithoutLiteral].oursAll / timings[kWithLiteral].oursAll);
+  // The two ratios that are targets of their own, from paired runs.
+  const int pairs = 3 * repeat;
+  const auto ratios = [&](std::size_t a, std::size_t b) {
+    std::array<double, 2> r{};
+    for (std::size_t k = 0; k < 2; ++k) {
+      const std::string threads = k == 0 ? "1" : "";
+      r[k] = PairedRatio(OursFor(find, kSearches[a], threads, group),
+                         OursFor(find, kSearches[b], threads, group), output, pairs);
+    }
+    return r;
+  };
+  const auto procedures = ratios(kProcedures, kPlain);
+  std::printf(
+      "--procedures / the same search without: %.2fx at one thread, %.2fx at all (medians of %d "
+      "paired runs)\n",
+      procedures[0], procedures[1], pairs);
+  const auto literal = ratios(kWithoutLiteral, kWithLiteral);
+  std::printf(
+      "pattern without a literal / with one:    %.2fx at one thread, %.2fx at all (medians of %d "
+      "paired runs)\n",
+      literal[0], literal[1], pairs);
   for (const std::string threads : {"1", ""}) {
     Search common = {"", "e", false, false, false, false, nullptr};
     std::vector<std::string> command = OursFor(find, common, threads, group);
