@@ -24,13 +24,13 @@ void ExpandAll(Node* node, bool bMode) {
 
 void ShowFolderOpen(Node& node) {
   if (node.Tag() == kTagGroup) {
-    node.SetImage(std::string(kImageOpen));
+    node.SetImage(kImageOpen);
   }
 }
 
 void ShowFolderClosed(Node& node) {
   if (node.Tag() == kTagGroup) {
-    node.SetImage(std::string(kImageClose));
+    node.SetImage(kImageClose);
   }
 }
 

@@ -133,13 +133,13 @@ NodeIndex Node::Children() const {
   return count;
 }
 
-void Node::SetTag(std::string tag) {
+void Node::SetTag(std::string_view tag) {
   ResultTree& tree = Tree();
   tag_ = tree.Intern(tag);
   tree.nodeChanged_.Raise(*this);
 }
 
-void Node::SetImage(std::string image) {
+void Node::SetImage(std::string_view image) {
   ResultTree& tree = Tree();
   image_ = tree.Intern(image);
   tree.nodeChanged_.Raise(*this);

@@ -64,8 +64,8 @@ class Node {
   Node* Previous() const;
   NodeIndex Children() const;
 
-  void SetTag(std::string tag);
-  void SetImage(std::string image);
+  void SetTag(std::string_view tag);
+  void SetImage(std::string_view image);
   void SetForeColor(Color color);
   // Expands or collapses the node, raising the tree's Expand or Collapse notification, as the tree
   // control does whether the user or code changes the state. A node without children cannot be

@@ -356,7 +356,7 @@ class TreeFill {
       Node& group = tree_.Add(ProjectKey(projectName), Relationship::Child, groupKey,
                               std::string(kGroupNames[static_cast<std::size_t>(type->groupIndex)]),
                               std::string(kImageClose));
-      group.SetTag(std::string(kTagGroup));
+      group.SetTag(kTagGroup);
       groupMade_[static_cast<std::size_t>(type->groupIndex)] = true;
     }
     const std::string componentName = module->Parent()->Name();
@@ -386,7 +386,7 @@ class TreeFill {
             if (node == nullptr) {
               node = &tree_.Add(componentNode, Relationship::Child,
                                 ProcedureKey(componentKey, procedure), procedure, kImageProcedure);
-              node->SetTag(std::string(kTagProcedure));
+              node->SetTag(kTagProcedure);
             }
             procedureNode = node;
           }
