@@ -265,13 +265,7 @@ std::uint16_t ResultTree::InternColor(Color color) {
 host::FindRange ResultTree::HitRangeOf(const Node& node, Node::Number& owner) const {
   const unsigned char* at = keys_.BytesAt(node.key_);
   owner = static_cast<Node::Number>(ReadVarint(at));
-  const std::int64_t startLine = Unzigzag(ReadVarint(at));
-  const std::int64_t startColumn = Unzigzag(ReadVarint(at));
-  const std::int64_t endLine = startLine + Unzigzag(ReadVarint(at));
-  const std::int64_t endColumn = startColumn + Unzigzag(ReadVarint(at));
-  return host::FindRange{static_cast<std::int32_t>(startLine),
-                         static_cast<std::int32_t>(startColumn), static_cast<std::int32_t>(endLine),
-                         static_cast<std::int32_t>(endColumn)};
+  return ReadRange(at, host::FindRange{0, 0, 0, 0});
 }
 
 void ResultTree::AppendKey(const Node& node, std::string& out) const {
@@ -430,12 +424,9 @@ Node& ResultTree::AddHit(Node& parent, const Node& keyOwner, const host::FindRan
   CheckHitIsNew(ownerNode, range);
 
   // What the key holds: its owner, and the positions, the end as distances from the start.
-  unsigned char record[5 * kVarintRoom];
-  unsigned char* at = WriteVarint(record, owner);
-  at = WriteVarint(at, Zigzag(range.startLine));
-  at = WriteVarint(at, Zigzag(range.startColumn));
-  at = WriteVarint(at, Zigzag(std::int64_t{range.endLine} - range.startLine));
-  at = WriteVarint(at, Zigzag(std::int64_t{range.endColumn} - range.startColumn));
+  unsigned char record[kVarintRoom + kRangeRoom];
+  unsigned char* const at =
+      WriteRange(WriteVarint(record, owner), range, host::FindRange{0, 0, 0, 0});
   const TextStore::Ref key = keys_.KeepBytes(record, static_cast<std::size_t>(at - record));
   const std::uint16_t image = Intern(look.image);
   const std::uint16_t tag = Intern(look.tag);

@@ -85,13 +85,8 @@ class FoundRecords {
  public:
   // procedure: the name of the match's procedure when it differs from the match before's.
   void Add(const host::FindRange& range, std::optional<std::string_view> procedure) {
-    unsigned char record[4 * kVarintRoom];
-    const std::int64_t column = range.startLine == last_.startLine ? last_.startColumn : 0;
-    unsigned char* at = WriteVarint(
-        record, Zigzag(std::int64_t{range.startLine} - last_.startLine) << 1 | (procedure ? 1 : 0));
-    at = WriteVarint(at, Zigzag(range.startColumn - column));
-    at = WriteVarint(at, Zigzag(std::int64_t{range.endLine} - range.startLine));
-    at = WriteVarint(at, Zigzag(std::int64_t{range.endColumn} - range.startColumn));
+    unsigned char record[kVarintRoom + kRangeRoom];
+    unsigned char* at = WriteRange(WriteVarint(record, procedure ? 1 : 0), range, last_);
     bytes_.append(reinterpret_cast<const char*>(record), static_cast<std::size_t>(at - record));
     if (procedure) {
       at = WriteVarint(record, procedure->size());
@@ -113,16 +108,9 @@ class FoundRecords {
       if (at_ == end_) {
         return false;
       }
-      const std::uint64_t first = ReadVarint(at_);
-      const std::int64_t line = last_.startLine + Unzigzag(first >> 1);
-      const std::int64_t column =
-          (line == last_.startLine ? last_.startColumn : 0) + Unzigzag(ReadVarint(at_));
-      const std::int64_t endLine = line + Unzigzag(ReadVarint(at_));
-      const std::int64_t endColumn = column + Unzigzag(ReadVarint(at_));
-      range =
-          host::FindRange{static_cast<std::int32_t>(line), static_cast<std::int32_t>(column),
-                          static_cast<std::int32_t>(endLine), static_cast<std::int32_t>(endColumn)};
-      if ((first & 1) != 0) {
+      const bool procedureChanged = ReadVarint(at_) != 0;
+      range = ReadRange(at_, last_);
+      if (procedureChanged) {
         const auto size = static_cast<std::size_t>(ReadVarint(at_));
         procedure = std::string_view(reinterpret_cast<const char*>(at_), size);
         at_ += size;

@@ -87,4 +87,23 @@ const unsigned char* TextStore::Address(Ref ref) const {
   return blocks_[ref >> kOffsetBits].get() + (ref & (kBlockSize - 1));
 }
 
+unsigned char* WriteRange(unsigned char* out, const host::FindRange& range,
+                          const host::FindRange& base) {
+  const std::int64_t column = range.startLine == base.startLine ? base.startColumn : 0;
+  out = WriteVarint(out, Zigzag(std::int64_t{range.startLine} - base.startLine));
+  out = WriteVarint(out, Zigzag(range.startColumn - column));
+  out = WriteVarint(out, Zigzag(std::int64_t{range.endLine} - range.startLine));
+  return WriteVarint(out, Zigzag(std::int64_t{range.endColumn} - range.startColumn));
+}
+
+host::FindRange ReadRange(const unsigned char*& in, const host::FindRange& base) {
+  const std::int64_t line = base.startLine + Unzigzag(ReadVarint(in));
+  const std::int64_t column =
+      (line == base.startLine ? base.startColumn : 0) + Unzigzag(ReadVarint(in));
+  const std::int64_t endLine = line + Unzigzag(ReadVarint(in));
+  const std::int64_t endColumn = column + Unzigzag(ReadVarint(in));
+  return host::FindRange{static_cast<std::int32_t>(line), static_cast<std::int32_t>(column),
+                         static_cast<std::int32_t>(endLine), static_cast<std::int32_t>(endColumn)};
+}
+
 }  // namespace tessaly::search

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/ide.h"
+
 namespace tessaly::search {
 
 // Texts and small records kept one after the other in blocks that never move, each named by a
@@ -52,5 +54,14 @@ constexpr std::uint64_t Zigzag(std::int64_t value) {
 constexpr std::int64_t Unzigzag(std::uint64_t value) {
   return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
 }
+
+// A range as four varints against a base range (the one written before it, or all zero): the
+// start line's distance from the base's, the start column's from the base's on the same line
+// (from 0 on another), and the end's distances from the start.
+unsigned char* WriteRange(unsigned char* out, const host::FindRange& range,
+                          const host::FindRange& base);
+host::FindRange ReadRange(const unsigned char*& in, const host::FindRange& base);
+// The most bytes WriteRange writes.
+constexpr std::size_t kRangeRoom = 4 * kVarintRoom;
 
 }  // namespace tessaly::search
