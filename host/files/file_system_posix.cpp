@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -152,12 +153,15 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
 }
 
 std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory) {
+  struct CloseListing {
+    void operator()(DIR* listing) const { ::closedir(listing); }
+  };
   std::vector<DirectoryEntry> entries;
-  DIR* const listing = ::opendir(directory.c_str());
-  if (listing == nullptr) {
+  const std::unique_ptr<DIR, CloseListing> listing(::opendir(directory.c_str()));
+  if (!listing) {
     return entries;
   }
-  while (const dirent* entry = ::readdir(listing)) {
+  while (const dirent* entry = ::readdir(listing.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") {
       continue;
@@ -166,7 +170,6 @@ std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory
     entries.push_back(
         DirectoryEntry{std::string(name), entry->d_type == DT_REG || entry->d_type == DT_DIR});
   }
-  ::closedir(listing);
   return entries;
 }
 

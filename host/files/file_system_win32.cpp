@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "host/files/file_system.h"
@@ -155,13 +156,17 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::
 }
 
 std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory) {
+  struct CloseSearch {
+    void operator()(HANDLE search) const { FindClose(search); }
+  };
   std::vector<DirectoryEntry> entries;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileExW((directory / L"*").c_str(), FindExInfoBasic, &found,
-                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) {
+  const HANDLE first = FindFirstFileExW((directory / L"*").c_str(), FindExInfoBasic, &found,
+                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (first == INVALID_HANDLE_VALUE) {
     return entries;
   }
+  const std::unique_ptr<void, CloseSearch> search(first);
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") {
@@ -172,8 +177,7 @@ std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory
         (found.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
     const std::u8string utf8 = std::filesystem::path(name).u8string();
     entries.push_back(DirectoryEntry{std::string(utf8.begin(), utf8.end()), present});
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  } while (FindNextFileW(search.get(), &found));
   return entries;
 }
 
