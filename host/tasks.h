@@ -19,7 +19,8 @@ using Task = std::function<void(std::size_t task, std::size_t worker)>;
 class TaskBatch {
  public:
   virtual ~TaskBatch() = default;
-  // Returns when task i has ended; throws what it threw.
+  // Returns when task i has ended; throws what it threw. Called only by the thread that started
+  // the batch, which may run tasks meanwhile as worker 0.
   virtual void Wait(std::size_t i) = 0;
 };
 
