@@ -48,6 +48,8 @@ class LineSearcher {
   }
 
   const std::string& Target() const { return target_; }
+  // The target as compiled, with letter case as the search compares it.
+  const Pattern& Compiled() const { return pattern_; }
   const FindOptions& Options() const { return options_; }
 
  private:

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "code/byte_scan.h"
 #include "code/run_finder.h"
 #include "code/utf8.h"
 #include "host/error.h"
@@ -123,52 +124,6 @@ void AddLineStartsAfterLf(std::string_view text, std::vector<std::uint32_t>& sta
     starts.push_back(static_cast<std::uint32_t>(at));
   }
 }
-
-// A set of bytes as a few ranges, so that sixteen bytes are tested at once; none when the set
-// needs more ranges than that.
-struct ByteRanges {
-  static constexpr int kMost = 4;
-  int count = 0;
-  std::array<unsigned char, kMost> low{};
-  std::array<unsigned char, kMost> span{};  // high - low
-};
-
-std::optional<ByteRanges> RangesOf(const std::array<bool, 256>& bytes) {
-  ByteRanges ranges;
-  for (std::size_t b = 0; b < 256;) {
-    if (!bytes[b]) {
-      ++b;
-      continue;
-    }
-    std::size_t high = b;
-    while (high + 1 < 256 && bytes[high + 1]) {
-      ++high;
-    }
-    if (ranges.count == ByteRanges::kMost) {
-      return std::nullopt;
-    }
-    const auto k = static_cast<std::size_t>(ranges.count);
-    ranges.low[k] = static_cast<unsigned char>(b);
-    ranges.span[k] = static_cast<unsigned char>(high - b);
-    ++ranges.count;
-    b = high + 1;
-  }
-  return ranges;
-}
-
-#if defined(__SSE2__)
-// Each lane all ones where its byte is in one of the ranges: byte - low, taken unsigned, is at
-// most the span.
-__m128i InRanges(__m128i bytes, const ByteRanges& ranges) {
-  __m128i in = _mm_setzero_si128();
-  for (std::size_t k = 0; k < static_cast<std::size_t>(ranges.count); ++k) {
-    const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(ranges.low[k])));
-    const __m128i span = _mm_set1_epi8(static_cast<char>(ranges.span[k]));
-    in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset));
-  }
-  return in;
-}
-#endif
 
 }  // namespace
 
@@ -356,62 +311,15 @@ std::vector<std::int32_t> ModuleText::LinesWhereCounted(NextPlace next, std::siz
   return found;
 }
 
-std::vector<std::int32_t> ModuleText::LinesWithAnyOf(const std::array<bool, 256>& bytes) const {
-  const auto* const data = reinterpret_cast<const unsigned char*>(buffer_.data());
-  const std::size_t size = buffer_.size();
-  [[maybe_unused]] const std::optional<ByteRanges> ranges = RangesOf(bytes);
-  return LinesWhere([&](std::size_t from) {
-    std::size_t i = from;
-#if defined(__SSE2__)
-    if (ranges) {
-      for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(InRanges(block, *ranges)));
-        if (mask != 0) {
-          return i + static_cast<std::size_t>(std::countr_zero(mask));
-        }
-      }
-    }
-#endif
-    for (; i < size; ++i) {
-      if (bytes[data[i]]) {
-        return i;
-      }
-    }
-    return std::string_view::npos;
-  });
+std::vector<std::int32_t> ModuleText::LinesWithAnyOf(const ByteClass& bytes) const {
+  const ByteClassFinder finder(bytes);
+  return LinesWhere([&](std::size_t from) { return finder.Find(buffer_, from); });
 }
 
-std::vector<std::int32_t> ModuleText::LinesWithPair(const std::array<bool, 256>& first,
-                                                    const std::array<bool, 256>& second) const {
-  const auto* const data = reinterpret_cast<const unsigned char*>(buffer_.data());
-  const std::size_t size = buffer_.size();
-  [[maybe_unused]] const std::optional<ByteRanges> firstRanges = RangesOf(first);
-  [[maybe_unused]] const std::optional<ByteRanges> secondRanges = RangesOf(second);
-  return LinesWhere([&](std::size_t from) {
-    std::size_t i = from;
-#if defined(__SSE2__)
-    if (firstRanges && secondRanges) {
-      // Sixteen places at a time: each byte against its class, the byte after it against the
-      // other.
-      for (; i + 17 <= size; i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(InRanges(here, *firstRanges), InRanges(next, *secondRanges))));
-        if (mask != 0) {
-          return i + static_cast<std::size_t>(std::countr_zero(mask));
-        }
-      }
-    }
-#endif
-    for (; i + 1 < size; ++i) {
-      if (first[data[i]] && second[data[i + 1]]) {
-        return i;
-      }
-    }
-    return std::string_view::npos;
-  });
+std::vector<std::int32_t> ModuleText::LinesWithPair(const ByteClass& first,
+                                                    const ByteClass& second) const {
+  const BytePairFinder finder(first, second);
+  return LinesWhere([&](std::size_t from) { return finder.Find(buffer_, from); });
 }
 
 std::vector<std::int32_t> ModuleText::LinesContaining(std::string_view run,

@@ -9,7 +9,8 @@ TESSALY_SKIP_WINDOWS=1 bash scripts/install-deps.sh
 build=${TESSALY_FUZZ_BUILD:-build/fuzz}
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_FUZZ=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
-targets=(fuzz_pattern fuzz_project_files fuzz_project_tree fuzz_hit_key fuzz_vb_text
+targets=(fuzz_pattern fuzz_code_filter fuzz_project_files fuzz_project_tree fuzz_hit_key
+  fuzz_vb_text
   fuzz_vba_project
   fuzz_office_document)
 cmake --build "$build" --target "${targets[@]}"

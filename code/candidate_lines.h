@@ -1,0 +1,55 @@
+#pragma once
+
+// A module's code with only the lines that may hold a match of a search, for a program that runs
+// that one search and reads nothing else of the code: the other lines are left empty, so that
+// every line keeps its number, and the code kept is a small part of the whole.
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "code/code_filter.h"
+
+namespace tessaly::code {
+
+// The count of the lines that end in text, which ends at the start of a line: its LFs and its
+// CRs, a CR LF counted once.
+std::size_t CountLineBreaks(std::string_view text);
+
+// Writes code at out with every line in which the filter finds nothing left empty and every line
+// break written as an LF. The lines kept are written through write(piece, at), which writes
+// what it makes of the piece at `at` (a decoder's DecodeInto) and returns the end of it; out has
+// room for what write makes of the whole code. A last line without a line break is kept whole,
+// so that the count of lines stays. Returns the end of what was written.
+template <typename Write>
+char* WriteCandidateLines(std::string_view code, const CodeFilter& filter, char* out, Write write) {
+  const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+  std::size_t at = 0;  // the start of a line
+  while (at < code.size()) {
+    const std::size_t found = filter.Find(code, at);
+    // The start of the line that holds what was found, or after the last line break.
+    std::size_t start = found == std::string_view::npos ? code.size() : found;
+    while (start > at && !isBreak(code[start - 1])) {
+      --start;
+    }
+    const std::size_t emptied = CountLineBreaks(code.substr(at, start - at));
+    std::memset(out, '\n', emptied);
+    out += emptied;
+    if (found == std::string_view::npos) {
+      return write(code.substr(start), out);
+    }
+    std::size_t end = found;
+    while (end < code.size() && !isBreak(code[end])) {
+      ++end;
+    }
+    out = write(code.substr(start, end - start), out);
+    if (end == code.size()) {
+      return out;
+    }
+    *out++ = '\n';
+    at = end + (code[end] == '\r' && end + 1 < code.size() && code[end + 1] == '\n' ? 2 : 1);
+  }
+  return out;
+}
+
+}  // namespace tessaly::code
