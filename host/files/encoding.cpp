@@ -76,6 +76,29 @@ char* DecodeWindows1252(std::string_view bytes, char* out) {
   return out;
 }
 
+// The length of the well-formed UTF-8 character that begins at bytes[i], which is not ASCII; 0
+// when the byte begins none.
+std::size_t WellFormedLength(std::string_view bytes, std::size_t i) {
+  const auto b = static_cast<unsigned char>(bytes[i]);
+  std::size_t length = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+  }
+  if (length == 0 || i + length > bytes.size()) {
+    return 0;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) {
+      return 0;
+    }
+  }
+  return length;
+}
+
 // Well-formed UTF-8 is kept; every byte that is not part of a well-formed character becomes
 // U+FFFD.
 char* CheckedUtf8(std::string_view bytes, char* out, std::size_t& replaced) {
@@ -85,22 +108,7 @@ char* CheckedUtf8(std::string_view bytes, char* out, std::size_t& replaced) {
     if (i == bytes.size()) {
       break;
     }
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 0;
-    if (b < 0x80) {
-      length = 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-    }
-    bool ok = length > 0 && i + length <= bytes.size();
-    for (std::size_t k = 1; ok && k < length; ++k) {
-      ok = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-    }
-    if (ok) {
+    if (const std::size_t length = WellFormedLength(bytes, i); length > 0) {
       std::memcpy(out, bytes.data() + i, length);
       out += length;
       i += length;
@@ -111,6 +119,21 @@ char* CheckedUtf8(std::string_view bytes, char* out, std::size_t& replaced) {
     }
   }
   return out;
+}
+
+// The bytes that CheckedUtf8 would replace.
+std::size_t CountMalformedUtf8(std::string_view bytes) {
+  std::size_t count = 0;
+  for (std::size_t i = code::NextNonAsciiByte(bytes, 0); i < bytes.size();
+       i = code::NextNonAsciiByte(bytes, i)) {
+    if (const std::size_t length = WellFormedLength(bytes, i); length > 0) {
+      i += length;
+    } else {
+      ++count;
+      ++i;
+    }
+  }
+  return count;
 }
 
 // The digits at the end of a normalised name after prefix ("CP1250" after "CP"), as a number;
@@ -224,6 +247,18 @@ std::size_t TextDecoder::DecodeInto(std::string_view bytes, char* out, std::size
     *replaced = count;
   }
   return static_cast<std::size_t>(end - out);
+}
+
+std::size_t TextDecoder::CountUndefined(std::string_view bytes) const {
+  switch (kind_) {
+    case Kind::Windows1252:
+      return 0;  // every byte is a character, the five undefined ones as C1 controls
+    case Kind::Utf8:
+      return CountMalformedUtf8(bytes);
+    case Kind::System:
+      break;
+  }
+  throw std::logic_error("a code page of the system is not counted in place");
 }
 
 }  // namespace tessaly::host::files

@@ -31,6 +31,9 @@ class TextDecoder {
   // kMostBytesPerByte bytes for every byte decoded; returns the count of bytes written.
   static constexpr std::size_t kMostBytesPerByte = 3;
   std::size_t DecodeInto(std::string_view bytes, char* out, std::size_t* replaced = nullptr);
+  // For a decoder that KeepsAscii(): the count of bytes that Decode would read as U+FFFD, found
+  // without decoding.
+  std::size_t CountUndefined(std::string_view bytes) const;
 
   const std::string& Name() const { return name_; }
   // Whether every ASCII byte decodes to itself, so that ASCII text needs no decoding: true for

@@ -1,9 +1,11 @@
 #include "host/files/loader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <unordered_set>
 
+#include "code/candidate_lines.h"
 #include "code/utf8.h"
 #include "host/files/file_system.h"
 #include "host/files/module_file.h"
@@ -142,6 +144,10 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
     : vbe_(vbe),
       tasks_(options.tasks != nullptr ? *options.tasks : sequential_),
       keepSameNamedProjects_(options.keepSameNamedProjects),
+      codeFilter_(options.codeFilter),
+      // Bytes of a class are met in most lines: keeping the lines would cost more than it saves.
+      candidateLinesOnly_(options.keepCandidateLinesOnly && options.codeFilter != nullptr &&
+                          options.codeFilter->FindsRuns()),
       documents_(vbe, warnings_, options.keepDocumentSources) {
   // One worker stores all code in huge pages. Of many, each stores its first few megabytes in
   // small pages: zeroing a huge page for each at once would cost more than it saves, and would
@@ -575,7 +581,27 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     return load;
   }
   CodeStore& store = reader.Store();
-  if (decodeFirst || code::IsAscii(code)) {
+  if (codeFilter_ != nullptr && (!codeFilter_->MayHold(code) || candidateLinesOnly_)) {
+    // What the code holds that the code page does not define is told as if it were all decoded.
+    if (!decodeFirst) {
+      replaced += decoder.CountUndefined(code);
+    }
+    if (!codeFilter_->MayHold(code)) {
+      load.code.emplace();  // no match can be in it: nothing of it is decoded or kept
+    } else {
+      char* const out =
+          store.Reserve(code.size() * (decodeFirst ? 1 : TextDecoder::kMostBytesPerByte));
+      const char* const end =
+          code::WriteCandidateLines(code, *codeFilter_, out, [&](std::string_view piece, char* at) {
+            if (decodeFirst) {
+              std::memcpy(at, piece.data(), piece.size());
+              return at + piece.size();
+            }
+            return at + decoder.DecodeInto(piece, at);
+          });
+      load.code = store.Commit(static_cast<std::size_t>(end - out));
+    }
+  } else if (decodeFirst || code::IsAscii(code)) {
     load.code = store.Keep(code);
   } else {
     std::size_t inCode = 0;

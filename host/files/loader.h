@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "code/code_filter.h"
 #include "host/files/code_store.h"
 #include "host/files/document_loader.h"
 #include "host/files/encoding.h"
@@ -49,6 +50,13 @@ struct LoadOptions {
   // Runs the reading of a project's module files (open, read, decode, header); none: one after
   // the other. The components are added in the project file's order whatever runs them.
   host::TaskRunner* tasks = nullptr;
+  // For a program that runs one search and reads no other code: a module whose code cannot hold
+  // a match of the filter's search is added with empty code, which is neither decoded nor kept.
+  const code::CodeFilter* codeFilter = nullptr;
+  // With a filter, for a program that reads no more of the code than the lines of the matches:
+  // of every module only the lines that may hold a match are kept, the others left empty, so
+  // that each line keeps its number (WriteCandidateLines).
+  bool keepCandidateLinesOnly = false;
 };
 
 class ProjectLoader {
@@ -125,6 +133,8 @@ class ProjectLoader {
   // With keepSameNamedProjects: the files loaded (canonical), and for each project name the file
   // of the first project of that name and whether it still has the name as its own.
   bool keepSameNamedProjects_;
+  const code::CodeFilter* codeFilter_;
+  bool candidateLinesOnly_;
   struct FirstOfName {
     std::filesystem::path file;
     bool nameIsOwn = true;

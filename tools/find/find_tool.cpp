@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "code/code_filter.h"
+#include "code/line_search.h"
 #include "code/vb_lexer.h"
 #include "host/error.h"
 #include "host/files/encoding.h"
@@ -127,6 +129,21 @@ ExtraHits DesignerHits(const FindArguments& arguments, const host::files::Compon
   };
 }
 
+// The filter of the modules that can hold a match of the search; none when there is no search
+// to run (no text) or the target is refused, which the search then reports.
+std::optional<code::CodeFilter> FilterFor(const std::string& text, code::FindOptions find) {
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  // As the search runs it: pattern search ignores Match Case.
+  find.matchCase = find.matchCase && !find.patternSearch;
+  try {
+    return code::CodeFilter(code::LineSearcher(text, find));
+  } catch (const host::HostError&) {
+    return std::nullopt;
+  }
+}
+
 bool UseColor(ColorMode mode, const Console& console) {
   switch (mode) {
     case ColorMode::Always:
@@ -204,11 +221,21 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   std::optional<host::files::ProjectLoader> loader;
   bool failed = false;
   const bool exporting = !arguments.exportDir.empty();
+  // Only the code of the modules with a match is kept: the search below is the only reader.
+  const std::optional<code::CodeFilter> codeFilter =
+      exporting ? std::nullopt : FilterFor(arguments.text, arguments.options.find);
   try {
     // Every project given is searched: same-named ones are told apart by their files.
     host::files::LoadOptions options{
         .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = pool.get()};
     options.keepDocumentSources = exporting;
+    options.codeFilter = codeFilter ? &*codeFilter : nullptr;
+    // Procedure names, a filter by the part of the line, lines around the hits and a baseline's
+    // procedures read more of a module than its hit lines.
+    options.keepCandidateLinesOnly = !arguments.options.showProcedures &&
+                                     arguments.filter == HitFilter::All &&
+                                     arguments.linesBefore == 0 && arguments.linesAfter == 0 &&
+                                     arguments.baseline.empty() && arguments.writeBaseline.empty();
     loader.emplace(*vbe, options);
     std::vector<std::filesystem::path> files;
     files.reserve(arguments.files.size());

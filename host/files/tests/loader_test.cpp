@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "code/code_filter.h"
+#include "code/line_search.h"
 #include "host/files/tests/loaded.h"
 #include "host/files/tests/temp_dir.h"
 
@@ -285,6 +287,41 @@ TEST(ProjectLoader, BytesThatAreNotTextAreCountedInAWarning) {
                 file + ": 2 byte(s) are not text in UTF-8 and were read as U+FFFD"}));
   auto module = loaded.vbe->Projects()->Find("U")->Components()->Find("M")->Module();
   EXPECT_EQ(module->Lines(1, 1), "' a\uFFFD\uFFFD b é");
+}
+
+// A search's filter keeps, of each module, only what can hold a match; the lines that can are
+// decoded as without it, every line keeps its number, and bytes that are not text are still told.
+TEST(ProjectLoader, WithACodeFilterOnlyTheLinesThatMayMatchAreKept) {
+  TempDir dir;
+  dir.Write("F.vbp",
+            "Type=Exe\r\nModule=A; A.bas\r\nModule=B; B.bas\r\nModule=U; U.bas\r\nName=\"F\"\r\n");
+  dir.Write("A.bas",
+            Module("A", "Sub Caf\xE9()\r\n  x = \"Total \xC4\"\r\nEnd Sub\r\n' total\r\n"));
+  dir.Write("B.bas", Module("B", "Sub B()\r\n  y = \"\xE9\"\r\nEnd Sub\r\n"));
+  dir.Write("U.bas", "\xEF\xBB\xBF" + Module("U", "' a\xFF b\r\n' c \xC3\xA9\r\n"));
+  const code::LineSearcher searcher("total", {});
+  const code::CodeFilter filter(searcher);
+  const auto component = [](const Loaded& loaded, const std::string& name) {
+    return loaded.vbe->Projects()->Find("F")->Components()->Find(name);
+  };
+
+  const Loaded whole = Load(dir.Path() / "F.vbp");
+  for (const bool linesOnly : {false, true}) {
+    SCOPED_TRACE(linesOnly);
+    const Loaded filtered =
+        LoadAll({dir.Path() / "F.vbp"},
+                LoadOptions{.codeFilter = &filter, .keepCandidateLinesOnly = linesOnly});
+    EXPECT_EQ(filtered.warnings, whole.warnings);
+    ASSERT_EQ(filtered.warnings.size(), 1U);  // U's one byte that is not UTF-8
+    const auto a = component(filtered, "A")->Module();
+    ASSERT_EQ(a->CountOfLines(), 4);
+    EXPECT_EQ(a->Lines(2, 1), "  x = \"Total Ä\"");
+    EXPECT_EQ(a->Lines(4, 1), "' total");
+    EXPECT_EQ(a->Lines(1, 1), linesOnly ? "" : "Sub Café()");
+    // B and U hold no "total": kept without their code.
+    EXPECT_EQ(component(filtered, "B")->Module()->CountOfLines(), 0);
+    EXPECT_EQ(component(filtered, "U")->Module()->CountOfLines(), 0);
+  }
 }
 
 TEST(ProjectLoader, AFileGivenToLoadMustBeAReadableProjectOrGroup) {

@@ -269,10 +269,10 @@ TEST(TessalyFind, SearchesEverySameNamedProjectAndTellsThemApartByTheirFiles) {
 
 // The tree the tool window shows after a click on Find, with its toggles set by hand.
 std::string WindowOutline(const std::string& text, bool wholeWord, bool matchCase, bool pattern,
-                          bool procedures) {
+                          bool procedures, const std::string& group = kExamples + "/Sample.vbg") {
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
   host::files::ProjectLoader loader(*vbe, host::files::LoadOptions{});
-  loader.Load(kExamples + "/Sample.vbg");
+  loader.Load(group);
   finder::udUI window(std::make_shared<host::memory::MemorySettingsStore>(),
                       std::make_shared<host::memory::RecordingPlatform>());
   window.SetVBInstance(vbe);
@@ -394,6 +394,48 @@ TEST(TessalyFind, TheTreeIsTheSameOnAnyNumberOfThreads) {
       }
     }
   }
+}
+
+// The finder keeps only the code that can hold a match of its search; the tree must be the one
+// the tool window shows over all the code, for every kind of target.
+TEST(TessalyFind, KeepingOnlyWhatCanMatchChangesNoTree) {
+  host::files::TempDir dir;
+  const std::string generated = WriteGroup(dir).string();
+  // A project in Windows-1252 whose matches hold and neighbour characters outside ASCII.
+  dir.Write("W/W.vbp", "Type=Exe\r\nModule=M; M.bas\r\nName=\"W\"\r\n");
+  dir.Write("W/M.bas",
+            "Attribute VB_Name = \"M\"\r\nSub Gr\xF6\xDF"
+            "e()\r\n  t\xE9 = Total1\r\n"
+            "  ' \xC9T\xC9 total\r\nEnd Sub\r\nSub X2()\r\nEnd Sub");
+  const std::string accented = (dir.Path() / "W" / "W.vbp").string();
+  const struct {
+    const char* text;
+    bool wholeWord, matchCase, pattern, procedures;
+  } cases[] = {
+      {"total", false, false, false, false}, {"Total", true, true, false, false},
+      {"Owner", true, false, false, true},   {"[A-Z]#", false, false, true, false},
+      {"S#()", false, false, true, true},    {"?", false, false, true, false},
+      {"*", false, false, true, false},      {"Größe", false, false, false, false},
+      {"é", false, false, false, true},      {"É", false, true, false, false},
+  };
+  for (const std::string& group : {generated, accented}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(group + " " + c.text);
+      std::vector<std::string> arguments = {"--outline"};
+      for (const auto& [on, option] : {std::pair{c.wholeWord, "-w"}, std::pair{c.matchCase, "-c"},
+                                       std::pair{c.pattern, "-p"}, std::pair{c.procedures, "-P"}}) {
+        if (on) {
+          arguments.emplace_back(option);
+        }
+      }
+      arguments.insert(arguments.end(), {"--max-hits", "100000", c.text, group});
+      const Outcome run = Find(arguments);
+      EXPECT_EQ(run.out,
+                WindowOutline(c.text, c.wholeWord, c.matchCase, c.pattern, c.procedures, group));
+    }
+  }
+  // The accented project is found where the characters outside ASCII stand.
+  EXPECT_NE(Find({"--outline", "é", accented}).out.find("té = Total1"), std::string::npos);
 }
 
 TEST(TessalyFind, AtTheHitLimitTheSearchStopsKeepsItsHitsAndSaysSo) {
