@@ -35,16 +35,78 @@ std::optional<ByteRanges> RangesOf(const ByteClass& bytes) {
 }
 
 #if defined(__SSE2__)
-// Each lane all ones where its byte is in one of the ranges: byte - low, taken unsigned, is at
-// most the span.
-__m128i InRanges(__m128i bytes, const ByteRanges& ranges) {
-  __m128i in = _mm_setzero_si128();
-  for (std::size_t k = 0; k < static_cast<std::size_t>(ranges.count); ++k) {
-    const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(ranges.low[k])));
-    const __m128i span = _mm_set1_epi8(static_cast<char>(ranges.span[k]));
-    in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset));
+// The ranges of a class as vectors, N of them, so that a scan keeps them in registers.
+template <int N>
+struct RangeVectors {
+  explicit RangeVectors(const ByteRanges& ranges) {
+    for (std::size_t k = 0; k < N; ++k) {
+      low[k] = _mm_set1_epi8(static_cast<char>(ranges.low[k]));
+      span[k] = _mm_set1_epi8(static_cast<char>(ranges.span[k]));
+    }
   }
-  return in;
+  // Each lane all ones where its byte is in one of the ranges: byte - low, taken unsigned, is
+  // at most the span.
+  __m128i In(__m128i bytes) const {
+    __m128i in = _mm_setzero_si128();
+    for (std::size_t k = 0; k < N; ++k) {
+      const __m128i offset = _mm_sub_epi8(bytes, low[k]);
+      in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(offset, span[k]), offset));
+    }
+    return in;
+  }
+  __m128i low[N];
+  __m128i span[N];
+};
+
+__m128i Load(const unsigned char* data, std::size_t at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+}
+
+// The first byte of the class from `at` on among the blocks of sixteen, or npos with `at` after
+// the last block looked at.
+template <int N>
+std::size_t FindInClass(const unsigned char* data, std::size_t size, std::size_t& at,
+                        const ByteRanges& ranges) {
+  const RangeVectors<N> in(ranges);
+  for (; at + 16 <= size; at += 16) {
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(in.In(Load(data, at))));
+    if (mask != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The same for a byte of the first class right before one of the second: each byte against its
+// class, the byte after it against the other.
+template <int N, int M>
+std::size_t FindPair(const unsigned char* data, std::size_t size, std::size_t& at,
+                     const ByteRanges& first, const ByteRanges& second) {
+  const RangeVectors<N> inFirst(first);
+  const RangeVectors<M> inSecond(second);
+  for (; at + 17 <= size; at += 16) {
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(inFirst.In(Load(data, at)), inSecond.In(Load(data, at + 1)))));
+    if (mask != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+  }
+  return std::string_view::npos;
+}
+
+template <int N>
+std::size_t FindPairWith(const unsigned char* data, std::size_t size, std::size_t& at,
+                         const ByteRanges& first, const ByteRanges& second) {
+  switch (second.count) {
+    case 1:
+      return FindPair<N, 1>(data, size, at, first, second);
+    case 2:
+      return FindPair<N, 2>(data, size, at, first, second);
+    case 3:
+      return FindPair<N, 3>(data, size, at, first, second);
+    default:
+      return FindPair<N, 4>(data, size, at, first, second);
+  }
 }
 #endif
 
@@ -58,13 +120,24 @@ std::size_t ByteClassFinder::Find(std::string_view text, std::size_t from) const
   const std::size_t size = text.size();
   std::size_t i = from;
 #if defined(__SSE2__)
-  if (ranges_) {
-    for (; i + 16 <= size; i += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(InRanges(block, *ranges_)));
-      if (mask != 0) {
-        return i + static_cast<std::size_t>(std::countr_zero(mask));
-      }
+  if (ranges_ && ranges_->count > 0) {
+    std::size_t found = std::string_view::npos;
+    switch (ranges_->count) {
+      case 1:
+        found = FindInClass<1>(data, size, i, *ranges_);
+        break;
+      case 2:
+        found = FindInClass<2>(data, size, i, *ranges_);
+        break;
+      case 3:
+        found = FindInClass<3>(data, size, i, *ranges_);
+        break;
+      default:
+        found = FindInClass<4>(data, size, i, *ranges_);
+        break;
+    }
+    if (found != std::string_view::npos) {
+      return found;
     }
   }
 #endif
@@ -87,17 +160,24 @@ std::size_t BytePairFinder::Find(std::string_view text, std::size_t from) const 
   const std::size_t size = text.size();
   std::size_t i = from;
 #if defined(__SSE2__)
-  if (firstRanges_ && secondRanges_) {
-    // Sixteen places at a time: each byte against its class, the byte after it against the
-    // other.
-    for (; i + 17 <= size; i += 16) {
-      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
-      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_and_si128(InRanges(here, *firstRanges_), InRanges(next, *secondRanges_))));
-      if (mask != 0) {
-        return i + static_cast<std::size_t>(std::countr_zero(mask));
-      }
+  if (firstRanges_ && secondRanges_ && firstRanges_->count > 0 && secondRanges_->count > 0) {
+    std::size_t found = std::string_view::npos;
+    switch (firstRanges_->count) {
+      case 1:
+        found = FindPairWith<1>(data, size, i, *firstRanges_, *secondRanges_);
+        break;
+      case 2:
+        found = FindPairWith<2>(data, size, i, *firstRanges_, *secondRanges_);
+        break;
+      case 3:
+        found = FindPairWith<3>(data, size, i, *firstRanges_, *secondRanges_);
+        break;
+      default:
+        found = FindPairWith<4>(data, size, i, *firstRanges_, *secondRanges_);
+        break;
+    }
+    if (found != std::string_view::npos) {
+      return found;
     }
   }
 #endif

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "code/scan_instructions.h"
+
 namespace tessaly::code {
 
 // The bytes that belong to a VB name: letters, digits, "_", and every byte from 0x80 on (a
@@ -33,9 +35,7 @@ struct ProcedureWord {
 // header and every End line of a procedure holds one of them, so a line without one can neither
 // open nor close a procedure. Looks at 32 or 16 positions at a time with vector instructions
 // where the processor has them (AVX2, SSE2), counting the LFs on the way.
-//
 // `use` allows fewer instructions than the processor has, so that each way can be tested.
-enum class ScanInstructions { Best, Sse2, Bytes };
 ProcedureWord FindProcedureWord(std::string_view code, std::size_t from,
                                 ScanInstructions use = ScanInstructions::Best);
 

@@ -5,6 +5,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TESSALY_AVX2 1
+// Built for AVX2 alone and called only where the processor has it.
+#define TESSALY_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace tessaly::code {
 
@@ -21,7 +27,15 @@ bool IsSmallLetter(unsigned char c) {
 
 }  // namespace
 
-RunFinder::RunFinder(std::string_view run, bool ignoreAsciiCase) : run_(run) {
+RunFinder::RunFinder(std::string_view run, bool ignoreAsciiCase,
+                     [[maybe_unused]] ScanInstructions use)
+    : run_(run) {
+#if defined(TESSALY_AVX2)
+  avx2_ = use == ScanInstructions::Best && __builtin_cpu_supports("avx2");
+#endif
+#if defined(__SSE2__)
+  sse2_ = use != ScanInstructions::Bytes;
+#endif
   for (std::size_t c = 0; c < kBytes; ++c) {
     const bool capital = c >= 'A' && c <= 'Z';
     fold_[c] = static_cast<unsigned char>(ignoreAsciiCase && capital ? c + ('a' - 'A') : c);
@@ -51,6 +65,13 @@ std::size_t RunFinder::Find(std::string_view text, std::size_t from) const {
   const unsigned char firstCase = firstCase_;
   const unsigned char lastCase = lastCase_;
   std::size_t at = from;
+#if defined(TESSALY_AVX2)
+  if (avx2_) {
+    if (const std::size_t found = FindAvx2(text, at, starts); found != std::string_view::npos) {
+      return found;
+    }
+  }
+#endif
 #if defined(__SSE2__)
   // Sixteen positions at a time: a bit mask of those where the first and the last byte are
   // right, walked bit by bit.
@@ -61,7 +82,7 @@ std::size_t RunFinder::Find(std::string_view text, std::size_t from) const {
   const auto load = [&](std::size_t offset) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
   };
-  for (; at + 16 <= starts; at += 16) {
+  for (; sse2_ && at + 16 <= starts; at += 16) {
     const __m128i firstHere = _mm_cmpeq_epi8(_mm_or_si128(load(at), firstCases), firstBytes);
     const __m128i lastHere = _mm_cmpeq_epi8(_mm_or_si128(load(at + m - 1), lastCases), lastBytes);
     auto pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstHere, lastHere)));
@@ -96,6 +117,38 @@ std::size_t RunFinder::Find(std::string_view text, std::size_t from) const {
   }
   return std::string_view::npos;
 }
+
+#if defined(TESSALY_AVX2)
+TESSALY_TARGET_AVX2 std::size_t RunFinder::FindAvx2(std::string_view text, std::size_t& at,
+                                                    std::size_t starts) const {
+  // Thirty-two positions at a time, as the sixteen of SSE2 in Find.
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t m = run_.size();
+  const __m256i firstBytes = _mm256_set1_epi8(static_cast<char>(first_));
+  const __m256i lastBytes = _mm256_set1_epi8(static_cast<char>(last_));
+  const __m256i firstCases = _mm256_set1_epi8(static_cast<char>(firstCase_));
+  const __m256i lastCases = _mm256_set1_epi8(static_cast<char>(lastCase_));
+  for (; at + 32 <= starts; at += 32) {
+    const __m256i firstHere = _mm256_cmpeq_epi8(
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at)),
+                        firstCases),
+        firstBytes);
+    const __m256i lastHere = _mm256_cmpeq_epi8(
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + m - 1)),
+                        lastCases),
+        lastBytes);
+    auto pairs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(firstHere, lastHere)));
+    while (pairs != 0) {
+      const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(pairs));
+      if (MatchesAt(text, candidate)) {
+        return candidate;
+      }
+      pairs &= pairs - 1;
+    }
+  }
+  return std::string_view::npos;
+}
+#endif
 
 bool RunFinder::PairAt(const unsigned char* bytes, std::size_t at) const {
   const auto first = static_cast<unsigned char>(bytes[at] | firstCase_);

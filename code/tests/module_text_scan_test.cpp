@@ -146,7 +146,9 @@ TEST(ModuleTextScan, LinesWithBytesFindExactlyTheLinesThatHoldThem) {
   for (std::size_t b = 0x80; b < 0x100; ++b) {
     digitsAndHigh[b] = true;
   }
-  const std::array<bool, 256> sets[] = {setOf("1"), digitsAndHigh, setOf("ab"), setOf("acegikm")};
+  // One, two, three and four ranges, and seven.
+  const std::array<bool, 256> sets[] = {setOf("1"),   digitsAndHigh,  setOf("ab"),
+                                        setOf("ac1"), setOf("ac12 "), setOf("acegikm")};
   const char alphabet[] = {'a', 'b', 'c', '1', '2', ' ', '\r', '\n', '\n', '\xC3', '\x89'};
   std::mt19937 random(13);
   for (int round = 0; round < 600; ++round) {
