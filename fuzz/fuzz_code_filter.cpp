@@ -1,6 +1,7 @@
 // The filter that keeps only the code that can hold a match, against the search itself: over
 // code in Windows-1252 and in UTF-8, every line that the search finds a match in must be kept as
-// it is decoded whole, and every line must keep its number. Input: one byte of flags, the target,
+// it is decoded whole, and every line must keep its number; the procedures read from the bytes
+// undecoded must be those of the decoded code. Input: one byte of flags, the target,
 // a NUL byte, the code as a file holds it.
 
 #include <cstddef>
@@ -9,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "code/candidate_lines.h"
 #include "code/code_filter.h"
 #include "code/line_search.h"
 #include "code/module_text.h"
+#include "code/procedures.h"
 #include "host/error.h"
 #include "host/files/encoding.h"
 
@@ -22,6 +25,7 @@ namespace {
 using tessaly::code::CodeFilter;
 using tessaly::code::LineSearcher;
 using tessaly::code::ModuleText;
+using tessaly::code::ProcedureSpan;
 using tessaly::host::files::TextDecoder;
 
 void Check(const LineSearcher& searcher, std::string_view bytes, const char* encoding) {
@@ -41,6 +45,22 @@ void Check(const LineSearcher& searcher, std::string_view bytes, const char* enc
   for (std::int32_t n = 1; n <= whole.CountOfLines(); ++n) {
     const std::string_view line = whole.Line(n);
     if (searcher.Search(line, 0, line.size()) && (!mayHold || candidates.Line(n) != line)) {
+      std::abort();
+    }
+  }
+  // The procedures read from the bytes as they stand, their names decoded, are those of the
+  // decoded code.
+  std::vector<ProcedureSpan> spans = tessaly::code::ParseProcedures(ModuleText(nullptr, bytes));
+  for (ProcedureSpan& span : spans) {
+    span.name = decoder.Decode(span.name);
+  }
+  const std::vector<ProcedureSpan> expected = tessaly::code::ParseProcedures(whole);
+  if (spans.size() != expected.size()) {
+    std::abort();
+  }
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (spans[i].name != expected[i].name || spans[i].kind != expected[i].kind ||
+        spans[i].firstLine != expected[i].firstLine || spans[i].lastLine != expected[i].lastLine) {
       std::abort();
     }
   }

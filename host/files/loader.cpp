@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "code/candidate_lines.h"
+#include "code/procedures.h"
 #include "code/utf8.h"
 #include "host/files/file_system.h"
 #include "host/files/module_file.h"
@@ -135,8 +136,9 @@ struct ProjectLoader::ComponentLoad {
   std::string name;
   std::int32_t type = 0;
   std::optional<code::ModuleText> code;
-  std::optional<SourceLines> lines;     // where the code stands in the file
-  std::optional<LoadWarning> replaced;  // after it is added
+  std::optional<std::vector<code::ProcedureSpan>> procedures;  // none: read from the code
+  std::optional<SourceLines> lines;                            // where the code stands in the file
+  std::optional<LoadWarning> replaced;                         // after it is added
   std::uintmax_t bytes = 0;
 };
 
@@ -148,6 +150,7 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
       // Bytes of a class are met in most lines: keeping the lines would cost more than it saves.
       candidateLinesOnly_(options.keepCandidateLinesOnly && options.codeFilter != nullptr &&
                           options.codeFilter->FindsRuns()),
+      keepProcedures_(options.keepProcedures),
       documents_(vbe, warnings_, options.keepDocumentSources) {
   // One worker stores all code in huge pages. Of many, each stores its first few megabytes in
   // small pages: zeroing a huge page for each at once would cost more than it saves, and would
@@ -186,6 +189,21 @@ std::string ProjectLoader::Failure(const std::exception_ptr& exception) {
 }
 
 namespace {
+
+// The procedures of a module's code, read from the code as the file holds it and named in UTF-8:
+// decoded by `decoder` when one is given. The reading looks at ASCII bytes alone (keywords,
+// blanks, "_", ":", quotes and line breaks), which a code page that keeps ASCII leaves in place.
+std::vector<code::ProcedureSpan> ProceduresOf(std::string_view code, TextDecoder* decoder) {
+  std::vector<code::ProcedureSpan> spans = code::ParseProcedures(code::ModuleText(nullptr, code));
+  if (decoder != nullptr) {
+    for (code::ProcedureSpan& span : spans) {
+      if (!code::IsAscii(span.name)) {
+        span.name = decoder->Decode(span.name);
+      }
+    }
+  }
+  return spans;
+}
 
 std::optional<LoadWarning> ReplacedWarning(const fs::path& file, const TextDecoder& decoder,
                                            std::size_t replaced) {
@@ -487,7 +505,7 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
       Warn(std::move(*load.replaced));
     }
     const auto component = memory::AddComponent(vbe_, *project, std::move(load.name), load.type,
-                                                std::move(load.code), {});
+                                                std::move(load.code), std::move(load.procedures));
     if (load.lines && load.resolved) {
       sources_.Add(component.get(), ComponentSource{*load.resolved, *load.lines});
     }
@@ -589,6 +607,9 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     if (!codeFilter_->MayHold(code)) {
       load.code.emplace();  // no match can be in it: nothing of it is decoded or kept
     } else {
+      if (keepProcedures_) {
+        load.procedures = ProceduresOf(code, decodeFirst ? nullptr : &decoder);
+      }
       char* const out =
           store.Reserve(code.size() * (decodeFirst ? 1 : TextDecoder::kMostBytesPerByte));
       const char* const end =

@@ -57,6 +57,9 @@ struct LoadOptions {
   // of every module only the lines that may hold a match are kept, the others left empty, so
   // that each line keeps its number (WriteCandidateLines).
   bool keepCandidateLinesOnly = false;
+  // With keepCandidateLinesOnly: the procedures of every module kept are read from all of its
+  // code first, so that ProcOfLine answers as it would with all of the code kept.
+  bool keepProcedures = false;
 };
 
 class ProjectLoader {
@@ -135,6 +138,7 @@ class ProjectLoader {
   bool keepSameNamedProjects_;
   const code::CodeFilter* codeFilter_;
   bool candidateLinesOnly_;
+  bool keepProcedures_;
   struct FirstOfName {
     std::filesystem::path file;
     bool nameIsOwn = true;

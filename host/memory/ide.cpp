@@ -107,12 +107,12 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
 // ---- MemoryCodeModule ------------------------------------------------------------------------
 
 MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures, ModuleText code,
-                                   std::vector<ProcedureSpan> procedures)
+                                   std::optional<std::vector<ProcedureSpan>> procedures)
     : failures_(std::move(failures)), text_(std::move(code)) {
-  if (procedures.empty()) {
+  if (!procedures) {
     proceduresFromCode_ = true;  // most searches never ask: computed on the first ProcOfLine
   } else {
-    SetProcedures(std::move(procedures));
+    SetProcedures(std::move(*procedures));
   }
 }
 
@@ -646,8 +646,8 @@ std::shared_ptr<Window> MemoryVbe::MainWindow() {
   return mainWindow_;
 }
 
-std::shared_ptr<MemoryCodeModule> MemoryVbe::MakeModule(ModuleText code,
-                                                        std::vector<ProcedureSpan> procedures) {
+std::shared_ptr<MemoryCodeModule> MemoryVbe::MakeModule(
+    ModuleText code, std::optional<std::vector<ProcedureSpan>> procedures) {
   auto module =
       std::make_shared<MemoryCodeModule>(failures_, std::move(code), std::move(procedures));
   module->SetWindowHandleSource(HandleSource());
@@ -658,10 +658,9 @@ std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std
   return std::make_shared<MemoryProject>(vbe.SharedFailures(), std::move(name), type);
 }
 
-std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
-                                              std::string name, std::int32_t type,
-                                              std::optional<ModuleText> code,
-                                              std::vector<ProcedureSpan> procedures) {
+std::shared_ptr<MemoryComponent> AddComponent(
+    MemoryVbe& vbe, MemoryProject& project, std::string name, std::int32_t type,
+    std::optional<ModuleText> code, std::optional<std::vector<ProcedureSpan>> procedures) {
   std::shared_ptr<MemoryCodeModule> module;
   if (code) {
     module = vbe.MakeModule(std::move(*code), std::move(procedures));

@@ -122,7 +122,7 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
  public:
   // Without procedures given, the spans are computed from the code when first asked for.
   MemoryCodeModule(std::shared_ptr<FailureInjector> failures, ModuleText code,
-                   std::vector<ProcedureSpan> procedures);
+                   std::optional<std::vector<ProcedureSpan>> procedures);
 
   std::shared_ptr<VBComponent> Parent() override;
   std::string Lines(std::int32_t start, std::int32_t count) override;
@@ -425,8 +425,8 @@ class MemoryVbe : public VBE {
 
   // Makes a code module whose pane windows get handles from this IDE. Without procedures given,
   // the module computes them from the code itself.
-  std::shared_ptr<MemoryCodeModule> MakeModule(ModuleText code,
-                                               std::vector<ProcedureSpan> procedures);
+  std::shared_ptr<MemoryCodeModule> MakeModule(
+      ModuleText code, std::optional<std::vector<ProcedureSpan>> procedures);
   std::shared_ptr<FailureInjector> SharedFailures() const { return failures_; }
 
  private:
@@ -447,10 +447,10 @@ class MemoryVbe : public VBE {
 // opening a project does).
 std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std::int32_t type);
 // Adds a component to a project of the IDE; without code it has no code module, as a resource
-// file.
+// file. Without procedures given, its module computes them from the code.
 std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
                                               std::string name, std::int32_t type,
                                               std::optional<ModuleText> code,
-                                              std::vector<ProcedureSpan> procedures);
+                                              std::optional<std::vector<ProcedureSpan>> procedures);
 
 }  // namespace tessaly::host::memory

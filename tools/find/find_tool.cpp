@@ -230,12 +230,12 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
         .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = pool.get()};
     options.keepDocumentSources = exporting;
     options.codeFilter = codeFilter ? &*codeFilter : nullptr;
-    // Procedure names, a filter by the part of the line, lines around the hits and a baseline's
-    // procedures read more of a module than its hit lines.
-    options.keepCandidateLinesOnly = !arguments.options.showProcedures &&
-                                     arguments.filter == HitFilter::All &&
-                                     arguments.linesBefore == 0 && arguments.linesAfter == 0 &&
-                                     arguments.baseline.empty() && arguments.writeBaseline.empty();
+    // A filter by the part of the line and lines around the hits read more of a module than its
+    // hit lines; procedure names and a baseline's procedures are read from all of it at once.
+    options.keepCandidateLinesOnly = arguments.filter == HitFilter::All &&
+                                     arguments.linesBefore == 0 && arguments.linesAfter == 0;
+    options.keepProcedures = arguments.options.showProcedures || !arguments.baseline.empty() ||
+                             !arguments.writeBaseline.empty();
     loader.emplace(*vbe, options);
     std::vector<std::filesystem::path> files;
     files.reserve(arguments.files.size());

@@ -62,11 +62,13 @@ std::shared_ptr<MemoryVbe> IdeBuilder::Build() {
   for (auto& projectPlan : projects_) {
     auto project = MakeProject(*vbe, projectPlan.name, projectPlan.type);
     for (auto& component : projectPlan.components) {
-      AddComponent(*vbe, *project, component.name, component.type,
-                   component.hasCode
-                       ? std::optional<ModuleText>(ModuleText(std::move(component.code)))
-                       : std::nullopt,
-                   std::move(component.procedures));
+      AddComponent(
+          *vbe, *project, component.name, component.type,
+          component.hasCode ? std::optional<ModuleText>(ModuleText(std::move(component.code)))
+                            : std::nullopt,
+          component.procedures.empty()
+              ? std::nullopt
+              : std::optional<std::vector<ProcedureSpan>>(std::move(component.procedures)));
     }
     vbe->Projects()->Add(project);
   }

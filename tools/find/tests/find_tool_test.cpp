@@ -405,8 +405,10 @@ TEST(TessalyFind, KeepingOnlyWhatCanMatchChangesNoTree) {
   dir.Write("W/W.vbp", "Type=Exe\r\nModule=M; M.bas\r\nName=\"W\"\r\n");
   dir.Write("W/M.bas",
             "Attribute VB_Name = \"M\"\r\nSub Gr\xF6\xDF"
-            "e()\r\n  t\xE9 = Total1\r\n"
-            "  ' \xC9T\xC9 total\r\nEnd Sub\r\nSub X2()\r\nEnd Sub");
+            "e()\r\n  t\xE9 = Total1\r\n  ' \xC9T\xC9 total\r\nEnd Sub\r\n"
+            // A comment goes on in the next line, which is no header; a header goes on too.
+            "' note _\r\nSub Total3()\r\nPublic _\r\nSub \xC9t\xE9(total)\r\n  x = 1\r\nEnd Sub\r\n"
+            "Sub X2()\r\nEnd Sub");
   const std::string accented = (dir.Path() / "W" / "W.vbp").string();
   const struct {
     const char* text;
@@ -417,6 +419,7 @@ TEST(TessalyFind, KeepingOnlyWhatCanMatchChangesNoTree) {
       {"S#()", false, false, true, true},    {"?", false, false, true, false},
       {"*", false, false, true, false},      {"Größe", false, false, false, false},
       {"é", false, false, false, true},      {"É", false, true, false, false},
+      {"total", false, false, false, true},  {"Total", true, false, false, true},
   };
   for (const std::string& group : {generated, accented}) {
     for (const auto& c : cases) {
