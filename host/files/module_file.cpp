@@ -118,7 +118,12 @@ void SkipDescription(LineCursor& cursor) {
   const std::int32_t begin = cursor.Number();
   int depth = 0;
   for (; !cursor.AtEnd(); cursor.Next()) {
-    std::string_view rest = cursor.Line();
+    std::string_view rest = TrimLeft(cursor.Line());
+    // Most lines are properties: only a word that begins with a B, an E or an A matters.
+    const char lead = rest.empty() ? '\0' : static_cast<char>(rest.front() | 0x20);
+    if (lead != 'b' && lead != 'e' && lead != 'a') {
+      continue;
+    }
     const std::string_view word = NextWord(rest);
     if (EqualsIgnoringCase(word, "Begin") || EqualsIgnoringCase(word, "BeginProperty")) {
       ++depth;

@@ -20,6 +20,48 @@ std::string Utf8Of(const fs::path& path) {
   return std::string(utf8.begin(), utf8.end());
 }
 
+namespace {
+
+using Native = fs::path::string_type;
+
+// Adds a name to a path held as a string, with a separator between the two: what path's /= does
+// for a plain name, without taking the path apart into its elements.
+void Append(Native& path, const Native& name) {
+  if (!path.empty() && path.back() != fs::path::preferred_separator && path.back() != '/') {
+    path += fs::path::preferred_separator;
+  }
+  path += name;
+}
+
+// Whether lexically_normal would leave a path as it is: no element "." or "..", no separators
+// twice, and on Windows no "/", which it turns into "\\". Relative paths that begin with ".." are
+// left to lexically_normal.
+bool IsPlainlyNormal(const Native& path) {
+  if (fs::path::preferred_separator != '/' && path.find('/') != Native::npos) {
+    return false;
+  }
+  const auto isSeparator = [](fs::path::value_type c) {
+    return c == '/' || c == fs::path::preferred_separator;
+  };
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !isSeparator(path[i])) {
+      continue;
+    }
+    const std::size_t length = i - start;
+    const bool dot = length == 1 && path[start] == '.';
+    const bool dots = length == 2 && path[start] == '.' && path[start + 1] == '.';
+    const bool doubled = length == 0 && start > 0 && i < path.size();
+    if (dot || dots || doubled) {
+      return false;
+    }
+    start = i + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
                                               std::string_view windowsPath) {
   if (windowsPath.empty() || (windowsPath.size() >= 2 && windowsPath[1] == ':') ||
@@ -27,7 +69,9 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
       windowsPath.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
-  fs::path current = directory.empty() ? fs::path(".") : directory;
+  // The path is built as a string and made a path once: taking it apart at every step would
+  // cost more than the lookups.
+  Native current = directory.empty() ? fs::path(".").native() : directory.native();
   bool seen = false;  // whether current was just found to be there
   std::size_t begin = 0;
   while (begin <= windowsPath.size()) {
@@ -41,17 +85,18 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
       continue;
     }
     if (part == "..") {
-      current /= "..";
+      Append(current, fs::path("..").native());
       seen = false;
       continue;
     }
-    const fs::path element = PathFromUtf8(part);
+    const Native element = PathFromUtf8(part).native();
     const Listing& listing = ListingOf(current);
     std::error_code error;
     // An entry that cannot be looked at (a loop of symbolic links) is there all the same: its
     // reader names the cause.
-    if (listing.present.count(part) != 0 || fs::exists(current / element, error) || error) {
-      current /= element;
+    if (listing.present.count(part) != 0 || fs::exists(fs::path(current) / element, error) ||
+        error) {
+      Append(current, element);
       seen = true;
       continue;
     }
@@ -68,31 +113,32 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     if (found == nullptr) {
       return std::nullopt;
     }
-    current /= PathFromUtf8(*found);
+    Append(current, PathFromUtf8(*found).native());
   }
+  fs::path resolved(std::move(current));
   std::error_code error;
-  if (!seen && !fs::exists(current, error) && !error) {
+  if (!seen && !fs::exists(resolved, error) && !error) {
     return std::nullopt;
   }
-  return current.lexically_normal();
+  return IsPlainlyNormal(resolved.native()) ? resolved : resolved.lexically_normal();
 }
 
-const PathResolver::Listing& PathResolver::ListingOf(const fs::path& directory) {
+const PathResolver::Listing& PathResolver::ListingOf(const fs::path::string_type& directory) {
   // A listing, once in, never changes or moves: the reference stays good without the lock.
   {
     const std::shared_lock lock(mutex_);
-    const auto it = listings_.find(directory.native());
+    const auto it = listings_.find(directory);
     if (it != listings_.end()) {
       return it->second;
     }
   }
   const std::unique_lock lock(mutex_);
-  const auto [it, added] = listings_.try_emplace(directory.native());
+  const auto [it, added] = listings_.try_emplace(directory);
   if (!added) {
     return it->second;  // listed by another thread meanwhile
   }
   Listing& listing = it->second;
-  for (DirectoryEntry& entry : ListDirectory(directory)) {
+  for (DirectoryEntry& entry : ListDirectory(fs::path(directory))) {
     if (entry.present) {
       listing.present.insert(entry.name);
     }

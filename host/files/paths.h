@@ -37,7 +37,8 @@ class PathResolver {
     std::unordered_set<std::string> present;
   };
 
-  const Listing& ListingOf(const std::filesystem::path& directory);
+  // By the directory's path as it was reached.
+  const Listing& ListingOf(const std::filesystem::path::string_type& directory);
 
   std::shared_mutex mutex_;  // guards listings_
   // By the directory's path as it was reached, which the system resolves.

@@ -31,6 +31,7 @@ TEST(PathResolver, FindsTheFileAWindowsPathNamesInAnyLetterCase) {
       {"Forms\\frmMain.frm", "App/Forms/frmMain.frm"},
       {"forms\\FRMMAIN.FRM", "App/Forms/frmMain.frm"},
       {"Forms/frmMain.frm", "App/Forms/frmMain.frm"},
+      {"Forms\\\\frmMain.frm", "App/Forms/frmMain.frm"},
       {".\\Forms\\.\\frmMain.frm", "App/Forms/frmMain.frm"},
       {"..\\Shared\\Util.bas", "Shared/Util.bas"},
       {"..\\shared\\util.BAS", "Shared/Util.bas"},
@@ -49,7 +50,9 @@ TEST(PathResolver, FindsTheFileAWindowsPathNamesInAnyLetterCase) {
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.path);
+      // From the folder as given, and from a way to it that is not the plainest.
       const auto found = resolver.Resolve(dir.Path() / "App", c.path);
+      ASSERT_EQ(resolver.Resolve(dir.Path() / "." / "Shared" / ".." / "App/", c.path), found);
       ASSERT_EQ(found.has_value(), c.found.has_value());
       if (found) {
         const fs::path expected = (dir.Path() / *c.found).lexically_normal();
