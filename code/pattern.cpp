@@ -74,6 +74,11 @@ int CommonnessInCode(char32_t c) {
 
 void Pattern::BuildAsciiClasses() {
   asciiClasses_.clear();
+  std::size_t elements = 0;
+  for (const Segment& segment : segments_) {
+    elements += segment.size();
+  }
+  asciiClasses_.reserve(elements);
   for (Segment& segment : segments_) {
     for (Element& e : segment) {
       // Each kind's class written directly: a searcher is compiled for every module searched.

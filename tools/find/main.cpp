@@ -11,6 +11,9 @@
 #include <unistd.h>
 #define TESSALY_ISATTY isatty
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "office/document_reader.h"
 #include "tools/find/find_tool.h"
@@ -47,6 +50,12 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+#if defined(__GLIBC__)
+  // Each loading thread grows a heap of its own. Growing it 16 MB at a time rather than a page
+  // or so saves hundreds of calls that change the process's mappings, during which every other
+  // thread that touches a new page waits.
+  mallopt(M_TOP_PAD, 16 << 20);
+#endif
 #ifdef _WIN32
   SetConsoleOutputCP(CP_UTF8);  // the finder writes UTF-8
 #endif

@@ -1,62 +1,67 @@
 #include "tools/find/thread_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <utility>
 
 namespace tessaly::tools {
 
-// The shared state of one batch: which tasks are taken, which have ended and how.
+// The shared state of one batch: which tasks are taken, which have ended and how. Tasks are
+// taken and marked ended without a lock, since a batch holds many short tasks that all the
+// workers take at once; the lock is only for the thread that sleeps until a task ends or until
+// the tasks begun have ended.
 class ThreadPool::Round {
  public:
   Round(std::size_t count, host::Task task)
-      : count_(count), task_(std::move(task)), ended_(count, false), failures_(count) {}
+      : count_(count),
+        task_(std::move(task)),
+        ended_(std::make_unique<std::atomic<bool>[]>(count)),
+        failures_(count) {}
 
   // The next task number not yet taken, unless the batch was ended; counts it as running.
   bool Take(std::size_t& i) {
-    const std::lock_guard lock(mutex_);
-    if (cancelled_ || next_ >= count_) {
-      return false;
+    // Counted first, so that Cancel, once it sees no task running, sees no task taken after.
+    running_.fetch_add(1);
+    if (!cancelled_.load()) {
+      i = next_.fetch_add(1);
+      if (i < count_) {
+        return true;
+      }
     }
-    i = next_++;
-    ++running_;
-    return true;
+    Leave();
+    return false;
   }
 
   void Execute(std::size_t i, std::size_t worker) {
-    std::exception_ptr failure;
     try {
       task_(i, worker);
     } catch (...) {
-      failure = std::current_exception();
+      failures_[i] = std::current_exception();
     }
-    const std::lock_guard lock(mutex_);
-    ended_[i] = true;
-    failures_[i] = failure;
-    --running_;
-    // Only the one who waits for this task, or for the last one begun after a cancel, is woken.
-    if (i == awaited_ || (cancelled_ && running_ == 0)) {
-      changed_.notify_all();
+    ended_[i].store(true);  // after failures_[i], which it makes seen
+    // Only the one who waits for this task is woken. It said so before it last looked at
+    // ended_[i]: either it saw it set, or this sees that it waits.
+    if (awaited_.load() == i) {
+      Wake();
     }
+    Leave();
   }
 
   // Returns when task i has ended. Until then the calling thread runs the tasks not yet taken,
   // task i among them when no thread has taken it, rather than sleep while there is work.
   void Wait(std::size_t i) {
-    std::unique_lock lock(mutex_);
-    while (!ended_[i]) {
-      if (!cancelled_ && next_ < count_) {
-        const std::size_t task = next_++;
-        ++running_;
-        lock.unlock();
+    while (!ended_[i].load()) {
+      std::size_t task = 0;
+      if (Take(task)) {
         Execute(task, 0);
-        lock.lock();
         continue;
       }
-      awaited_ = i;
-      changed_.wait(lock);
+      std::unique_lock lock(mutex_);
+      awaited_.store(i);
+      changed_.wait(lock, [&] { return ended_[i].load(); });
+      awaited_.store(kNone);
     }
-    awaited_ = kNone;
     if (failures_[i]) {
       std::rethrow_exception(failures_[i]);
     }
@@ -64,22 +69,35 @@ class ThreadPool::Round {
 
   // Takes no more tasks and returns when those begun have ended.
   void Cancel() {
+    cancelled_.store(true);
     std::unique_lock lock(mutex_);
-    cancelled_ = true;
-    changed_.wait(lock, [this] { return running_ == 0; });
+    changed_.wait(lock, [this] { return running_.load() == 0; });
   }
 
  private:
+  // A task taken has ended, or a look for one found none.
+  void Leave() {
+    if (running_.fetch_sub(1) == 1 && cancelled_.load()) {
+      Wake();
+    }
+  }
+  // Wakes the thread that sleeps on changed_: taking the lock first means that it is either
+  // asleep already or has yet to look at what it waits for.
+  void Wake() {
+    { const std::lock_guard lock(mutex_); }
+    changed_.notify_all();
+  }
+
   const std::size_t count_;
   const host::Task task_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::size_t next_ = 0;
-  std::size_t running_ = 0;
-  bool cancelled_ = false;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<std::size_t> running_{0};
+  std::atomic<bool> cancelled_{false};
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t awaited_ = kNone;  // the task Wait sleeps on
-  std::vector<bool> ended_;
+  std::atomic<std::size_t> awaited_{kNone};  // the task Wait sleeps on
+  std::unique_ptr<std::atomic<bool>[]> ended_;
   std::vector<std::exception_ptr> failures_;
 };
 
