@@ -87,6 +87,14 @@ std::string Node::Key() const {
   return key;
 }
 
+std::optional<host::FindRange> Node::HitRange() const {
+  if ((flags_ & kHitKey) == 0) {
+    return std::nullopt;
+  }
+  Number owner = 0;
+  return Tree().HitRangeOf(*this, owner);
+}
+
 std::string_view Node::Text() const {
   return Tree().texts_.At(text_);
 }

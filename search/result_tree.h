@@ -48,6 +48,9 @@ class Node {
 
   // The key; empty for a node added without one (see HasKey).
   std::string Key() const;
+  // For a hit added with AddHit, its range, read without writing out the key; none for any
+  // other node.
+  std::optional<host::FindRange> HitRange() const;
   bool HasKey() const { return (flags_ & kHasKey) != 0; }
   // The text, held by the tree until Clear.
   std::string_view Text() const;

@@ -264,6 +264,7 @@ TEST(ResultTreeHits, AHitsKeyIsItsOwnersKeyAndItsPositions) {
     const Node& hit = t.tree.AddHit(*t.procedure, *t.component, c.range, t.line,
                                     HitLook{"Code", "Code", kCommentColor});
     EXPECT_EQ(hit.Key(), c.key);
+    EXPECT_EQ(hit.HitRange(), std::optional<host::FindRange>(c.range));
     EXPECT_EQ(t.tree.Find(c.key), &hit) << c.key;
     EXPECT_EQ(hit.Parent(), t.procedure);
     EXPECT_EQ(hit.Text(), "x = 1 ' the line");
@@ -273,6 +274,7 @@ TEST(ResultTreeHits, AHitsKeyIsItsOwnersKeyAndItsPositions) {
   }
   EXPECT_EQ(added, 3);
   EXPECT_EQ(changed, 0);  // made as they look: nothing to tell the view afterwards
+  EXPECT_EQ(t.component->HitRange(), std::nullopt);  // not a hit
   const Node& plain = t.tree.AddHit(*t.component, *t.component, {2, 1, 2, 2}, t.line,
                                     HitLook{"Code", "Code", std::nullopt});
   EXPECT_EQ(plain.ForeColor(), std::nullopt);

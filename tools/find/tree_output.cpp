@@ -1,6 +1,10 @@
 #include "tools/find/tree_output.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "search/keys.h"
@@ -90,12 +94,23 @@ void AppendJsonOptional(Sink& out, bool present, std::string_view text) {
   }
 }
 
+void AppendNumber(Sink& out, std::int32_t number) {
+  char digits[16];  // a sign and ten digits
+  const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), number);
+  out += std::string_view(digits, static_cast<std::size_t>(written.ptr - digits));
+}
+
 void AppendTreeLines(Sink& out, const search::Node* node, int depth) {
   for (; node != nullptr; node = node->Next()) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     if (IsHit(*node)) {
-      const host::FindRange at = HitFieldsOf(*node).position;
-      out += std::to_string(at.startLine) + ":" + std::to_string(at.startColumn) + ": ";
+      // Most hits hold their range without a key to read it from.
+      const std::optional<host::FindRange> range = node->HitRange();
+      const host::FindRange at = range ? *range : HitFieldsOf(*node).position;
+      AppendNumber(out, at.startLine);
+      out += ':';
+      AppendNumber(out, at.startColumn);
+      out += ": ";
     }
     out += node->Text();
     out += '\n';
