@@ -7,17 +7,54 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly::host::files {
 
-// The bytes of a regular file of at most `largest` bytes into bytes, whose buffer is reused;
+// Bytes read from files one after the other: the buffer keeps its memory from file to file and,
+// unlike a string's, is not filled with zeros before each read.
+class ReadBuffer {
+ public:
+  std::string_view View() const { return {data_.get(), size_}; }
+  char* data() { return data_.get(); }
+  std::size_t size() const { return size_; }
+  // Sets the size; the bytes past the old size are left as they are until written.
+  void resize(std::size_t size) {
+    if (size > capacity_) {
+      const std::size_t capacity = std::max(size, capacity_ * 2);
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+      std::copy(data_.get(), data_.get() + size_, grown.get());
+      data_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    size_ = size;
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// The bytes of a regular file of at most `largest` bytes into bytes, whose memory is reused;
 // false with `error` set when it cannot be read: the system's description, or what the file is
 // instead ("is a directory", "is a FIFO, not a regular file", "is a device, ...", "is larger
 // than ..."). Opening never waits, not even on a FIFO or a terminal.
-bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
+bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadBuffer& bytes,
                    std::string& error);
+// The same into a string.
+inline bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest,
+                          std::string& bytes, std::string& error) {
+  ReadBuffer buffer;
+  if (!ReadFileBytes(file, largest, buffer, error)) {
+    return false;
+  }
+  bytes.assign(buffer.View());
+  return true;
+}
 
 // The error of a file over `largest` bytes.
 inline std::string TooLarge(std::size_t largest) {
@@ -29,8 +66,8 @@ inline std::string TooLarge(std::size_t largest) {
 // up to count bytes (none at the end), and is false (with `error` set) on a failure. A file
 // that still has its size takes one read: one byte more than the size is asked for, and a read
 // that stops at the size is the end. Any other count reads on until a read gives nothing.
-template <typename ReadSome>
-bool ReadToEnd(std::size_t size, std::size_t largest, std::string& bytes, std::string& error,
+template <typename Buffer, typename ReadSome>
+bool ReadToEnd(std::size_t size, std::size_t largest, Buffer& bytes, std::string& error,
                ReadSome readSome) {
   bytes.resize(size + 1);
   std::size_t got = 0;

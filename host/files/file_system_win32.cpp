@@ -134,7 +134,7 @@ std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
   return head;
 }
 
-bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, std::string& bytes,
+bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadBuffer& bytes,
                    std::string& error) {
   const FileHandle handle(OpenRegularFile(file, error));
   if (!handle.Valid()) {

@@ -84,7 +84,7 @@ class ProjectLoader::FileReader {
   bool ReadBytesOf(const fs::path& file, std::string& error) {
     return ReadFileBytes(file, kLargestFile, bytes_, error);
   }
-  std::string& Bytes() { return bytes_; }
+  std::string_view Bytes() const { return bytes_.View(); }
 
   // The decoder for a file's bytes: UTF-8 after a byte-order mark, which is taken off them.
   TextDecoder& DecoderFor(std::string_view& bytes) {
@@ -100,12 +100,12 @@ class ProjectLoader::FileReader {
 
   // The text of the bytes just read; `replaced` counts what the code page does not define.
   void TextOfBytes(std::string& text, const TextDecoder*& used, std::size_t& replaced) {
-    std::string_view bytes = bytes_;
+    std::string_view bytes = bytes_.View();
     TextDecoder& decoder = DecoderFor(bytes);
     used = &decoder;
     replaced = 0;
-    if (bytes.size() == bytes_.size() && decoder.KeepsAscii() && code::IsAscii(bytes_)) {
-      text.swap(bytes_);  // the bytes are the text: no decoding, no copy
+    if (bytes.size() == bytes_.size() && decoder.KeepsAscii() && code::IsAscii(bytes)) {
+      text.assign(bytes);  // the bytes are the text: no decoding
       return;
     }
     decoder.Decode(bytes, text, &replaced);
@@ -119,7 +119,7 @@ class ProjectLoader::FileReader {
  private:
   TextDecoder decoder_;
   TextDecoder utf8_;  // for files that begin with a UTF-8 byte-order mark
-  std::string bytes_;
+  ReadBuffer bytes_;
   std::string text_;
   ModuleFile module_;
   std::string scratch_;
