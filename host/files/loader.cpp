@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <unordered_set>
+#include <utility>
 
 #include "code/utf8.h"
 #include "host/files/file_system.h"
@@ -11,7 +12,6 @@
 #include "host/files/project_file.h"
 #include "host/files/text.h"
 #include "office/container.h"
-#include "office/document_reader.h"
 
 namespace tessaly::host::files {
 
@@ -138,10 +138,12 @@ struct ProjectLoader::ComponentLoad {
   std::uintmax_t bytes = 0;
 };
 
-ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
+ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
+                             std::unique_ptr<office::DocumentReader> documentReader)
     : vbe_(vbe),
       tasks_(options.tasks != nullptr ? *options.tasks : sequential_),
       keepSameNamedProjects_(options.keepSameNamedProjects),
+      documentReader_(std::move(documentReader)),
       documents_(vbe, warnings_, options.keepDocumentSources) {
   // One worker stores all code in huge pages. Of many, each stores its first few megabytes in
   // small pages: zeroing a huge page for each at once would cost more than it saves, and would
@@ -249,7 +251,7 @@ void ProjectLoader::LoadFile(const fs::path& file) {
   const std::string extension = AsciiLower(file.extension().string());
   try {
     if (IsOfficeDocument(file)) {
-      AddDocument(file, ReadDocumentFile(file));
+      AddDocument(file, ReadDocumentFile(file, *documentReader_));
       return;
     }
     if (extension != ".vbp" && extension != ".vbg") {
@@ -285,14 +287,14 @@ void ProjectLoader::ReadDocuments(const std::vector<fs::path>& files,
   read.assign(batch.size(), ReadDocument{});
   // The first document of each container is read on this thread before any other: what libgsf
   // sets up on its first use of a container then happens once, here.
-  office::RegisterContainerTypes();
+  documentReader_->RegisterContainerTypes();
   std::vector<bool> done(batch.size());
   for (std::size_t k = 0; k < batch.size(); ++k) {
     const office::Container container = containers[batch[k]];
     if (std::find(containersMet_.begin(), containersMet_.end(), container) ==
         containersMet_.end()) {
       containersMet_.push_back(container);
-      read[k] = ReadDocumentFile(files[batch[k]]);
+      read[k] = ReadDocumentFile(files[batch[k]], *documentReader_);
       done[k] = true;
     }
   }
@@ -300,7 +302,7 @@ void ProjectLoader::ReadDocuments(const std::vector<fs::path>& files,
   // thread elsewhere.
   tasks_.Run(batch.size(), [&](std::size_t k, std::size_t /*worker*/) {
     if (!done[k]) {
-      read[k] = ReadDocumentFile(files[batch[k]]);
+      read[k] = ReadDocumentFile(files[batch[k]], *documentReader_);
     }
   });
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "code/vb_lexer.h"
 #include "host/error.h"
@@ -198,7 +199,8 @@ int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, 
 }  // namespace
 
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
-            const Console& console, FindResults* results) {
+            const Console& console, FindResults* results,
+            std::unique_ptr<office::DocumentReader> documentReader) {
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
   auto pool = std::make_unique<ThreadPool>(arguments.threads);
   std::optional<host::files::ProjectLoader> loader;
@@ -209,7 +211,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     host::files::LoadOptions options{
         .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = pool.get()};
     options.keepDocumentSources = exporting;
-    loader.emplace(*vbe, options);
+    loader.emplace(*vbe, options, std::move(documentReader));
     std::vector<std::filesystem::path> files;
     files.reserve(arguments.files.size());
     for (const std::string& file : arguments.files) {
@@ -295,7 +297,8 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
 }
 
 int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-             const Console& console, FindResults* results) {
+             const Console& console, FindResults* results,
+             std::unique_ptr<office::DocumentReader> documentReader) {
   FindArguments parsed;
   try {
     parsed = ParseArguments(arguments);
@@ -309,7 +312,7 @@ int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     errno = 0;
     out << UsageText();
   } else {
-    status = RunFind(parsed, out, err, console, results);
+    status = RunFind(parsed, out, err, console, results, std::move(documentReader));
   }
   out.flush();
   if (!out) {
