@@ -57,6 +57,7 @@ Outcome RunProgram(const fs::path& program, const std::vector<std::string>& argu
   std::vector<std::string> words{program.string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }
@@ -80,7 +81,7 @@ Outcome RunProgram(const fs::path& program, const std::vector<std::string>& argu
 // that is empty.
 fs::path CopyProgram(const fs::path& directory, const fs::path& moduleDirectory) {
   fs::create_directories(directory);
-  const fs::path program = directory / kProgram.filename();
+  fs::path program = directory / kProgram.filename();
   fs::copy_file(kProgram, program);
   if (!moduleDirectory.empty()) {
     fs::create_directories(moduleDirectory);
