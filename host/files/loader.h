@@ -57,7 +57,7 @@ class ProjectLoader {
   // Reads Office documents with the reader linked into the program (office::LinkedDocumentReader,
   // in tessaly_host_files). Throws std::invalid_argument for an encoding that is not known.
   ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options);
-  // Reads Office documents with this reader (in tessaly_host_files_base).
+  // Reads Office documents with this reader, which must be given (in tessaly_host_files_base).
   ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
                 std::unique_ptr<office::DocumentReader> documentReader);
   ~ProjectLoader();
