@@ -47,4 +47,27 @@ void QuietContainerMessages();
 // one thread. Calling it again does nothing more.
 void RegisterContainerTypes();
 
+// What a loader reads Office documents with: the reader linked into the program
+// (LinkedDocumentReader) or the same reader in a module opened when the first document comes
+// (ModuleDocumentReader, office/module_document_reader.h).
+class DocumentReader {
+ public:
+  DocumentReader() = default;
+  virtual ~DocumentReader() = default;
+  DocumentReader(const DocumentReader&) = delete;
+  DocumentReader& operator=(const DocumentReader&) = delete;
+
+  // As ReadOfficeDocument; throws DocumentError, also when this reader cannot read at all.
+  virtual OfficeDocument Read(std::string_view bytes) = 0;
+  // As RegisterContainerTypes; never throws (a reader that cannot read says so in Read).
+  virtual void RegisterContainerTypes() = 0;
+};
+
+// The functions above, as the program was linked with them.
+class LinkedDocumentReader final : public DocumentReader {
+ public:
+  OfficeDocument Read(std::string_view bytes) override;
+  void RegisterContainerTypes() override;
+};
+
 }  // namespace tessaly::office

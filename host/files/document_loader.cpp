@@ -72,7 +72,7 @@ TextDecoder& DocumentLoader::DecoderFor(std::uint16_t codePage, const std::files
   }
 }
 
-ReadDocument ReadDocumentFile(const std::filesystem::path& file) {
+ReadDocument ReadDocumentFile(const std::filesystem::path& file, office::DocumentReader& reader) {
   ReadDocument read;
   std::string bytes;
   std::string error;
@@ -82,7 +82,7 @@ ReadDocument ReadDocumentFile(const std::filesystem::path& file) {
       return read;
     }
     read.bytes = bytes.size();
-    read.document = office::ReadOfficeDocument(bytes);
+    read.document = reader.Read(bytes);
   } catch (const office::DocumentError& e) {
     read.error = file.string() + ": " + e.what();
   } catch (const std::bad_alloc&) {

@@ -49,8 +49,8 @@ struct ReadDocument {
 // much data besides. Past this it is refused, rather than read whole into memory.
 constexpr std::size_t kLargestDocument = std::size_t{1} << 30;
 
-// Reads and parses a document; never throws, not even when memory runs out.
-ReadDocument ReadDocumentFile(const std::filesystem::path& file);
+// Reads and parses a document with the reader; never throws, not even when memory runs out.
+ReadDocument ReadDocumentFile(const std::filesystem::path& file, office::DocumentReader& reader);
 
 class DocumentLoader {
  public:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_set>
+#include <utility>
 
 #include "code/candidate_lines.h"
 #include "code/procedures.h"
@@ -14,7 +15,6 @@
 #include "host/files/project_file.h"
 #include "host/files/text.h"
 #include "office/container.h"
-#include "office/document_reader.h"
 
 namespace tessaly::host::files {
 
@@ -142,7 +142,8 @@ struct ProjectLoader::ComponentLoad {
   std::uintmax_t bytes = 0;
 };
 
-ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
+ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
+                             std::unique_ptr<office::DocumentReader> documentReader)
     : vbe_(vbe),
       tasks_(options.tasks != nullptr ? *options.tasks : sequential_),
       keepSameNamedProjects_(options.keepSameNamedProjects),
@@ -151,6 +152,7 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
       candidateLinesOnly_(options.keepCandidateLinesOnly && options.codeFilter != nullptr &&
                           options.codeFilter->FindsRuns()),
       keepProcedures_(options.keepProcedures),
+      documentReader_(std::move(documentReader)),
       documents_(vbe, warnings_, options.keepDocumentSources) {
   // One worker stores all code in huge pages. Of many, each stores its first few megabytes in
   // small pages: zeroing a huge page for each at once would cost more than it saves, and would
@@ -273,7 +275,7 @@ void ProjectLoader::LoadFile(const fs::path& file) {
   const std::string extension = AsciiLower(file.extension().string());
   try {
     if (IsOfficeDocument(file)) {
-      AddDocument(file, ReadDocumentFile(file));
+      AddDocument(file, ReadDocumentFile(file, *documentReader_));
       return;
     }
     if (extension != ".vbp" && extension != ".vbg") {
@@ -309,14 +311,14 @@ void ProjectLoader::ReadDocuments(const std::vector<fs::path>& files,
   read.assign(batch.size(), ReadDocument{});
   // The first document of each container is read on this thread before any other: what libgsf
   // sets up on its first use of a container then happens once, here.
-  office::RegisterContainerTypes();
+  documentReader_->RegisterContainerTypes();
   std::vector<bool> done(batch.size());
   for (std::size_t k = 0; k < batch.size(); ++k) {
     const office::Container container = containers[batch[k]];
     if (std::find(containersMet_.begin(), containersMet_.end(), container) ==
         containersMet_.end()) {
       containersMet_.push_back(container);
-      read[k] = ReadDocumentFile(files[batch[k]]);
+      read[k] = ReadDocumentFile(files[batch[k]], *documentReader_);
       done[k] = true;
     }
   }
@@ -324,7 +326,7 @@ void ProjectLoader::ReadDocuments(const std::vector<fs::path>& files,
   // thread elsewhere.
   tasks_.Run(batch.size(), [&](std::size_t k, std::size_t /*worker*/) {
     if (!done[k]) {
-      read[k] = ReadDocumentFile(files[batch[k]]);
+      read[k] = ReadDocumentFile(files[batch[k]], *documentReader_);
     }
   });
 }

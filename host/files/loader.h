@@ -28,6 +28,7 @@
 #include "host/memory/ide.h"
 #include "host/tasks.h"
 #include "office/container.h"
+#include "office/document_reader.h"
 
 namespace tessaly::host::files {
 
@@ -64,8 +65,12 @@ struct LoadOptions {
 
 class ProjectLoader {
  public:
-  // Throws std::invalid_argument for an encoding that is not known.
+  // Reads Office documents with the reader linked into the program (office::LinkedDocumentReader,
+  // in tessaly_host_files). Throws std::invalid_argument for an encoding that is not known.
   ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options);
+  // Reads Office documents with this reader, which must be given (in tessaly_host_files_base).
+  ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
+                std::unique_ptr<office::DocumentReader> documentReader);
   ~ProjectLoader();
   ProjectLoader(const ProjectLoader&) = delete;
   ProjectLoader& operator=(const ProjectLoader&) = delete;
@@ -150,6 +155,7 @@ class ProjectLoader {
   // Where each problem is in warnings_, by its file and message.
   std::unordered_map<std::string, std::size_t> warningIndex_;
   std::uintmax_t bytesRead_ = 0;
+  std::unique_ptr<office::DocumentReader> documentReader_;
   DocumentLoader documents_;
   std::vector<office::Container> containersMet_;  // whose first document was read already
 };

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "code/code_filter.h"
 #include "code/line_search.h"
@@ -215,7 +216,8 @@ int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, 
 }  // namespace
 
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
-            const Console& console, FindResults* results) {
+            const Console& console, FindResults* results,
+            std::unique_ptr<office::DocumentReader> documentReader) {
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
   auto pool = std::make_unique<ThreadPool>(arguments.threads);
   std::optional<host::files::ProjectLoader> loader;
@@ -236,7 +238,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
                                      arguments.linesBefore == 0 && arguments.linesAfter == 0;
     options.keepProcedures = arguments.options.showProcedures || !arguments.baseline.empty() ||
                              !arguments.writeBaseline.empty();
-    loader.emplace(*vbe, options);
+    loader.emplace(*vbe, options, std::move(documentReader));
     std::vector<std::filesystem::path> files;
     files.reserve(arguments.files.size());
     for (const std::string& file : arguments.files) {
@@ -322,7 +324,8 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
 }
 
 int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-             const Console& console, FindResults* results) {
+             const Console& console, FindResults* results,
+             std::unique_ptr<office::DocumentReader> documentReader) {
   FindArguments parsed;
   try {
     parsed = ParseArguments(arguments);
@@ -336,7 +339,7 @@ int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     errno = 0;
     out << UsageText();
   } else {
-    status = RunFind(parsed, out, err, console, results);
+    status = RunFind(parsed, out, err, console, results, std::move(documentReader));
   }
   out.flush();
   if (!out) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/memory/ide.h"
+#include "office/document_reader.h"
 #include "search/result_tree.h"
 #include "tools/find/arguments.h"
 #include "tools/find/thread_pool.h"
@@ -42,11 +43,20 @@ struct FindResults {
 // threads asked for; the tree is the same for any number. With an export directory it searches
 // nothing: it writes the modules of the documents (ExportDocuments) and returns kFound, or
 // kError when a file could not be loaded or written. With `results`, the projects and the trees
-// are moved there instead of being freed.
+// are moved there instead of being freed. Office documents are read with documentReader.
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
-            const Console& console = {}, FindResults* results = nullptr);
+            const Console& console, FindResults* results,
+            std::unique_ptr<office::DocumentReader> documentReader);
 
 // The whole program: the arguments after the program name, then RunFind.
+int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+             const Console& console, FindResults* results,
+             std::unique_ptr<office::DocumentReader> documentReader);
+
+// The same, reading Office documents with the reader linked into the program
+// (office::LinkedDocumentReader, in tessaly_find_tool).
+int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
+            const Console& console = {}, FindResults* results = nullptr);
 int FindMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
              const Console& console = {}, FindResults* results = nullptr);
 

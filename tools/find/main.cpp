@@ -1,6 +1,9 @@
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -15,7 +18,9 @@
 #include <malloc.h>
 #endif
 
-#include "office/document_reader.h"
+#ifndef _WIN32
+#include "office/module_document_reader.h"
+#endif
 #include "tools/find/find_tool.h"
 
 namespace {
@@ -44,6 +49,20 @@ std::vector<std::string> Arguments(int /*argc*/, char** /*argv*/) {
 std::vector<std::string> Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
+
+// Where the module of the reader of Office documents is looked for: beside the program (as in
+// the build tree), then where it is installed relative to the program. The program's directory
+// is the kernel's word, never PATH, the working directory or the environment, so that no file
+// put there can make the finder load other code.
+std::vector<std::filesystem::path> ReaderModuleDirectories() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !program.is_absolute()) {
+    return {};
+  }
+  const std::filesystem::path directory = program.parent_path();
+  return {directory, directory / TESSALY_READER_DIRECTORY_FROM_PROGRAM};
+}
 #endif
 
 }  // namespace
@@ -64,11 +83,17 @@ int main(int argc, char** argv) {
   console.outIsTerminal = TESSALY_ISATTY(1) != 0;
   const char* noColor = std::getenv("NO_COLOR");
   console.noColor = noColor != nullptr && *noColor != '\0';
-  tessaly::office::QuietContainerMessages();  // libgsf warnings stay out of the output
   try {
     // The results stay as they are at the end: the process ends without taking them apart.
     tessaly::tools::FindResults results;
+#ifdef _WIN32
     const int status = tessaly::tools::FindMain(arguments, std::cout, std::cerr, console, &results);
+#else
+    // The module quiets libgsf's messages as it is opened: they would repeat its errors.
+    const int status = tessaly::tools::FindMain(
+        arguments, std::cout, std::cerr, console, &results,
+        std::make_unique<tessaly::office::ModuleDocumentReader>(ReaderModuleDirectories()));
+#endif
     std::cout.flush();
     std::cerr.flush();
     std::_Exit(status);
