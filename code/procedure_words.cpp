@@ -7,7 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2 where GCC keeps 32-byte vectors aligned on the stack, which it does not for 64-bit
+// Windows.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #include <immintrin.h>
 #define TESSALY_AVX2 1
 #endif
