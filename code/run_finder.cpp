@@ -1,11 +1,16 @@
 #include "code/run_finder.h"
 
+#include <algorithm>
 #include <bit>
+
+#include "code/pattern.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2 where GCC keeps 32-byte vectors aligned on the stack, which it does not for 64-bit
+// Windows.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #include <immintrin.h>
 #define TESSALY_AVX2 1
 // Built for AVX2 alone and called only where the processor has it.
@@ -43,8 +48,24 @@ RunFinder::RunFinder(std::string_view run, bool ignoreAsciiCase,
   for (char& c : run_) {
     c = static_cast<char>(fold_[static_cast<unsigned char>(c)]);
   }
-  first_ = static_cast<unsigned char>(run_.front());
-  last_ = static_cast<unsigned char>(run_.back());
+  // The two bytes looked for first are the rarest in code, so that few places are checked in
+  // full; first_ stands before last_ in the run (both at 0 in a run of one byte).
+  const auto rarer = [&](std::size_t a, std::size_t b) {
+    return CommonnessInCode(static_cast<unsigned char>(run_[a])) <
+           CommonnessInCode(static_cast<unsigned char>(run_[b]));
+  };
+  std::size_t rarest = 0;
+  for (std::size_t i = 1; i < run_.size(); ++i) {
+    rarest = rarer(i, rarest) ? i : rarest;
+  }
+  std::size_t second = rarest == 0 ? run_.size() - 1 : 0;
+  for (std::size_t i = 0; i < run_.size(); ++i) {
+    second = i != rarest && rarer(i, second) ? i : second;
+  }
+  firstAt_ = std::min(rarest, second);
+  lastAt_ = std::max(rarest, second);
+  first_ = static_cast<unsigned char>(run_[firstAt_]);
+  last_ = static_cast<unsigned char>(run_[lastAt_]);
   // A small letter and its capital differ in the bit 0x20 only: with that bit set on the text's
   // byte, both compare equal to the small letter.
   firstCase_ = ignoreAsciiCase && IsSmallLetter(first_) ? 0x20 : 0;
@@ -64,6 +85,8 @@ std::size_t RunFinder::Find(std::string_view text, std::size_t from) const {
   const unsigned char last = last_;
   const unsigned char firstCase = firstCase_;
   const unsigned char lastCase = lastCase_;
+  const std::size_t firstAt = firstAt_;
+  const std::size_t lastAt = lastAt_;
   std::size_t at = from;
 #if defined(TESSALY_AVX2)
   if (avx2_) {
@@ -83,8 +106,9 @@ std::size_t RunFinder::Find(std::string_view text, std::size_t from) const {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
   };
   for (; sse2_ && at + 16 <= starts; at += 16) {
-    const __m128i firstHere = _mm_cmpeq_epi8(_mm_or_si128(load(at), firstCases), firstBytes);
-    const __m128i lastHere = _mm_cmpeq_epi8(_mm_or_si128(load(at + m - 1), lastCases), lastBytes);
+    const __m128i firstHere =
+        _mm_cmpeq_epi8(_mm_or_si128(load(at + firstAt), firstCases), firstBytes);
+    const __m128i lastHere = _mm_cmpeq_epi8(_mm_or_si128(load(at + lastAt), lastCases), lastBytes);
     auto pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstHere, lastHere)));
     while (pairs != 0) {
       const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(pairs));
@@ -99,8 +123,8 @@ std::size_t RunFinder::Find(std::string_view text, std::size_t from) const {
     unsigned char pairs = 0;
     for (std::size_t j = 0; j < kBlock; ++j) {
       // & rather than &&: both sides are cheap, and no branch keeps the loop vectorisable.
-      pairs |= Bit((bytes[at + j] | firstCase) == first) &
-               Bit((bytes[at + j + m - 1] | lastCase) == last);
+      pairs |= Bit((bytes[at + j + firstAt] | firstCase) == first) &
+               Bit((bytes[at + j + lastAt] | lastCase) == last);
     }
     if (pairs != 0) {
       for (std::size_t j = 0; j < kBlock; ++j) {
@@ -123,18 +147,17 @@ TESSALY_TARGET_AVX2 std::size_t RunFinder::FindAvx2(std::string_view text, std::
                                                     std::size_t starts) const {
   // Thirty-two positions at a time, as the sixteen of SSE2 in Find.
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t m = run_.size();
   const __m256i firstBytes = _mm256_set1_epi8(static_cast<char>(first_));
   const __m256i lastBytes = _mm256_set1_epi8(static_cast<char>(last_));
   const __m256i firstCases = _mm256_set1_epi8(static_cast<char>(firstCase_));
   const __m256i lastCases = _mm256_set1_epi8(static_cast<char>(lastCase_));
   for (; at + 32 <= starts; at += 32) {
     const __m256i firstHere = _mm256_cmpeq_epi8(
-        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at)),
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + firstAt_)),
                         firstCases),
         firstBytes);
     const __m256i lastHere = _mm256_cmpeq_epi8(
-        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + m - 1)),
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + lastAt_)),
                         lastCases),
         lastBytes);
     auto pairs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(firstHere, lastHere)));
@@ -151,8 +174,8 @@ TESSALY_TARGET_AVX2 std::size_t RunFinder::FindAvx2(std::string_view text, std::
 #endif
 
 bool RunFinder::PairAt(const unsigned char* bytes, std::size_t at) const {
-  const auto first = static_cast<unsigned char>(bytes[at] | firstCase_);
-  const auto last = static_cast<unsigned char>(bytes[at + run_.size() - 1] | lastCase_);
+  const auto first = static_cast<unsigned char>(bytes[at + firstAt_] | firstCase_);
+  const auto last = static_cast<unsigned char>(bytes[at + lastAt_] | lastCase_);
   return first == first_ && last == last_;
 }
 

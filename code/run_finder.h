@@ -10,7 +10,7 @@
 namespace tessaly::code {
 
 // Finds a run of bytes in a text, with ASCII letter case ignored when asked. Positions are looked
-// at a block at a time for the run's first and last byte at the right distance, with vector
+// at a block at a time for the run's two rarest bytes in code at the right distance, with vector
 // instructions (AVX2 or SSE2, as the processor has them); only the positions where both are right
 // are checked in full.
 class RunFinder {
@@ -35,6 +35,9 @@ class RunFinder {
 
   std::string run_;  // folded
   std::array<unsigned char, kBytes> fold_{};
+  // The two bytes of the run looked for first, at these offsets in it.
+  std::size_t firstAt_ = 0;
+  std::size_t lastAt_ = 0;
   unsigned char first_ = 0;
   unsigned char last_ = 0;
   unsigned char firstCase_ = 0;
