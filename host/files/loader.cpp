@@ -456,25 +456,27 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
     return false;
   }
 
-  // The files are read by the workers, each into a slot of its own; then the components are
+  // The files are read by the workers, each into a slot of its own, and the components are
   // added one after the other in the file's order, so that names and warnings come out as if
   // they had been read in that order.
   std::vector<ComponentLoad> loads(parsed.components.size());
   // A few files are read at once here: waking the workers would cost more.
   constexpr std::size_t kFewFiles = 16;
   host::TaskRunner& tasks = loads.size() < kFewFiles ? sequential_ : tasks_;
-  tasks.Run(loads.size(), [&](std::size_t i, std::size_t worker) {
-    const ComponentReference& reference = parsed.components[i];
-    try {
-      loads[i] = ReadComponent(*readers_[worker], file, reference);
-    } catch (...) {
-      // Any failure while one file is read becomes its warning: the rest still loads.
-      loads[i] = ComponentLoad{};
-      loads[i].warnings.push_back(
-          LoadWarning{file.string(), reference.line,
-                      "'" + reference.path + "' skipped: " + Failure(std::current_exception())});
-    }
-  });
+  // Each component is added as soon as it has been read, while the workers read those after it.
+  const std::unique_ptr<host::TaskBatch> reading =
+      tasks.Start(loads.size(), [&](std::size_t i, std::size_t worker) {
+        const ComponentReference& reference = parsed.components[i];
+        try {
+          loads[i] = ReadComponent(*readers_[worker], file, reference);
+        } catch (...) {
+          // Any failure while one file is read becomes its warning: the rest still loads.
+          loads[i] = ComponentLoad{};
+          loads[i].warnings.push_back(LoadWarning{
+              file.string(), reference.line,
+              "'" + reference.path + "' skipped: " + Failure(std::current_exception())});
+        }
+      });
 
   auto project = memory::MakeProject(vbe_, name, parsed.type);
   // The names taken so far: a set, since a project may hold thousands of components.
@@ -482,6 +484,7 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
   // The component files read into the project, by their paths (resolved, so one file has one).
   std::unordered_set<fs::path::string_type> listed;
   for (std::size_t i = 0; i < loads.size(); ++i) {
+    reading->Wait(i);
     ComponentLoad& load = loads[i];
     const ComponentReference& reference = parsed.components[i];
     if (load.resolved && !listed.insert(load.resolved->native()).second) {
