@@ -76,5 +76,24 @@ TEST(ThreadPool, EndingABatchEarlyStartsNoMoreTasksAndWaitsForThoseBegun) {
   EXPECT_EQ(second.load(), 50);
 }
 
+// A pool ended at once, while its workers are still starting, waits for them and for the tasks
+// begun, and every worker number stays below the pool's count.
+TEST(ThreadPool, APoolEndedWhileItsWorkersStartEndsCleanly) {
+  for (int round = 0; round < 50; ++round) {
+    std::atomic<int> ran{0};
+    std::atomic<bool> badWorker{false};
+    {
+      ThreadPool pool(8);
+      const auto batch = pool.Start(100, [&](std::size_t /*i*/, std::size_t worker) {
+        badWorker = badWorker || worker >= 8;
+        ++ran;
+      });
+      batch->Wait(0);
+    }
+    EXPECT_GE(ran.load(), 1);
+    EXPECT_FALSE(badWorker.load());
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::tools
