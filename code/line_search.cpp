@@ -79,6 +79,12 @@ std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t
 
 std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t from,
                                               std::size_t limit, bool ascii) const {
+  return Search(line, from, limit, ascii, scratch_);
+}
+
+std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t from,
+                                              std::size_t limit, bool ascii,
+                                              SearchScratch& scratch) const {
   if (target_.empty()) {
     return std::nullopt;
   }
@@ -101,26 +107,28 @@ std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t
     }
     return LineMatch{span->begin, span->end};
   }
-  codes_.clear();
-  offsets_.clear();
+  scratch.codes.clear();
+  scratch.offsets.clear();
   for (std::size_t i = 0; i < line.size();) {
     const DecodedChar c = DecodeChar(line, i);
-    codes_.push_back(c.code);
-    offsets_.push_back(static_cast<std::uint32_t>(i));
+    scratch.codes.push_back(c.code);
+    scratch.offsets.push_back(static_cast<std::uint32_t>(i));
     i = c.next;
   }
-  offsets_.push_back(static_cast<std::uint32_t>(line.size()));
+  scratch.offsets.push_back(static_cast<std::uint32_t>(line.size()));
   // The first character starting at or after `from`, and the characters that end by `limit`.
   const auto fromChar = static_cast<std::size_t>(
-      std::lower_bound(offsets_.begin(), offsets_.end(), from) - offsets_.begin());
+      std::lower_bound(scratch.offsets.begin(), scratch.offsets.end(), from) -
+      scratch.offsets.begin());
   const auto limitChar = static_cast<std::size_t>(
-      std::upper_bound(offsets_.begin(), offsets_.end(), limit) - offsets_.begin() - 1);
-  const auto span = pattern_.Find(LineChars::Decoded(codes_.data(), codes_.size()), fromChar,
-                                  limitChar, options_.wholeWord);
+      std::upper_bound(scratch.offsets.begin(), scratch.offsets.end(), limit) -
+      scratch.offsets.begin() - 1);
+  const auto span = pattern_.Find(LineChars::Decoded(scratch.codes.data(), scratch.codes.size()),
+                                  fromChar, limitChar, options_.wholeWord);
   if (!span) {
     return std::nullopt;
   }
-  return LineMatch{offsets_[span->begin], offsets_[span->end]};
+  return LineMatch{scratch.offsets[span->begin], scratch.offsets[span->end]};
 }
 
 std::optional<LineMatch> LineSearcher::SearchExact(std::string_view line, std::size_t from,

@@ -18,6 +18,12 @@ struct LineMatch {
   std::size_t end = 0;
 };
 
+// Room for the characters of a non-ASCII line and their byte offsets, reused from line to line.
+struct SearchScratch {
+  std::vector<char32_t> codes;
+  std::vector<std::uint32_t> offsets;
+};
+
 // A search target prepared once for one search and then run line by line. Matches never cross
 // a line. The target is a literal text, or with patternSearch a Like pattern (see Pattern);
 // without matchCase letter case is ignored the same way for both (see FoldCase). Whole word
@@ -33,6 +39,10 @@ class LineSearcher {
   // The same for a line known to be ASCII or not, which saves looking at every byte.
   std::optional<LineMatch> Search(std::string_view line, std::size_t from, std::size_t limit,
                                   bool ascii) const;
+  // The same with room of the caller's: a searcher searched through this alone may be shared by
+  // threads.
+  std::optional<LineMatch> Search(std::string_view line, std::size_t from, std::size_t limit,
+                                  bool ascii, SearchScratch& scratch) const;
 
   // Text that every line holding a match contains (empty when there is none), for passing over
   // the lines of a whole module at once (ModuleText::LinesContaining); ASCII letters in either
@@ -66,10 +76,8 @@ class LineSearcher {
   std::string run_;
   char required_[2] = {0, 0};
   int requiredCount_ = 0;  // 0: no such character, 1 or 2 bytes to look for
-  // Scratch space for the characters of a non-ASCII line and their byte offsets, reused from
-  // line to line.
-  mutable std::vector<char32_t> codes_;
-  mutable std::vector<std::uint32_t> offsets_;
+  // The room of the Search calls without one of their own.
+  mutable SearchScratch scratch_;
 };
 
 // Letter case folded the way the search ignores it (see FoldCase in characters.h), character by

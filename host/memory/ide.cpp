@@ -106,9 +106,19 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
 
 // ---- MemoryCodeModule ------------------------------------------------------------------------
 
-MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures, ModuleText code,
+std::shared_ptr<const LineSearcher> SharedSearchers::For(const std::string& target,
+                                                         FindOptions options) {
+  const std::lock_guard lock(mutex_);
+  if (!last_ || last_->Target() != target || !(last_->Options() == options)) {
+    last_ = std::make_shared<const LineSearcher>(target, options);
+  }
+  return last_;
+}
+
+MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures,
+                                   std::shared_ptr<SharedSearchers> searchers, ModuleText code,
                                    std::optional<std::vector<ProcedureSpan>> procedures)
-    : failures_(std::move(failures)), text_(std::move(code)) {
+    : failures_(std::move(failures)), text_(std::move(code)), searchers_(std::move(searchers)) {
   if (!procedures) {
     proceduresFromCode_ = true;  // most searches never ask: computed on the first ProcOfLine
   } else {
@@ -178,7 +188,7 @@ const LineSearcher& MemoryCodeModule::SearcherFor(const std::string& target, Fin
   // A search calls Find again after every match with the same target: prepare it once.
   if (!searcher_ || searcher_->Target() != target || !(searcher_->Options() == options)) {
     candidates_.reset();
-    searcher_.emplace(target, options);
+    searcher_ = searchers_->For(target, options);
     if (!searcher_->RequiredRun().empty()) {
       candidates_ = text_.LinesContaining(searcher_->RequiredRun(), !searcher_->RunMatchesCase());
     } else if (const auto required = searcher_->RequiredBytes()) {
@@ -242,7 +252,7 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
     if (n == lastLine && range.endColumn >= 0) {
       limit = toByte(range.endColumn);
     }
-    const auto match = searcher.Search(line, from, limit, ascii);
+    const auto match = searcher.Search(line, from, limit, ascii, scratch_);
     if (!match) {
       return false;
     }
@@ -648,8 +658,8 @@ std::shared_ptr<Window> MemoryVbe::MainWindow() {
 
 std::shared_ptr<MemoryCodeModule> MemoryVbe::MakeModule(
     ModuleText code, std::optional<std::vector<ProcedureSpan>> procedures) {
-  auto module =
-      std::make_shared<MemoryCodeModule>(failures_, std::move(code), std::move(procedures));
+  auto module = std::make_shared<MemoryCodeModule>(failures_, searchers_, std::move(code),
+                                                   std::move(procedures));
   module->SetWindowHandleSource(HandleSource());
   return module;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ using code::FindOptions;
 using code::LineSearcher;
 using code::ModuleText;
 using code::ProcedureSpan;
+using code::SearchScratch;
 
 // A failure to inject: while set, the named operation ("CodeModule.Find", "Window.Visible", ...)
 // throws HostError with the description. Shared by all objects of one IDE. Every operation
@@ -50,6 +52,18 @@ class FailureInjector {
 class MemoryVbe;
 class MemoryCodeModule;
 class MemoryComponent;
+
+// The searcher of the modules of one IDE, prepared once for them all: a search asks every module
+// with the same target, on several threads at once in the command-line finder.
+class SharedSearchers {
+ public:
+  // The searcher of a target; throws HostError as LineSearcher does.
+  std::shared_ptr<const LineSearcher> For(const std::string& target, FindOptions options);
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<const LineSearcher> last_;  // guarded by mutex_
+};
 
 // What shows a window on the screen, in a program that draws the IDE (the stand-in IDE). Without
 // one a window is only its state.
@@ -121,7 +135,8 @@ class MemoryCodePane : public CodePane {
 class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<MemoryCodeModule> {
  public:
   // Without procedures given, the spans are computed from the code when first asked for.
-  MemoryCodeModule(std::shared_ptr<FailureInjector> failures, ModuleText code,
+  MemoryCodeModule(std::shared_ptr<FailureInjector> failures,
+                   std::shared_ptr<SharedSearchers> searchers, ModuleText code,
                    std::optional<std::vector<ProcedureSpan>> procedures);
 
   std::shared_ptr<VBComponent> Parent() override;
@@ -153,7 +168,9 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
   std::vector<ProcedureSpan> procedures_;  // sorted by firstLine, not overlapping
   bool proceduresFromCode_ = false;        // procedures_ is still to be computed from text_
   std::weak_ptr<MemoryComponent> parent_;
-  std::optional<LineSearcher> searcher_;
+  std::shared_ptr<SharedSearchers> searchers_;
+  std::shared_ptr<const LineSearcher> searcher_;
+  SearchScratch scratch_;
   // The lines that may hold a match of searcher_ (ModuleText::LinesContaining); empty optional
   // when the searcher has no required run and every line is looked at.
   std::optional<std::vector<std::int32_t>> candidates_;
@@ -434,6 +451,7 @@ class MemoryVbe : public VBE {
   std::function<WindowHandle()> HandleSource() const;
 
   std::shared_ptr<FailureInjector> failures_;
+  std::shared_ptr<SharedSearchers> searchers_ = std::make_shared<SharedSearchers>();
   std::shared_ptr<WindowHandle> handleCounter_ = std::make_shared<WindowHandle>(0x1000);
   std::shared_ptr<MemoryProjects> projects_;
   std::shared_ptr<MemoryCommandBars> commandBars_;
