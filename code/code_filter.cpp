@@ -1,19 +1,43 @@
 #include "code/code_filter.h"
 
+#include "code/utf8.h"
+
 namespace tessaly::code {
 
-CodeFilter::CodeFilter(const LineSearcher& searcher) {
+namespace {
+
+bool TakesHighBytes(const ByteClass& bytes) {
+  for (std::size_t b = 0x80; b < bytes.size(); ++b) {
+    if (bytes[b]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+CodeFilter::CodeFilter(const LineSearcher& searcher,
+                       const std::array<char32_t, 128>* highCharacters) {
   const Pattern& pattern = searcher.Compiled();
   if (const std::string run = pattern.LongestPlainRun(); !run.empty()) {
     never_ = run.find_first_of("\r\n") != std::string::npos;
     run_.emplace(run, !pattern.MatchCase());
+    few_ = true;
     return;
   }
-  if (const std::optional<RequiredBytes> required = pattern.RequiredBytes()) {
+  // A target that is no well-formed UTF-8 is matched byte for byte (with Match Case), also
+  // against a part of a character: then every byte above ASCII may hold a match.
+  if (!IsValidUtf8(searcher.Target())) {
+    highCharacters = nullptr;
+  }
+  if (const std::optional<RequiredBytes> required = pattern.RequiredBytes(highCharacters)) {
     if (required->followedBy) {
       pair_.emplace(required->bytes, *required->followedBy);
+      few_ = !TakesHighBytes(required->bytes) && !TakesHighBytes(*required->followedBy);
     } else {
       bytes_.emplace(required->bytes);
+      few_ = !TakesHighBytes(required->bytes);
     }
   }
 }

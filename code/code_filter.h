@@ -4,6 +4,7 @@
 // they are decoded, so that a program that runs one search need not decode and keep the code
 // that cannot.
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -20,7 +21,10 @@ namespace tessaly::code {
 // 0x80 and above.
 class CodeFilter {
  public:
-  explicit CodeFilter(const LineSearcher& searcher);
+  // For code in UTF-8; with highCharacters, for code in the single-byte code page whose bytes
+  // 0x80 to 0xFF stand for them (Pattern::RequiredBytes).
+  explicit CodeFilter(const LineSearcher& searcher,
+                      const std::array<char32_t, 128>* highCharacters = nullptr);
 
   // The offset of a byte at or after `from` that a match may hold, never a line break: npos
   // when no match can begin from `from` on. Every match holds a byte that this finds; a target
@@ -28,12 +32,14 @@ class CodeFilter {
   std::size_t Find(std::string_view code, std::size_t from) const;
   // False only when no line of the code can hold a match.
   bool MayHold(std::string_view code) const { return Find(code, 0) != std::string_view::npos; }
-  // Whether Find looks for a run of text, which is met in few lines; bytes of a class are met in
-  // many.
-  bool FindsRuns() const { return never_ || run_.has_value(); }
+  // Whether what Find looks for is met in few lines: a run of text, or bytes of ASCII only. Bytes
+  // of classes that take every character outside ASCII are met in most lines of text that has
+  // such characters.
+  bool FindsFew() const { return few_; }
 
  private:
   bool never_ = false;  // the target holds a line break, which no line does
+  bool few_ = false;
   std::optional<RunFinder> run_;
   std::optional<ByteClassFinder> bytes_;
   std::optional<BytePairFinder> pair_;

@@ -294,7 +294,8 @@ std::string Pattern::LongestPlainRun() const {
   return longest;
 }
 
-std::optional<RequiredBytes> Pattern::RequiredBytes() const {
+std::optional<RequiredBytes> Pattern::RequiredBytes(
+    const std::array<char32_t, 128>* highCharacters) const {
   // The rarest element, and the rarest pair of neighbours, of all runs. A pair is rarer than
   // either of its elements; its weight is the product of theirs.
   const Element* rarest = nullptr;
@@ -327,12 +328,17 @@ std::optional<RequiredBytes> Pattern::RequiredBytes() const {
   if (rarest == nullptr) {
     return std::nullopt;
   }
-  // A character outside ASCII is bytes of 0x80 and above only, and no element takes a line
-  // break: the classes say which bytes a matching character may begin or end with.
-  const auto bytesOf = [this](const Element& element) {
+  // A character outside ASCII is bytes of 0x80 and above only (in a single-byte code page one
+  // such byte), and no element takes a line break: the classes say which bytes a matching
+  // character may begin or end with.
+  const auto bytesOf = [this, highCharacters](const Element& element) {
     std::array<bool, 256> bytes{};
     for (std::size_t b = 0; b < 256; ++b) {
-      bytes[b] = b >= 0x80 || (b != '\r' && b != '\n' && ClassOf(element)[b]);
+      if (b < 0x80) {
+        bytes[b] = b != '\r' && b != '\n' && ClassOf(element)[b];
+      } else {
+        bytes[b] = highCharacters == nullptr || Accepts(element, (*highCharacters)[b - 0x80]);
+      }
     }
     return bytes;
   };

@@ -91,7 +91,12 @@ class Pattern {
   // two neighbouring elements of a run when a run has two (the pair least often met), else those
   // of the rarest element; each element's class with every byte of a character outside ASCII.
   // None when a run holds a plain ASCII character or the pattern has no element.
-  std::optional<code::RequiredBytes> RequiredBytes() const;
+  std::optional<code::RequiredBytes> RequiredBytes() const { return RequiredBytes(nullptr); }
+  // The same for text in a single-byte code page that keeps ASCII, whose bytes 0x80 to 0xFF stand
+  // for the characters highCharacters[0..127]: a class takes such a byte only when it takes its
+  // character. None: bytes of UTF-8, every one of 0x80 and above taken.
+  std::optional<code::RequiredBytes> RequiredBytes(
+      const std::array<char32_t, 128>* highCharacters) const;
   bool MatchCase() const { return matchCase_; }
   // True when an ASCII line is searched with memchr anyway: the pattern is one run without
   // stars and holds a plain ASCII character.

@@ -30,7 +30,8 @@ using tessaly::host::files::TextDecoder;
 
 void Check(const LineSearcher& searcher, std::string_view bytes, const char* encoding) {
   TextDecoder decoder(encoding);
-  const CodeFilter filter(searcher);
+  // For Windows-1252, the filter that knows the characters of its bytes above ASCII.
+  const CodeFilter filter(searcher, decoder.HighCharacters());
   const ModuleText whole(decoder.Decode(bytes));
   std::string kept(bytes.size() * TextDecoder::kMostBytesPerByte, '\0');
   const char* const end = tessaly::code::WriteCandidateLines(

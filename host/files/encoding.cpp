@@ -23,6 +23,15 @@ constexpr char16_t kWindows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The characters of the bytes 0x80 to 0xFF in Windows-1252.
+constexpr std::array<char32_t, 128> kWindows1252HighCharacters = [] {
+  std::array<char32_t, 128> characters{};
+  for (std::size_t b = 0; b < characters.size(); ++b) {
+    characters[b] = b < 0x20 ? kWindows1252High[b] : static_cast<char32_t>(0x80 + b);
+  }
+  return characters;
+}();
+
 // The name without case, blanks, "-" and "_", for comparing code page names.
 std::string Normalised(const std::string& name) {
   std::string n;
@@ -247,6 +256,10 @@ std::size_t TextDecoder::DecodeInto(std::string_view bytes, char* out, std::size
     *replaced = count;
   }
   return static_cast<std::size_t>(end - out);
+}
+
+const std::array<char32_t, 128>* TextDecoder::HighCharacters() const {
+  return kind_ == Kind::Windows1252 ? &kWindows1252HighCharacters : nullptr;
 }
 
 std::size_t TextDecoder::CountUndefined(std::string_view bytes) const {

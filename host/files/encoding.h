@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ class TextDecoder {
   std::size_t CountUndefined(std::string_view bytes) const;
 
   const std::string& Name() const { return name_; }
+  // For a single-byte code page that keeps ASCII (Windows-1252), the characters that the bytes
+  // 0x80 to 0xFF stand for; none for UTF-8 and the system's code pages.
+  const std::array<char32_t, 128>* HighCharacters() const;
   // Whether every ASCII byte decodes to itself, so that ASCII text needs no decoding: true for
   // the built-in code pages; the system's are not assumed to.
   bool KeepsAscii() const { return kind_ != Kind::System; }

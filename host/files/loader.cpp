@@ -77,8 +77,24 @@ std::string LoadWarning::Text() const {
 // member attributes were taken out of it), and the store that keeps the code it read.
 class ProjectLoader::FileReader {
  public:
-  FileReader(const std::string& encoding, std::size_t smallPageBytes)
-      : decoder_(encoding), utf8_("UTF-8"), store_(smallPageBytes) {}
+  FileReader(const std::string& encoding, std::size_t smallPageBytes,
+             const code::LineSearcher* search)
+      : decoder_(encoding), utf8_("UTF-8"), store_(smallPageBytes) {
+    if (search != nullptr) {
+      utf8Filter_.emplace(*search);
+      codePageFilter_.emplace(*search, decoder_.HighCharacters());
+    }
+  }
+
+  // The filter of the one search for code read by `decoder`, none for code in UTF-8 already; no
+  // filter without a search.
+  const code::CodeFilter* FilterFor(const TextDecoder* decoder) const {
+    if (!utf8Filter_) {
+      return nullptr;
+    }
+    return decoder == &decoder_ && decoder_.HighCharacters() != nullptr ? &*codePageFilter_
+                                                                        : &*utf8Filter_;
+  }
 
   // The bytes of a file into Bytes(); false with `error` set when it cannot be read.
   bool ReadBytesOf(const fs::path& file, std::string& error) {
@@ -124,6 +140,8 @@ class ProjectLoader::FileReader {
   ModuleFile module_;
   std::string scratch_;
   CodeStore store_;
+  std::optional<code::CodeFilter> utf8Filter_;
+  std::optional<code::CodeFilter> codePageFilter_;  // for code in decoder_'s code page
 };
 
 // One component file read: what it warns of and what it adds, kept until the components are
@@ -147,10 +165,7 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
     : vbe_(vbe),
       tasks_(options.tasks != nullptr ? *options.tasks : sequential_),
       keepSameNamedProjects_(options.keepSameNamedProjects),
-      codeFilter_(options.codeFilter),
-      // Bytes of a class are met in most lines: keeping the lines would cost more than it saves.
-      candidateLinesOnly_(options.keepCandidateLinesOnly && options.codeFilter != nullptr &&
-                          options.codeFilter->FindsRuns()),
+      candidateLinesOnly_(options.keepCandidateLinesOnly),
       keepProcedures_(options.keepProcedures),
       documentReader_(std::move(documentReader)),
       documents_(vbe, warnings_, options.keepDocumentSources) {
@@ -160,7 +175,8 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
   constexpr std::size_t kSmallPagesFirst = std::size_t{4} << 20;
   const std::size_t smallPageBytes = tasks_.Workers() > 1 ? kSmallPagesFirst : 0;
   for (std::size_t i = 0; i < std::max<std::size_t>(tasks_.Workers(), 1); ++i) {
-    readers_.push_back(std::make_unique<FileReader>(options.encoding, smallPageBytes));
+    readers_.push_back(
+        std::make_unique<FileReader>(options.encoding, smallPageBytes, options.search));
   }
 }
 
@@ -604,12 +620,15 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     return load;
   }
   CodeStore& store = reader.Store();
-  if (codeFilter_ != nullptr && (!codeFilter_->MayHold(code) || candidateLinesOnly_)) {
+  // The filter of the one search for the code as it stands here, decoded or not.
+  const code::CodeFilter* const filter = reader.FilterFor(decodeFirst ? nullptr : &decoder);
+  const bool mayHold = filter == nullptr || filter->MayHold(code);
+  if (filter != nullptr && (!mayHold || (candidateLinesOnly_ && filter->FindsFew()))) {
     // What the code holds that the code page does not define is told as if it were all decoded.
     if (!decodeFirst) {
       replaced += decoder.CountUndefined(code);
     }
-    if (!codeFilter_->MayHold(code)) {
+    if (!mayHold) {
       load.code.emplace();  // no match can be in it: nothing of it is decoded or kept
     } else {
       if (keepProcedures_) {
@@ -618,7 +637,7 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
       char* const out =
           store.Reserve(code.size() * (decodeFirst ? 1 : TextDecoder::kMostBytesPerByte));
       const char* const end =
-          code::WriteCandidateLines(code, *codeFilter_, out, [&](std::string_view piece, char* at) {
+          code::WriteCandidateLines(code, *filter, out, [&](std::string_view piece, char* at) {
             if (decodeFirst) {
               std::memcpy(at, piece.data(), piece.size());
               return at + piece.size();

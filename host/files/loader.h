@@ -51,12 +51,14 @@ struct LoadOptions {
   // Runs the reading of a project's module files (open, read, decode, header); none: one after
   // the other. The components are added in the project file's order whatever runs them.
   host::TaskRunner* tasks = nullptr;
-  // For a program that runs one search and reads no other code: a module whose code cannot hold
-  // a match of the filter's search is added with empty code, which is neither decoded nor kept.
-  const code::CodeFilter* codeFilter = nullptr;
-  // With a filter, for a program that reads no more of the code than the lines of the matches:
+  // For a program that runs this one search and reads no other code: a module whose code cannot
+  // hold a match of it (CodeFilter, for the code page the module is read in) is added with empty
+  // code, which is neither decoded nor kept.
+  const code::LineSearcher* search = nullptr;
+  // With a search, for a program that reads no more of the code than the lines of the matches:
   // of every module only the lines that may hold a match are kept, the others left empty, so
-  // that each line keeps its number (WriteCandidateLines).
+  // that each line keeps its number (WriteCandidateLines). Not where the filter would keep most
+  // lines (CodeFilter::FindsFew).
   bool keepCandidateLinesOnly = false;
   // With keepCandidateLinesOnly: the procedures of every module kept are read from all of its
   // code first, so that ProcOfLine answers as it would with all of the code kept.
@@ -141,7 +143,6 @@ class ProjectLoader {
   // With keepSameNamedProjects: the files loaded (canonical), and for each project name the file
   // of the first project of that name and whether it still has the name as its own.
   bool keepSameNamedProjects_;
-  const code::CodeFilter* codeFilter_;
   bool candidateLinesOnly_;
   bool keepProcedures_;
   struct FirstOfName {

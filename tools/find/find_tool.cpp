@@ -9,7 +9,6 @@
 #include <system_error>
 #include <utility>
 
-#include "code/code_filter.h"
 #include "code/line_search.h"
 #include "code/vb_lexer.h"
 #include "host/error.h"
@@ -130,16 +129,17 @@ ExtraHits DesignerHits(const FindArguments& arguments, const host::files::Compon
   };
 }
 
-// The filter of the modules that can hold a match of the search; none when there is no search
-// to run (no text) or the target is refused, which the search then reports.
-std::optional<code::CodeFilter> FilterFor(const std::string& text, code::FindOptions find) {
+// The search as the loader's filters see it; none when there is no search to run (no text) or
+// the target is refused, which the search then reports.
+std::optional<code::LineSearcher> SearchToFilterBy(const std::string& text,
+                                                   code::FindOptions find) {
   if (text.empty()) {
     return std::nullopt;
   }
   // As the search runs it: pattern search ignores Match Case.
   find.matchCase = find.matchCase && !find.patternSearch;
   try {
-    return code::CodeFilter(code::LineSearcher(text, find));
+    return code::LineSearcher(text, find);
   } catch (const host::HostError&) {
     return std::nullopt;
   }
@@ -224,14 +224,14 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   bool failed = false;
   const bool exporting = !arguments.exportDir.empty();
   // Only the code of the modules with a match is kept: the search below is the only reader.
-  const std::optional<code::CodeFilter> codeFilter =
-      exporting ? std::nullopt : FilterFor(arguments.text, arguments.options.find);
+  const std::optional<code::LineSearcher> search =
+      exporting ? std::nullopt : SearchToFilterBy(arguments.text, arguments.options.find);
   try {
     // Every project given is searched: same-named ones are told apart by their files.
     host::files::LoadOptions options{
         .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = pool.get()};
     options.keepDocumentSources = exporting;
-    options.codeFilter = codeFilter ? &*codeFilter : nullptr;
+    options.search = search ? &*search : nullptr;
     // A filter by the part of the line and lines around the hits read more of a module than its
     // hit lines; procedure names and a baseline's procedures are read from all of it at once.
     options.keepCandidateLinesOnly = arguments.filter == HitFilter::All &&

@@ -300,7 +300,6 @@ TEST(ProjectLoader, WithACodeFilterOnlyTheLinesThatMayMatchAreKept) {
   dir.Write("B.bas", Module("B", "Sub B()\r\n  y = \"\xE9\"\r\nEnd Sub\r\n"));
   dir.Write("U.bas", "\xEF\xBB\xBF" + Module("U", "' a\xFF b\r\n' c \xC3\xA9\r\n"));
   const code::LineSearcher searcher("total", {});
-  const code::CodeFilter filter(searcher);
   const auto component = [](const Loaded& loaded, const std::string& name) {
     return loaded.vbe->Projects()->Find("F")->Components()->Find(name);
   };
@@ -310,7 +309,7 @@ TEST(ProjectLoader, WithACodeFilterOnlyTheLinesThatMayMatchAreKept) {
     SCOPED_TRACE(linesOnly);
     const Loaded filtered =
         LoadAll({dir.Path() / "F.vbp"},
-                LoadOptions{.codeFilter = &filter, .keepCandidateLinesOnly = linesOnly});
+                LoadOptions{.search = &searcher, .keepCandidateLinesOnly = linesOnly});
     EXPECT_EQ(filtered.warnings, whole.warnings);
     ASSERT_EQ(filtered.warnings.size(), 1U);  // U's one byte that is not UTF-8
     const auto a = component(filtered, "A")->Module();
@@ -322,6 +321,26 @@ TEST(ProjectLoader, WithACodeFilterOnlyTheLinesThatMayMatchAreKept) {
     EXPECT_EQ(component(filtered, "B")->Module()->CountOfLines(), 0);
     EXPECT_EQ(component(filtered, "U")->Module()->CountOfLines(), 0);
   }
+}
+
+// A pattern without a plain character is looked for by the bytes of its classes: in Windows-1252
+// only the characters a class takes count ("É" is no letter of [A-Z]), in UTF-8 every byte of a
+// character outside ASCII may be one (the full-width digit of "a１").
+TEST(ProjectLoader, APatternsFilterKnowsTheCodePageOfTheModule) {
+  TempDir dir;
+  dir.Write("P.vbp", "Type=Exe\r\nModule=A; A.bas\r\nModule=U; U.bas\r\nName=\"P\"\r\n");
+  dir.Write("A.bas", Module("A", "Sub Caf\xE9()\r\n  t\xC9" "1 = 0\r\n  v2 = 0\r\nEnd Sub\r\n"));
+  dir.Write("U.bas", "\xEF\xBB\xBF" + Module("U", "' a\xEF\xBC\x91\r\n' none\r\n"));
+  const code::LineSearcher searcher("[A-Z]#", {.patternSearch = true});
+  const Loaded filtered = LoadAll({dir.Path() / "P.vbp"},
+                                  LoadOptions{.search = &searcher, .keepCandidateLinesOnly = true});
+  const auto module = [&](const std::string& name) {
+    return filtered.vbe->Projects()->Find("P")->Components()->Find(name)->Module();
+  };
+  ASSERT_EQ(module("A")->CountOfLines(), 4);
+  EXPECT_EQ(module("A")->Lines(1, 4), "\r\n\r\n  v2 = 0\r\n");
+  ASSERT_EQ(module("U")->CountOfLines(), 2);
+  EXPECT_EQ(module("U")->Lines(1, 1), "' a１");
 }
 
 TEST(ProjectLoader, AFileGivenToLoadMustBeAReadableProjectOrGroup) {
