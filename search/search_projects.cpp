@@ -432,6 +432,11 @@ std::string LimitSummary(std::int32_t hits) {
          " hits; there are more.";
 }
 
+code::FindOptions SearchedFindOptions(code::FindOptions find) {
+  find.matchCase = find.matchCase && !find.patternSearch;
+  return find;
+}
+
 ProjectSearch::ProjectSearch(std::string text, ResultTree& tree, host::Platform& platform)
     : text_(std::move(text)), tree_(tree) {
   tree_.Clear();
@@ -451,9 +456,7 @@ SearchOutcome ProjectSearch::Run(const SearchOptions& options,
     return {};
   }
   SearchOptions effective = options;
-  // The IDE refuses match case together with pattern search; its own Find dialog greys Match
-  // Case out while pattern matching is on. So pattern search ignores the Match Case option.
-  effective.find.matchCase = options.find.matchCase && !options.find.patternSearch;
+  effective.find = SearchedFindOptions(options.find);
   if (!vbe) {
     throw host::HostError(host::kObjectNotSet);
   }

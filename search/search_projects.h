@@ -48,6 +48,11 @@ struct SearchOutcome {
 // The summary text of a search that stopped at its limit of hits.
 std::string LimitSummary(std::int32_t hits);
 
+// The options as the search runs with them. The IDE refuses Match Case together with pattern
+// search; its own Find dialog greys Match Case out while pattern matching is on. So pattern
+// search ignores the Match Case option.
+code::FindOptions SearchedFindOptions(code::FindOptions find);
+
 // One search, in two steps around the caller's own part (the tool window puts the text into its
 // search history between them and gives the tree the focus after the walk):
 //

@@ -77,24 +77,11 @@ std::string LoadWarning::Text() const {
 // member attributes were taken out of it), and the store that keeps the code it read.
 class ProjectLoader::FileReader {
  public:
-  FileReader(const std::string& encoding, std::size_t smallPageBytes,
-             const code::LineSearcher* search)
-      : decoder_(encoding), utf8_("UTF-8"), store_(smallPageBytes) {
-    if (search != nullptr) {
-      utf8Filter_.emplace(*search);
-      codePageFilter_.emplace(*search, decoder_.HighCharacters());
-    }
-  }
+  FileReader(const std::string& encoding, std::size_t smallPageBytes)
+      : decoder_(encoding), utf8_("UTF-8"), store_(smallPageBytes) {}
 
-  // The filter of the one search for code read by `decoder`, none for code in UTF-8 already; no
-  // filter without a search.
-  const code::CodeFilter* FilterFor(const TextDecoder* decoder) const {
-    if (!utf8Filter_) {
-      return nullptr;
-    }
-    return decoder == &decoder_ && decoder_.HighCharacters() != nullptr ? &*codePageFilter_
-                                                                        : &*utf8Filter_;
-  }
+  // The decoder of the files' code page.
+  const TextDecoder& CodePageDecoder() const { return decoder_; }
 
   // The bytes of a file into Bytes(); false with `error` set when it cannot be read.
   bool ReadBytesOf(const fs::path& file, std::string& error) {
@@ -140,8 +127,6 @@ class ProjectLoader::FileReader {
   ModuleFile module_;
   std::string scratch_;
   CodeStore store_;
-  std::optional<code::CodeFilter> utf8Filter_;
-  std::optional<code::CodeFilter> codePageFilter_;  // for code in decoder_'s code page
 };
 
 // One component file read: what it warns of and what it adds, kept until the components are
@@ -175,9 +160,21 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
   constexpr std::size_t kSmallPagesFirst = std::size_t{4} << 20;
   const std::size_t smallPageBytes = tasks_.Workers() > 1 ? kSmallPagesFirst : 0;
   for (std::size_t i = 0; i < std::max<std::size_t>(tasks_.Workers(), 1); ++i) {
-    readers_.push_back(
-        std::make_unique<FileReader>(options.encoding, smallPageBytes, options.search));
+    readers_.push_back(std::make_unique<FileReader>(options.encoding, smallPageBytes));
   }
+  if (options.search != nullptr) {
+    utf8Filter_.emplace(*options.search);
+    codePageFilter_.emplace(*options.search, readers_.front()->CodePageDecoder().HighCharacters());
+  }
+}
+
+const code::CodeFilter* ProjectLoader::FilterFor(const TextDecoder* decoder) const {
+  if (!utf8Filter_) {
+    return nullptr;
+  }
+  // A decoder with characters for the bytes above ASCII is the one of the files' code page.
+  return decoder != nullptr && decoder->HighCharacters() != nullptr ? &*codePageFilter_
+                                                                    : &*utf8Filter_;
 }
 
 ProjectLoader::~ProjectLoader() = default;
@@ -621,7 +618,7 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
   }
   CodeStore& store = reader.Store();
   // The filter of the one search for the code as it stands here, decoded or not.
-  const code::CodeFilter* const filter = reader.FilterFor(decodeFirst ? nullptr : &decoder);
+  const code::CodeFilter* const filter = FilterFor(decodeFirst ? nullptr : &decoder);
   const bool mayHold = filter == nullptr || filter->MayHold(code);
   if (filter != nullptr && (!mayHold || (candidateLinesOnly_ && filter->FindsFew()))) {
     // What the code holds that the code page does not define is told as if it were all decoded.

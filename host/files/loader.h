@@ -119,6 +119,9 @@ class ProjectLoader {
                      const std::vector<office::Container>& containers,
                      const std::vector<std::size_t>& batch, std::vector<ReadDocument>& read);
   // Reads one component file of a project with the worker's reader; touches nothing shared.
+  // The filter of the one search for code read by `decoder`; none given: code in UTF-8 already.
+  // None without a search.
+  const code::CodeFilter* FilterFor(const TextDecoder* decoder) const;
   ComponentLoad ReadComponent(FileReader& reader, const std::filesystem::path& projectFile,
                               const ComponentReference& reference);
   // The file a path in a project or group file names, or nothing with a warning in warnings.
@@ -140,6 +143,10 @@ class ProjectLoader {
   PathResolver resolver_;
   // One reader for each worker of tasks_; the first also reads the project and group files.
   std::vector<std::unique_ptr<FileReader>> readers_;
+  // The filters of the one search (LoadOptions::search), shared by the readers: for code in
+  // UTF-8, and for code in the files' code page.
+  std::optional<code::CodeFilter> utf8Filter_;
+  std::optional<code::CodeFilter> codePageFilter_;
   // With keepSameNamedProjects: the files loaded (canonical), and for each project name the file
   // of the first project of that name and whether it still has the name as its own.
   bool keepSameNamedProjects_;

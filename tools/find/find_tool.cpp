@@ -136,10 +136,8 @@ std::optional<code::LineSearcher> SearchToFilterBy(const std::string& text,
   if (text.empty()) {
     return std::nullopt;
   }
-  // As the search runs it: pattern search ignores Match Case.
-  find.matchCase = find.matchCase && !find.patternSearch;
   try {
-    return code::LineSearcher(text, find);
+    return code::LineSearcher(text, search::SearchedFindOptions(find));
   } catch (const host::HostError&) {
     return std::nullopt;
   }
