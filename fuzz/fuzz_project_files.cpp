@@ -84,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Only a module or a class may come without a name (its project file names it).
       const bool mayBeNameless =
           kind == files::ComponentKind::Module || kind == files::ComponentKind::Class;
-      if ((module.name.empty() && !mayBeNameless) ||
-          module.code.size() > text.size() + text.size() / 2 + 2) {
+      // Without its member attributes the code is written again line by line, each ending in CR
+      // LF: a line that ended in a bare LF or CR grows by a byte, so the code is at most twice
+      // the text.
+      if ((module.name.empty() && !mayBeNameless) || module.code.size() > 2 * text.size() + 2) {
         std::abort();
       }
       CheckProcedures(module.code);
