@@ -10,6 +10,7 @@
 #endif
 
 #include "code/byte_scan.h"
+#include "code/line_breaks.h"
 #include "code/run_finder.h"
 #include "code/utf8.h"
 #include "host/error.h"
@@ -59,43 +60,10 @@ std::size_t CountLf(const char* data, std::size_t size) {
   return count;
 }
 
-// The LFs of a text, and whether a CR stands anywhere but right before an LF, in one pass
-// without branches.
+// The LFs of a text, and whether a CR stands anywhere but right before an LF.
 ModuleText::LineBreaks ScanLineBreaks(std::string_view text) {
-  ModuleText::LineBreaks breaks;
-  if (text.empty()) {
-    return breaks;
-  }
-  const char* const data = text.data();
-  unsigned char bare = text.back() == '\r' ? 1 : 0;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, each also against the byte after it. The LFs are counted as in
-  // CountLf.
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  __m128i bareHere = _mm_setzero_si128();
-  while (i + 17 <= text.size()) {
-    __m128i lanes = _mm_setzero_si128();
-    for (int step = 0; step < 255 && i + 17 <= text.size(); ++step, i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lf));
-      bareHere = _mm_or_si128(
-          bareHere, _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr)));
-    }
-    breaks.lfs += SumOfLanes(lanes);
-  }
-  bare |= _mm_movemask_epi8(bareHere) != 0 ? 1 : 0;
-#endif
-  breaks.lfs += CountLf(data + i, text.size() - i);
-  for (; i + 1 < text.size(); ++i) {
-    // & rather than &&: both sides are cheap, and no branch keeps the loop vectorisable.
-    bare |= static_cast<unsigned char>(static_cast<unsigned char>(data[i] == '\r') &
-                                       static_cast<unsigned char>(data[i + 1] != '\n'));
-  }
-  breaks.bareCr = bare != 0;
-  return breaks;
+  const LineBreakCounts counts = CountLineBreakKinds(text);
+  return ModuleText::LineBreaks{counts.lfs, counts.bareCrs != 0};
 }
 
 // Appends the offset after every LF in text to starts, in order.

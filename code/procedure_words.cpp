@@ -7,12 +7,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// AVX2 where GCC keeps 32-byte vectors aligned on the stack, which it does not for 64-bit
-// Windows.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-#include <immintrin.h>
-#define TESSALY_AVX2 1
-#endif
 
 namespace tessaly::code {
 
@@ -87,9 +81,7 @@ bool TakeBlock(std::string_view code, std::size_t at, unsigned starts, unsigned 
 constexpr std::size_t kReach = 7;
 
 #if defined(TESSALY_AVX2)
-// The functions for 32 bytes at a time are built for AVX2 alone and called only where the
-// processor has it; lambdas would not take the target.
-#define TESSALY_TARGET_AVX2 __attribute__((target("avx2,popcnt")))
+// The functions for 32 bytes at a time are built for AVX2 (lambdas would not take the target).
 
 TESSALY_TARGET_AVX2 __m256i Load32(std::string_view code, std::size_t offset) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(code.data() + offset));
@@ -163,8 +155,7 @@ ProcedureWord FindProcedureWord(std::string_view code, std::size_t from,
   ProcedureWord found;
   std::size_t at = from;
 #if defined(TESSALY_AVX2)
-  if (use == ScanInstructions::Best && __builtin_cpu_supports("avx2") &&
-      __builtin_cpu_supports("popcnt") && FindAvx2(code, at, found)) {
+  if (use == ScanInstructions::Best && ProcessorHasAvx2() && FindAvx2(code, at, found)) {
     return found;
   }
 #endif

@@ -8,14 +8,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// AVX2 where GCC keeps 32-byte vectors aligned on the stack, which it does not for 64-bit
-// Windows.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-#include <immintrin.h>
-#define TESSALY_AVX2 1
-// Built for AVX2 alone and called only where the processor has it.
-#define TESSALY_TARGET_AVX2 __attribute__((target("avx2")))
-#endif
 
 namespace tessaly::code {
 
@@ -36,7 +28,7 @@ RunFinder::RunFinder(std::string_view run, bool ignoreAsciiCase,
                      [[maybe_unused]] ScanInstructions use)
     : run_(run) {
 #if defined(TESSALY_AVX2)
-  avx2_ = use == ScanInstructions::Best && __builtin_cpu_supports("avx2");
+  avx2_ = use == ScanInstructions::Best && ProcessorHasAvx2();
 #endif
 #if defined(__SSE2__)
   sse2_ = use != ScanInstructions::Bytes;
