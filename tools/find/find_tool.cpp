@@ -218,7 +218,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
             std::unique_ptr<office::DocumentReader> documentReader) {
   auto vbe = std::make_shared<host::memory::MemoryVbe>();
   auto pool = std::make_unique<ThreadPool>(arguments.threads);
-  std::optional<host::files::ProjectLoader> loader;
+  std::unique_ptr<host::files::ProjectLoader> loader;
   bool failed = false;
   const bool exporting = !arguments.exportDir.empty();
   // Only the code of the modules with a match is kept: the search below is the only reader.
@@ -236,7 +236,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
                                      arguments.linesBefore == 0 && arguments.linesAfter == 0;
     options.keepProcedures = arguments.options.showProcedures || !arguments.baseline.empty() ||
                              !arguments.writeBaseline.empty();
-    loader.emplace(*vbe, options, std::move(documentReader));
+    loader = std::make_unique<host::files::ProjectLoader>(*vbe, options, std::move(documentReader));
     std::vector<std::filesystem::path> files;
     files.reserve(arguments.files.size());
     for (const std::string& file : arguments.files) {
@@ -312,6 +312,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   if (results != nullptr) {
     results->pool = std::move(pool);
     results->vbe = std::move(vbe);
+    results->loader = std::move(loader);
     results->tree = std::move(searched);
     results->filtered = std::move(filtered);
   }

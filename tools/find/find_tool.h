@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files/loader.h"
 #include "host/memory/ide.h"
 #include "office/document_reader.h"
 #include "search/result_tree.h"
@@ -32,6 +33,7 @@ struct Console {
 struct FindResults {
   std::unique_ptr<ThreadPool> pool;  // its threads are not waited for either
   std::shared_ptr<host::memory::MemoryVbe> vbe;
+  std::unique_ptr<host::files::ProjectLoader> loader;  // what it knows of the files read
   std::unique_ptr<search::ResultTree> tree;
   std::unique_ptr<search::ResultTree> filtered;  // the hits that a filter kept
 };
