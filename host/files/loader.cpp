@@ -145,6 +145,22 @@ struct ProjectLoader::ComponentLoad {
   std::uintmax_t bytes = 0;
 };
 
+struct ProjectLoader::ProjectStart {
+  fs::path file;       // empty until a project file is named
+  std::string origin;  // the group file that names it, or empty
+  std::int32_t originLine = 0;
+  std::vector<LoadWarning> warnings;  // of finding the file, told before the project's own
+  std::exception_ptr failure;         // what ended StartProject early
+  bool readFailed = false;
+  std::string readError;
+  bool parseFailed = false;
+  std::string parseError;
+  ProjectFile parsed;
+  std::vector<ComponentLoad> loads;  // of parsed.components, by index
+  // Last, so that it ends (waiting for the tasks begun) before what they use goes.
+  std::unique_ptr<host::TaskBatch> reading;
+};
+
 ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
                              std::unique_ptr<office::DocumentReader> documentReader)
     : vbe_(vbe),
@@ -394,46 +410,111 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
   if (projects.empty()) {
     Warn(file.string(), 0, "names no project (no Project= or StartupProject= line)");
   }
-  for (const ProjectReference& reference : projects) {
-    std::vector<LoadWarning> warnings;
-    const auto resolved = Resolve(file, reference.line, reference.path, "project file", warnings);
-    for (LoadWarning& warning : warnings) {
+  // The files of each project are read by the workers while the components of the one before
+  // are added here, so that the workers do not wait between projects. Each project's warnings
+  // still come out in turn.
+  const auto start = [&](const ProjectReference& reference) {
+    auto project = std::make_unique<ProjectStart>();
+    const auto resolved =
+        Resolve(file, reference.line, reference.path, "project file", project->warnings);
+    if (resolved) {
+      try {
+        StartProject(*project, *resolved, file.string(), reference.line);
+      } catch (...) {
+        project->failure = std::current_exception();
+      }
+    }
+    return project;
+  };
+  std::unique_ptr<ProjectStart> next = projects.empty() ? nullptr : start(projects.front());
+  for (std::size_t k = 0; k < projects.size(); ++k) {
+    const std::unique_ptr<ProjectStart> project = std::move(next);
+    if (k + 1 < projects.size()) {
+      next = start(projects[k + 1]);
+    }
+    for (LoadWarning& warning : project->warnings) {
       Warn(std::move(warning));
     }
-    if (!resolved) {
-      continue;
+    if (project->file.empty()) {
+      continue;  // not resolved
     }
     try {
-      LoadProject(*resolved, file.string(), reference.line);
+      if (project->failure) {
+        std::rethrow_exception(project->failure);
+      }
+      FinishProject(*project);
     } catch (...) {
-      Warn(file.string(), reference.line,
-           "'" + reference.path + "' skipped: " + Failure(std::current_exception()));
+      Warn(file.string(), projects[k].line,
+           "'" + projects[k].path + "' skipped: " + Failure(std::current_exception()));
     }
   }
 }
 
 bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
                                 std::int32_t originLine) {
-  const std::string where = origin.empty() ? file.string() : origin;
+  ProjectStart project;
+  StartProject(project, file, origin, originLine);
+  return FinishProject(project);
+}
+
+void ProjectLoader::StartProject(ProjectStart& project, const fs::path& file,
+                                 const std::string& origin, std::int32_t originLine) {
+  project.file = file;
+  project.origin = origin;
+  project.originLine = originLine;
   std::string text;
-  std::string error;
-  if (!ReadText(file, text, error)) {
-    if (origin.empty()) {
-      throw LoadError("cannot read " + file.string() + ": " + error);
-    }
-    Warn(where, originLine, "cannot read project file '" + file.string() + "': " + error);
-    return false;
+  if (!ReadText(file, text, project.readError)) {
+    project.readFailed = true;
+    return;
   }
-  ProjectFile parsed;
   try {
-    parsed = ParseProjectFile(text);
+    project.parsed = ParseProjectFile(text);
   } catch (const FormatError& e) {
-    if (origin.empty()) {
-      throw LoadError(file.string() + ": " + e.what());
+    project.parseError = e.what();
+    project.parseFailed = true;
+    return;
+  }
+  // The files are read by the workers, each into a slot of its own, and the components are
+  // added one after the other in the file's order (FinishProject), so that names and warnings
+  // come out as if they had been read in that order.
+  project.loads.resize(project.parsed.components.size());
+  // A few files are read at once here: waking the workers would cost more.
+  constexpr std::size_t kFewFiles = 16;
+  host::TaskRunner& tasks = project.loads.size() < kFewFiles ? sequential_ : tasks_;
+  project.reading = tasks.Start(project.loads.size(), [&](std::size_t i, std::size_t worker) {
+    const ComponentReference& reference = project.parsed.components[i];
+    try {
+      project.loads[i] = ReadComponent(*readers_[worker], project.file, reference);
+    } catch (...) {
+      // Any failure while one file is read becomes its warning: the rest still loads.
+      project.loads[i] = ComponentLoad{};
+      project.loads[i].warnings.push_back(
+          LoadWarning{project.file.string(), reference.line,
+                      "'" + reference.path + "' skipped: " + Failure(std::current_exception())});
     }
-    Warn(where, originLine, "'" + file.string() + "' skipped: " + e.what());
+  });
+}
+
+bool ProjectLoader::FinishProject(ProjectStart& start) {
+  const fs::path& file = start.file;
+  const std::string& origin = start.origin;
+  const std::int32_t originLine = start.originLine;
+  const std::string where = origin.empty() ? file.string() : origin;
+  if (start.readFailed) {
+    if (origin.empty()) {
+      throw LoadError("cannot read " + file.string() + ": " + start.readError);
+    }
+    Warn(where, originLine, "cannot read project file '" + file.string() + "': " + start.readError);
     return false;
   }
+  if (start.parseFailed) {
+    if (origin.empty()) {
+      throw LoadError(file.string() + ": " + start.parseError);
+    }
+    Warn(where, originLine, "'" + file.string() + "' skipped: " + start.parseError);
+    return false;
+  }
+  const ProjectFile& parsed = start.parsed;
   for (const FileProblem& problem : parsed.problems) {
     Warn(file.string(), problem.line, problem.message);
   }
@@ -469,35 +550,17 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
     return false;
   }
 
-  // The files are read by the workers, each into a slot of its own, and the components are
-  // added one after the other in the file's order, so that names and warnings come out as if
-  // they had been read in that order.
-  std::vector<ComponentLoad> loads(parsed.components.size());
-  // A few files are read at once here: waking the workers would cost more.
-  constexpr std::size_t kFewFiles = 16;
-  host::TaskRunner& tasks = loads.size() < kFewFiles ? sequential_ : tasks_;
-  // Each component is added as soon as it has been read, while the workers read those after it.
-  const std::unique_ptr<host::TaskBatch> reading =
-      tasks.Start(loads.size(), [&](std::size_t i, std::size_t worker) {
-        const ComponentReference& reference = parsed.components[i];
-        try {
-          loads[i] = ReadComponent(*readers_[worker], file, reference);
-        } catch (...) {
-          // Any failure while one file is read becomes its warning: the rest still loads.
-          loads[i] = ComponentLoad{};
-          loads[i].warnings.push_back(LoadWarning{
-              file.string(), reference.line,
-              "'" + reference.path + "' skipped: " + Failure(std::current_exception())});
-        }
-      });
-
+  std::vector<ComponentLoad>& loads = start.loads;
   auto project = memory::MakeProject(vbe_, name, parsed.type);
   // The names taken so far: a set, since a project may hold thousands of components.
   std::unordered_set<std::string> names;
+  names.reserve(loads.size());
   // The component files read into the project, by their paths (resolved, so one file has one).
   std::unordered_set<fs::path::string_type> listed;
+  listed.reserve(loads.size());
+  // Each component is added as soon as it has been read, while the workers read those after it.
   for (std::size_t i = 0; i < loads.size(); ++i) {
-    reading->Wait(i);
+    start.reading->Wait(i);
     ComponentLoad& load = loads[i];
     const ComponentReference& reference = parsed.components[i];
     if (load.resolved && !listed.insert(load.resolved->native()).second) {
@@ -525,7 +588,7 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
     const auto component = memory::AddComponent(vbe_, *project, std::move(load.name), load.type,
                                                 std::move(load.code), std::move(load.procedures));
     if (load.lines && load.resolved) {
-      sources_.Add(component.get(), ComponentSource{*load.resolved, *load.lines});
+      sources_.Add(component.get(), ComponentSource{std::move(*load.resolved), *load.lines});
     }
   }
   vbe_.Projects()->Add(project);

@@ -102,6 +102,7 @@ class ProjectLoader {
  private:
   class FileReader;
   struct ComponentLoad;
+  struct ProjectStart;
 
   // Load without giving the unused pages of the code stores back (TrimStores), for one file of
   // many.
@@ -112,6 +113,12 @@ class ProjectLoader {
   // to Load: a file that cannot be read or is no project then throws LoadError.
   bool LoadProject(const std::filesystem::path& file, const std::string& origin,
                    std::int32_t originLine);
+  // LoadProject in two steps, so that a group's next project is read while one is added: reads
+  // and parses the project file and starts reading its component files, touching nothing of the
+  // IDE; then adds the project and its components with every warning in order.
+  void StartProject(ProjectStart& project, const std::filesystem::path& file,
+                    const std::string& origin, std::int32_t originLine);
+  bool FinishProject(ProjectStart& project);
   void LoadGroup(const std::filesystem::path& file, std::string_view text);
   void AddDocument(const std::filesystem::path& file, const ReadDocument& read);
   // Reads the documents files[batch[k]] into read[k], on a few threads.

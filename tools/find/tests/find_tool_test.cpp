@@ -396,6 +396,56 @@ TEST(TessalyFind, TheTreeIsTheSameOnAnyNumberOfThreads) {
   }
 }
 
+// The projects of a group are read while the one before is added: each project's warnings must
+// still come in the group's order, with every problem a project can have, on any number of
+// threads.
+TEST(TessalyFind, AGroupsWarningsComeInItsOrderOnAnyNumberOfThreads) {
+  host::files::TempDir dir;
+  // A project of 20 modules (enough for the workers), one of them missing, one named twice.
+  const auto writeProject = [&](const std::string& name) {
+    std::string vbp = "Type=Exe\r\nName=\"" + name + "\"\r\n";
+    for (int m = 0; m < 20; ++m) {
+      const std::string module = "M" + std::to_string(m);
+      vbp += "Module=" + module + "; " + name + module + ".bas\r\n";
+      const std::string vbName = m == 7 ? "M6" : module;
+      if (m != 3) {
+        dir.Write(name + module + ".bas", "Attribute VB_Name = \"" + vbName +
+                                              "\"\r\nBalance = " + std::to_string(m) + "\r\n");
+      }
+    }
+    dir.Write(name + ".vbp", vbp);
+  };
+  writeProject("One");
+  writeProject("Two");
+  dir.Write("Bad.vbp", "Name=\"Bad\"\r\n");  // no Type= line
+  dir.Write("Slash.vbp", "Type=Exe\r\nName=\"A/B\"\r\n");
+  dir.Write("G.vbg",
+            "VBGROUP 5.0\r\nProject=One.vbp\r\nProject=Missing.vbp\r\nProject=Bad.vbp\r\n"
+            "Project=One.vbp\r\nProject=Slash.vbp\r\nStartupProject=Two.vbp\r\n");
+  const std::string group = (dir.Path() / "G.vbg").string();
+  std::vector<Outcome> runs;
+  for (const char* threads : {"1", "2", "8"}) {
+    runs.push_back(Find({"--threads", threads, "Balance", group}));
+  }
+  const std::vector<std::string> inOrder = {
+      "One.vbp:6: missing file 'OneM3.bas'",    "a component named M6",
+      "missing project file 'Missing.vbp'",     "Bad.vbp' skipped: not a VB6 project file",
+      "One.vbp' skipped: it is loaded already", "its name A/B holds",
+      "Two.vbp:6: missing file 'TwoM3.bas'"};
+  std::size_t at = 0;
+  for (const std::string& warning : inOrder) {
+    const std::size_t found = runs[0].err.find(warning, at);
+    ASSERT_NE(found, std::string::npos) << warning << " after " << at << " in\n" << runs[0].err;
+    at = found;
+  }
+  EXPECT_NE(runs[0].out.find("\nTwo\n"), std::string::npos) << runs[0].out;
+  for (const Outcome& run : runs) {
+    EXPECT_EQ(run.out, runs[0].out);
+    EXPECT_EQ(run.err, runs[0].err);
+    EXPECT_EQ(run.status, runs[0].status);
+  }
+}
+
 // The finder keeps only the code that can hold a match of its search; the tree must be the one
 // the tool window shows over all the code, for every kind of target.
 TEST(TessalyFind, KeepingOnlyWhatCanMatchChangesNoTree) {
