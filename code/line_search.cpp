@@ -44,6 +44,9 @@ LineSearcher::LineSearcher(std::string target, FindOptions options)
   // A case-sensitive literal is found byte for byte (SearchExact), so all of it is required.
   // Otherwise only ASCII characters are: they match ASCII bytes only, in place.
   run_ = (options_.matchCase && !options_.wholeWord) ? target_ : pattern_.LongestPlainRun();
+  if (!run_.empty()) {
+    runFinder_.emplace(run_, !RunMatchesCase());
+  }
   // No character outside ASCII folds to one inside it, so an ASCII character of the target
   // shows in every matching line as itself or, with case ignored, as its other case.
   int best = 0;

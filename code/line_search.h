@@ -9,6 +9,7 @@
 
 #include "code/find_options.h"
 #include "code/pattern.h"
+#include "code/run_finder.h"
 
 namespace tessaly::code {
 
@@ -49,6 +50,8 @@ class LineSearcher {
   // case unless RunMatchesCase().
   const std::string& RequiredRun() const { return run_; }
   bool RunMatchesCase() const { return pattern_.MatchCase(); }
+  // The finder of RequiredRun(), made once for every module searched; none without a run.
+  const RunFinder* RequiredRunFinder() const { return runFinder_ ? &*runFinder_ : nullptr; }
   // Without a required run: bytes that every line holding a match has (see
   // Pattern::RequiredBytes), for passing over lines (ModuleText::LinesWithAnyOf and
   // LinesWithPair). Made when asked: a searcher is kept by every module searched, and the
@@ -74,6 +77,7 @@ class LineSearcher {
   FindOptions options_;
   Pattern pattern_;
   std::string run_;
+  std::optional<RunFinder> runFinder_;
   char required_[2] = {0, 0};
   int requiredCount_ = 0;  // 0: no such character, 1 or 2 bytes to look for
   // The room of the Search calls without one of their own.

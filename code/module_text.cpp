@@ -295,7 +295,10 @@ std::vector<std::int32_t> ModuleText::LinesContaining(std::string_view run,
   if (run.empty()) {
     return {};
   }
-  const RunFinder finder(run, ignoreAsciiCase);
+  return LinesContaining(RunFinder(run, ignoreAsciiCase));
+}
+
+std::vector<std::int32_t> ModuleText::LinesContaining(const RunFinder& finder) const {
   return LinesWhere([&](std::size_t from) { return finder.Find(buffer_, from); });
 }
 

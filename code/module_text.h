@@ -12,6 +12,8 @@
 
 namespace tessaly::code {
 
+class RunFinder;
+
 // The code of one module held once, as one buffer with the start of every line, so that a line
 // is reached in O(1) and searched without copying. Lines are 1-based as in the IDE. The code is
 // split at CR LF, bare LF or bare CR; a final line break ends the last line and starts none.
@@ -48,6 +50,8 @@ class ModuleText {
   // and possibly a line whose break the run spans. With ignoreAsciiCase, ASCII letters match in
   // either case. One pass over the whole buffer, for passing over lines that cannot match.
   std::vector<std::int32_t> LinesContaining(std::string_view run, bool ignoreAsciiCase) const;
+  // The same with the run's finder made already.
+  std::vector<std::int32_t> LinesContaining(const RunFinder& finder) const;
   // The numbers of the lines that hold at least one of the bytes marked (no line break), in
   // order.
   std::vector<std::int32_t> LinesWithAnyOf(const std::array<bool, 256>& bytes) const;

@@ -143,6 +143,8 @@ struct ProjectLoader::ComponentLoad {
   std::optional<SourceLines> lines;                            // where the code stands in the file
   std::optional<LoadWarning> replaced;                         // after it is added
   std::uintmax_t bytes = 0;
+  // Made of name, type, code and procedures when found, by the worker that read it.
+  std::shared_ptr<memory::MemoryComponent> component;
 };
 
 struct ProjectLoader::ProjectStart {
@@ -484,7 +486,12 @@ void ProjectLoader::StartProject(ProjectStart& project, const fs::path& file,
   project.reading = tasks.Start(project.loads.size(), [&](std::size_t i, std::size_t worker) {
     const ComponentReference& reference = project.parsed.components[i];
     try {
-      project.loads[i] = ReadComponent(*readers_[worker], project.file, reference);
+      ComponentLoad& load = project.loads[i];
+      load = ReadComponent(*readers_[worker], project.file, reference);
+      if (load.found) {
+        load.component = memory::MakeComponent(vbe_, std::move(load.name), load.type,
+                                               std::move(load.code), std::move(load.procedures));
+      }
     } catch (...) {
       // Any failure while one file is read becomes its warning: the rest still loads.
       project.loads[i] = ComponentLoad{};
@@ -552,12 +559,14 @@ bool ProjectLoader::FinishProject(ProjectStart& start) {
 
   std::vector<ComponentLoad>& loads = start.loads;
   auto project = memory::MakeProject(vbe_, name, parsed.type);
-  // The names taken so far: a set, since a project may hold thousands of components.
-  std::unordered_set<std::string> names;
+  // The names taken so far (of the components added): a set, since a project may hold thousands
+  // of components.
+  std::unordered_set<std::string_view> names;
   names.reserve(loads.size());
   // The component files read into the project, by their paths (resolved, so one file has one).
   std::unordered_set<fs::path::string_type> listed;
   listed.reserve(loads.size());
+  sources_.Reserve(loads.size());
   // Each component is added as soon as it has been read, while the workers read those after it.
   for (std::size_t i = 0; i < loads.size(); ++i) {
     start.reading->Wait(i);
@@ -576,20 +585,20 @@ bool ProjectLoader::FinishProject(ProjectStart& start) {
     if (!load.found) {
       continue;
     }
-    if (!names.insert(load.name).second) {
+    const std::string& componentName = load.component->StoredName();
+    if (!names.insert(componentName).second) {
       Warn(file.string(), reference.line,
-           "'" + reference.path + "' skipped: a component named " + load.name +
+           "'" + reference.path + "' skipped: a component named " + componentName +
                " is in the project already");
       continue;
     }
     if (load.replaced) {
       Warn(std::move(*load.replaced));
     }
-    const auto component = memory::AddComponent(vbe_, *project, std::move(load.name), load.type,
-                                                std::move(load.code), std::move(load.procedures));
     if (load.lines && load.resolved) {
-      sources_.Add(component.get(), ComponentSource{std::move(*load.resolved), *load.lines});
+      sources_.Add(load.component.get(), ComponentSource{std::move(*load.resolved), *load.lines});
     }
+    memory::AddComponent(*project, std::move(load.component));
   }
   vbe_.Projects()->Add(project);
   if (keepSameNamedProjects_) {

@@ -39,6 +39,8 @@ struct ComponentSource {
 class ComponentSources {
  public:
   void Add(const memory::MemoryComponent* component, ComponentSource source);
+  // Makes room for `more` sources to come.
+  void Reserve(std::size_t more) { sources_.reserve(sources_.size() + more); }
   // The component's source, or nullptr when it has none (no code, or not loaded from a file).
   const ComponentSource* Find(const memory::MemoryComponent* component) const;
 

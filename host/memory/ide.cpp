@@ -189,8 +189,8 @@ const LineSearcher& MemoryCodeModule::SearcherFor(const std::string& target, Fin
   if (!searcher_ || searcher_->Target() != target || !(searcher_->Options() == options)) {
     candidates_.reset();
     searcher_ = searchers_->For(target, options);
-    if (!searcher_->RequiredRun().empty()) {
-      candidates_ = text_.LinesContaining(searcher_->RequiredRun(), !searcher_->RunMatchesCase());
+    if (const code::RunFinder* run = searcher_->RequiredRunFinder()) {
+      candidates_ = text_.LinesContaining(*run);
     } else if (const auto required = searcher_->RequiredBytes()) {
       candidates_ = required->followedBy
                         ? text_.LinesWithPair(required->bytes, *required->followedBy)
@@ -671,14 +671,24 @@ std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std
 std::shared_ptr<MemoryComponent> AddComponent(
     MemoryVbe& vbe, MemoryProject& project, std::string name, std::int32_t type,
     std::optional<ModuleText> code, std::optional<std::vector<ProcedureSpan>> procedures) {
+  auto component =
+      MakeComponent(vbe, std::move(name), type, std::move(code), std::move(procedures));
+  AddComponent(project, component);
+  return component;
+}
+
+std::shared_ptr<MemoryComponent> MakeComponent(
+    MemoryVbe& vbe, std::string name, std::int32_t type, std::optional<ModuleText> code,
+    std::optional<std::vector<ProcedureSpan>> procedures) {
   std::shared_ptr<MemoryCodeModule> module;
   if (code) {
     module = vbe.MakeModule(std::move(*code), std::move(procedures));
   }
-  auto component =
-      std::make_shared<MemoryComponent>(vbe.SharedFailures(), std::move(name), type, module);
-  project.Components()->Add(component);
-  return component;
+  return std::make_shared<MemoryComponent>(vbe.SharedFailures(), std::move(name), type, module);
+}
+
+void AddComponent(MemoryProject& project, std::shared_ptr<MemoryComponent> component) {
+  project.Components()->Add(std::move(component));
 }
 
 }  // namespace tessaly::host::memory

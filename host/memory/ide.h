@@ -470,5 +470,11 @@ std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& pro
                                               std::string name, std::int32_t type,
                                               std::optional<ModuleText> code,
                                               std::optional<std::vector<ProcedureSpan>> procedures);
+// AddComponent in two steps: makes the component, which changes nothing of the IDE (so several
+// threads may make components at once), then adds it to a project of the IDE.
+std::shared_ptr<MemoryComponent> MakeComponent(
+    MemoryVbe& vbe, std::string name, std::int32_t type, std::optional<ModuleText> code,
+    std::optional<std::vector<ProcedureSpan>> procedures);
+void AddComponent(MemoryProject& project, std::shared_ptr<MemoryComponent> component);
 
 }  // namespace tessaly::host::memory
