@@ -47,6 +47,9 @@ LineSearcher::LineSearcher(std::string target, FindOptions options)
   if (!run_.empty()) {
     runFinder_.emplace(run_, !RunMatchesCase());
   }
+  if (!options_.patternSearch && !target_.empty() && IsAscii(target_)) {
+    literal_.emplace(target_, !options_.matchCase);
+  }
   // No character outside ASCII folds to one inside it, so an ASCII character of the target
   // shows in every matching line as itself or, with case ignored, as its other case.
   int best = 0;
@@ -96,12 +99,19 @@ std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t
     return std::nullopt;
   }
   // Lines that cannot match are passed over before any decoding or matching; an ASCII line
-  // searched for one run of text gets the same look inside the matcher.
-  if (!(ascii && pattern_.ScansAsciiLinesFast()) && !MayMatch(line, from, limit)) {
+  // searched for one run of text, and a literal target, get the same look inside the matcher.
+  if (!literal_ && !(ascii && pattern_.ScansAsciiLinesFast()) && !MayMatch(line, from, limit)) {
     return std::nullopt;
   }
   if (options_.matchCase && !options_.wholeWord) {
     return SearchExact(line, from, limit);
+  }
+  if (literal_) {
+    bool decided = true;
+    auto match = SearchLiteral(line, from, limit, decided);
+    if (decided) {
+      return match;
+    }
   }
   if (ascii) {
     const auto span = pattern_.Find(LineChars::Ascii(line), from, limit, options_.wholeWord);
@@ -132,6 +142,31 @@ std::optional<LineMatch> LineSearcher::Search(std::string_view line, std::size_t
     return std::nullopt;
   }
   return LineMatch{scratch.offsets[span->begin], scratch.offsets[span->end]};
+}
+
+std::optional<LineMatch> LineSearcher::SearchLiteral(std::string_view line, std::size_t from,
+                                                     std::size_t limit, bool& decided) const {
+  decided = true;
+  const std::string_view window = line.substr(0, limit);
+  const std::size_t n = target_.size();
+  for (std::size_t at = literal_->Find(window, from); at != std::string_view::npos;
+       at = literal_->Find(window, at + 1)) {
+    const std::size_t end = at + n;
+    if (!options_.wholeWord) {
+      return LineMatch{at, end};
+    }
+    // The characters around the match, seen past the searched range as the IDE sees them.
+    const auto before = static_cast<unsigned char>(at == 0 ? ' ' : line[at - 1]);
+    const auto after = static_cast<unsigned char>(end == line.size() ? ' ' : line[end]);
+    if (before >= 0x80 || after >= 0x80) {
+      decided = false;
+      return std::nullopt;
+    }
+    if (!IsWordCharacter(before) && !IsWordCharacter(after)) {
+      return LineMatch{at, end};
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<LineMatch> LineSearcher::SearchExact(std::string_view line, std::size_t from,

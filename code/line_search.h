@@ -68,6 +68,12 @@ class LineSearcher {
  private:
   std::optional<LineMatch> SearchExact(std::string_view line, std::size_t from,
                                        std::size_t limit) const;
+  // For a literal ASCII target (literal_): its matches are where its bytes are, since no
+  // character outside ASCII folds to one inside it. Whole word looks at the bytes around a
+  // match; when one of them is not ASCII, `decided` is false and the line is left to the search
+  // of its characters.
+  std::optional<LineMatch> SearchLiteral(std::string_view line, std::size_t from, std::size_t limit,
+                                         bool& decided) const;
 
   // Whether a line can hold a match in [from, limit): it must contain the rarest ASCII
   // character that every match holds, in either case when case is ignored.
@@ -78,6 +84,7 @@ class LineSearcher {
   Pattern pattern_;
   std::string run_;
   std::optional<RunFinder> runFinder_;
+  std::optional<RunFinder> literal_;  // the whole target, when it is literal and ASCII
   char required_[2] = {0, 0};
   int requiredCount_ = 0;  // 0: no such character, 1 or 2 bytes to look for
   // The room of the Search calls without one of their own.
