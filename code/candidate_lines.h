@@ -20,13 +20,15 @@ std::size_t CountLineBreaks(std::string_view text);
 // break written as an LF. The lines kept are written through write(piece, at), which writes
 // what it makes of the piece at `at` (a decoder's DecodeInto) and returns the end of it; out has
 // room for what write makes of the whole code. A last line without a line break is kept whole,
-// so that the count of lines stays. Returns the end of what was written.
+// so that the count of lines stays. `first` is what filter.Find(code, 0) gives, found already by
+// a caller that looked whether the code may hold a match. Returns the end of what was written.
 template <typename Write>
-char* WriteCandidateLines(std::string_view code, const CodeFilter& filter, char* out, Write write) {
+char* WriteCandidateLines(std::string_view code, const CodeFilter& filter, std::size_t first,
+                          char* out, Write write) {
   const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
   std::size_t at = 0;  // the start of a line
+  std::size_t found = first;
   while (at < code.size()) {
-    const std::size_t found = filter.Find(code, at);
     // The start of the line that holds what was found, or after the last line break.
     std::size_t start = found == std::string_view::npos ? code.size() : found;
     while (start > at && !isBreak(code[start - 1])) {
@@ -48,8 +50,14 @@ char* WriteCandidateLines(std::string_view code, const CodeFilter& filter, char*
     }
     *out++ = '\n';
     at = end + (code[end] == '\r' && end + 1 < code.size() && code[end + 1] == '\n' ? 2 : 1);
+    found = filter.Find(code, at);
   }
   return out;
+}
+
+template <typename Write>
+char* WriteCandidateLines(std::string_view code, const CodeFilter& filter, char* out, Write write) {
+  return WriteCandidateLines(code, filter, filter.Find(code, 0), out, write);
 }
 
 }  // namespace tessaly::code

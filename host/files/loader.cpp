@@ -691,7 +691,9 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
   CodeStore& store = reader.Store();
   // The filter of the one search for the code as it stands here, decoded or not.
   const code::CodeFilter* const filter = FilterFor(decodeFirst ? nullptr : &decoder);
-  const bool mayHold = filter == nullptr || filter->MayHold(code);
+  // Where the filter first finds something: the writing of the candidate lines starts there.
+  const std::size_t first = filter == nullptr ? 0 : filter->Find(code, 0);
+  const bool mayHold = first != std::string_view::npos;
   if (filter != nullptr && (!mayHold || (candidateLinesOnly_ && filter->FindsFew()))) {
     // What the code holds that the code page does not define is told as if it were all decoded.
     if (!decodeFirst) {
@@ -705,8 +707,8 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
       }
       char* const out =
           store.Reserve(code.size() * (decodeFirst ? 1 : TextDecoder::kMostBytesPerByte));
-      const char* const end =
-          code::WriteCandidateLines(code, *filter, out, [&](std::string_view piece, char* at) {
+      const char* const end = code::WriteCandidateLines(
+          code, *filter, first, out, [&](std::string_view piece, char* at) {
             if (decodeFirst) {
               std::memcpy(at, piece.data(), piece.size());
               return at + piece.size();
