@@ -92,6 +92,45 @@ TEST(ReadModuleFile, ClassesModulesAndOtherFormKinds) {
   }
 }
 
+// The description ends at the End of its top Begin, wherever the words Begin, End and Attribute
+// stand in its other lines: only the first word of a line counts, in any letter case, and an End
+// with more than a comment after it is none. The code's first line is the file's line after it.
+TEST(ReadModuleFile, ADescriptionEndsWithTheEndOfItsTopBegin) {
+  const struct {
+    std::string description;  // between the VERSION line and the code
+    std::int32_t firstLine;
+  } cases[] = {
+      {"Begin VB.Form F\r\n   Caption = \"End\"\r\n   Tag = \"Send Legend\"\r\nEnd\r\n", 6},
+      {"Begin VB.Form F\r\n\tbegin VB.Label L\r\n\t\tCaption = \"x\" 'End\r\n\tEND   ' label\r\n"
+       "End\r\n",
+       7},
+      {"Begin VB.Form F\r\n   BeginProperty Font\r\n      Name = \"Arial\"\r\n   EndProperty\r\n"
+       "   Endless = 1\r\n   End x\r\nEnd\r\n",
+       9},
+      {"Begin VB.Form F\rBegin VB.Label L\nEnd\rEnd\r\n", 6},  // bare CR and LF line breaks
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        "VERSION 5.00\r\n" + c.description + "Attribute VB_Name = \"F\"\r\nDim x\r\n";
+    SCOPED_TRACE(c.description);
+    const ModuleFile form = ReadModuleFile(text, ComponentKind::Form);
+    EXPECT_EQ(form.type, 5);
+    EXPECT_EQ(form.name, "F");
+    EXPECT_EQ(form.code, "Dim x\r\n");
+    EXPECT_EQ(form.firstLine, c.firstLine + 1);  // after the VB_Name line
+  }
+  // An Attribute line inside the description: its End is missing, told at its Begin line.
+  try {
+    ReadModuleFile(
+        "VERSION 5.00\r\nBegin VB.Form F\r\n  Begin VB.Label L\r\n  End\r\n"
+        "Attribute VB_Name = \"F\"\r\n",
+        ComponentKind::Form);
+    ADD_FAILURE() << "no error";
+  } catch (const FormatError& e) {
+    EXPECT_EQ(e.Line(), 2);
+  }
+}
+
 TEST(ReadModuleFile, AContinuedLineThatLooksLikeAnAttributeIsCode) {
   const ModuleFile module = ReadModuleFile(
       "Attribute VB_Name = \"M\"\r\nCall Log(1, _\r\nAttribute = 2)\r\n", ComponentKind::Module);
