@@ -174,10 +174,16 @@ std::vector<std::uint32_t> ModuleText::SplitLines(std::string_view text, bool ba
 
 std::string_view ModuleText::Line(std::int32_t n) const {
   if (!starts_ && !known_.empty()) {
-    const auto known = std::lower_bound(
-        known_.begin(), known_.end(), n,
-        [](const KnownLine& line, std::int32_t number) { return line.number < number; });
+    // A search reads the lines found in order: the one after the line read last comes first.
+    auto known =
+        known_.begin() + static_cast<std::ptrdiff_t>(std::min(nextKnown_, known_.size() - 1));
+    if (known->number != n) {
+      known = std::lower_bound(
+          known_.begin(), known_.end(), n,
+          [](const KnownLine& line, std::int32_t number) { return line.number < number; });
+    }
     if (known != known_.end() && known->number == n) {
+      nextKnown_ = static_cast<std::size_t>(known - known_.begin()) + 1;
       // A line that ends at an LF, or at the end of the buffer.
       const std::size_t begin = known->start;
       const void* const lf = std::memchr(buffer_.data() + begin, '\n', buffer_.size() - begin);

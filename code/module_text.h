@@ -97,6 +97,7 @@ class ModuleText {
   mutable std::optional<std::vector<std::uint32_t>> starts_;
   // The lines the last LinesContaining found, by number, while starts_ is not built.
   mutable std::vector<KnownLine> known_;
+  mutable std::size_t nextKnown_ = 0;  // in known_: after the line Line gave last
 };
 
 }  // namespace tessaly::code

@@ -127,7 +127,7 @@ std::size_t RunFinder::Find(std::string_view text, std::size_t from) const {
     }
   }
   for (; at < starts; ++at) {
-    if (MatchesAt(text, at)) {
+    if (PairAt(bytes, at) && MatchesAt(text, at)) {
       return at;
     }
   }
