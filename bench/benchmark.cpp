@@ -33,6 +33,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/office_profile.h"
@@ -399,8 +400,15 @@ void OfficeDocuments(const fs::path& dir, const std::string& find, const std::st
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: tessaly-bench DIR [--find PATH] [--repeat N] [--label TEXT]\n";
+  const char* const usage =
+      "usage: tessaly-bench DIR [--find PATH] [--repeat N] [--label TEXT] [--documents N]\n"
+      "DIR holds the codebase that tessaly-bench-generate wrote (Bench.vbg and its projects).\n";
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << usage;
+    return 0;
+  }
+  if (argc < 2 || argc % 2 != 0) {
+    std::cerr << usage;
     return 2;
   }
   const fs::path dir = argv[1];
@@ -417,7 +425,16 @@ int main(int argc, char** argv) {
       label = argv[i + 1];
     } else if (std::strcmp(argv[i], "--documents") == 0) {
       documents = std::max(0, std::atoi(argv[i + 1]));
+    } else {
+      std::cerr << "tessaly-bench: unknown option " << argv[i] << "\n" << usage;
+      return 2;
     }
+  }
+  std::error_code noGroup;
+  if (!fs::is_regular_file(dir / "Bench.vbg", noGroup)) {
+    std::cerr << "tessaly-bench: " << (dir / "Bench.vbg").string()
+              << " is missing: write the codebase first (tessaly-bench-generate DIR)\n";
+    return 2;
   }
   const fs::path group = dir / "Bench.vbg";
   const std::string output = (dir.parent_path() / ".bench-output").string();
