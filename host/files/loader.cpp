@@ -656,9 +656,9 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     text = reader.Text();
   }
   ModuleFile& module = reader.Module();
-  std::string_view code;
+  std::string_view withAttributes;  // the code with its member Attribute lines
   try {
-    code = ReadModuleCode(text, reference.kind, module, reader.Scratch());
+    withAttributes = ReadModuleHeader(text, reference.kind, module);
   } catch (const FormatError& e) {
     std::string message = "'" + reference.path + "' skipped: " + e.what();
     if (e.Line() > 0) {
@@ -692,12 +692,28 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
   // The filter of the one search for the code as it stands here, decoded or not.
   const code::CodeFilter* const filter = FilterFor(decodeFirst ? nullptr : &decoder);
   // Where the filter first finds something: the writing of the candidate lines starts there.
-  const std::size_t first = filter == nullptr ? 0 : filter->Find(code, 0);
+  std::size_t first = filter == nullptr ? 0 : filter->Find(withAttributes, 0);
+  // The bytes the code page does not define in the code shown, when counted already.
+  std::optional<std::size_t> undefined;
+  if (first == std::string_view::npos && !decodeFirst &&
+      decoder.CountUndefined(withAttributes) == 0) {
+    undefined = 0;
+  }
+  // What the filter does not find with the member Attribute lines is not in the code without
+  // them (it finds nothing across a line break): then they need not be looked for, unless the
+  // bytes the code page does not define must be counted in the code without them.
+  std::string_view code = withAttributes;
+  if (first != std::string_view::npos || (!decodeFirst && !undefined)) {
+    code = HideMemberAttributes(withAttributes, module, reader.Scratch());
+    if (filter != nullptr && code.data() != withAttributes.data()) {
+      first = filter->Find(code, 0);
+    }
+  }
   const bool mayHold = first != std::string_view::npos;
   if (filter != nullptr && (!mayHold || (candidateLinesOnly_ && filter->FindsFew()))) {
     // What the code holds that the code page does not define is told as if it were all decoded.
     if (!decodeFirst) {
-      replaced += decoder.CountUndefined(code);
+      replaced += undefined ? *undefined : decoder.CountUndefined(code);
     }
     if (!mayHold) {
       load.code.emplace();  // no match can be in it: nothing of it is decoded or kept

@@ -244,8 +244,7 @@ bool MayHoldAttributeLines(std::string_view code) {
 
 }  // namespace
 
-std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, ModuleFile& module,
-                                std::string& scratch) {
+std::string_view ReadModuleHeader(std::string_view text, ComponentKind kind, ModuleFile& module) {
   LineCursor cursor(text);
   module.name.clear();
   SkipHeader(cursor, kind, module.type);
@@ -263,7 +262,12 @@ std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, Modul
   }
   module.firstLine = cursor.Number();
   module.hiddenBefore.clear();
-  const std::string_view code = text.substr(cursor.Offset());
+  return text.substr(cursor.Offset());
+}
+
+std::string_view HideMemberAttributes(std::string_view code, ModuleFile& module,
+                                      std::string& scratch) {
+  module.hiddenBefore.clear();
   if (!MayHoldAttributeLines(code)) {
     return code;
   }
@@ -273,7 +277,7 @@ std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, Modul
   scratch.reserve(code.size());
   bool continued = false;
   std::int32_t shown = 0;
-  for (; !cursor.AtEnd(); cursor.Next()) {
+  for (LineCursor cursor(code); !cursor.AtEnd(); cursor.Next()) {
     const std::string_view current = cursor.Line();
     const bool hidden = !continued && IsAttributeLine(current);
     continued = ContinuesOnNextLine(current);
@@ -286,6 +290,11 @@ std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, Modul
     }
   }
   return scratch;
+}
+
+std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, ModuleFile& module,
+                                std::string& scratch) {
+  return HideMemberAttributes(ReadModuleHeader(text, kind, module), module, scratch);
 }
 
 ModuleFile ReadModuleFile(std::string_view text, ComponentKind kind) {

@@ -35,4 +35,12 @@ ModuleFile ReadModuleFile(std::string_view text, ComponentKind kind);
 std::string_view ReadModuleCode(std::string_view text, ComponentKind kind, ModuleFile& module,
                                 std::string& scratch);
 
+// ReadModuleCode in two steps, so that the loader can pass over code that cannot hold a match
+// before it looks inside: the header read (the name, the type and module.firstLine set), giving
+// the code with its member Attribute lines, a part of `text`; then those lines hidden
+// (module.hiddenBefore set), giving the code.
+std::string_view ReadModuleHeader(std::string_view text, ComponentKind kind, ModuleFile& module);
+std::string_view HideMemberAttributes(std::string_view code, ModuleFile& module,
+                                      std::string& scratch);
+
 }  // namespace tessaly::host::files

@@ -294,11 +294,21 @@ TEST(ProjectLoader, BytesThatAreNotTextAreCountedInAWarning) {
 TEST(ProjectLoader, WithACodeFilterOnlyTheLinesThatMayMatchAreKept) {
   TempDir dir;
   dir.Write("F.vbp",
-            "Type=Exe\r\nModule=A; A.bas\r\nModule=B; B.bas\r\nModule=U; U.bas\r\nName=\"F\"\r\n");
+            "Type=Exe\r\nModule=A; A.bas\r\nModule=B; B.bas\r\nModule=U; U.bas\r\n"
+            "Module=C; C.bas\r\nModule=D; D.bas\r\nModule=E; E.bas\r\nName=\"F\"\r\n");
   dir.Write("A.bas",
             Module("A", "Sub Caf\xE9()\r\n  x = \"Total \xC4\"\r\nEnd Sub\r\n' total\r\n"));
   dir.Write("B.bas", Module("B", "Sub B()\r\n  y = \"\xE9\"\r\nEnd Sub\r\n"));
   dir.Write("U.bas", "\xEF\xBB\xBF" + Module("U", "' a\xFF b\r\n' c \xC3\xA9\r\n"));
+  // Member Attribute lines are hidden from the code: "total" and a byte that is not UTF-8 count
+  // only outside them.
+  const std::string bom = "\xEF\xBB\xBF";
+  dir.Write("C.bas", bom + Module("C",
+                                  "Sub C()\r\nAttribute C.VB_Description = \"total \xFF\"\r\n"
+                                  "End Sub\r\n"));
+  dir.Write("D.bas",
+            bom + Module("D", "Sub D()\r\nAttribute D.VB_Description = \"\xFF\"\r\nEnd Sub\r\n"));
+  dir.Write("E.bas", bom + Module("E", "Sub E()\r\n  z = \"\xFF\"\r\nEnd Sub\r\n"));
   const code::LineSearcher searcher("total", {});
   const auto component = [](const Loaded& loaded, const std::string& name) {
     return loaded.vbe->Projects()->Find("F")->Components()->Find(name);
@@ -311,15 +321,17 @@ TEST(ProjectLoader, WithACodeFilterOnlyTheLinesThatMayMatchAreKept) {
         LoadAll({dir.Path() / "F.vbp"},
                 LoadOptions{.search = &searcher, .keepCandidateLinesOnly = linesOnly});
     EXPECT_EQ(filtered.warnings, whole.warnings);
-    ASSERT_EQ(filtered.warnings.size(), 1U);  // U's one byte that is not UTF-8
+    // U's and E's one byte that is not UTF-8.
+    ASSERT_EQ(filtered.warnings.size(), 2U);
     const auto a = component(filtered, "A")->Module();
     ASSERT_EQ(a->CountOfLines(), 4);
     EXPECT_EQ(a->Lines(2, 1), "  x = \"Total Ä\"");
     EXPECT_EQ(a->Lines(4, 1), "' total");
     EXPECT_EQ(a->Lines(1, 1), linesOnly ? "" : "Sub Café()");
-    // B and U hold no "total": kept without their code.
-    EXPECT_EQ(component(filtered, "B")->Module()->CountOfLines(), 0);
-    EXPECT_EQ(component(filtered, "U")->Module()->CountOfLines(), 0);
+    // B, U and the others hold no "total" in their code: kept without it.
+    for (const char* name : {"B", "U", "C", "D", "E"}) {
+      EXPECT_EQ(component(filtered, name)->Module()->CountOfLines(), 0) << name;
+    }
   }
 }
 
@@ -329,7 +341,9 @@ TEST(ProjectLoader, WithACodeFilterOnlyTheLinesThatMayMatchAreKept) {
 TEST(ProjectLoader, APatternsFilterKnowsTheCodePageOfTheModule) {
   TempDir dir;
   dir.Write("P.vbp", "Type=Exe\r\nModule=A; A.bas\r\nModule=U; U.bas\r\nName=\"P\"\r\n");
-  dir.Write("A.bas", Module("A", "Sub Caf\xE9()\r\n  t\xC9" "1 = 0\r\n  v2 = 0\r\nEnd Sub\r\n"));
+  dir.Write("A.bas", Module("A",
+                            "Sub Caf\xE9()\r\n  t\xC9"
+                            "1 = 0\r\n  v2 = 0\r\nEnd Sub\r\n"));
   dir.Write("U.bas", "\xEF\xBB\xBF" + Module("U", "' a\xEF\xBC\x91\r\n' none\r\n"));
   const code::LineSearcher searcher("[A-Z]#", {.patternSearch = true});
   const Loaded filtered = LoadAll({dir.Path() / "P.vbp"},
