@@ -38,6 +38,13 @@ class LineCursor {
     ++number_;
     Read();
   }
+  // Moves to the line that starts at offset, line `number` of the text.
+  void MoveTo(std::size_t offset, std::int32_t number) {
+    offset_ = offset;
+    number_ = number;
+    Read();
+  }
+  std::string_view Text() const { return text_; }
 
  private:
   void Read() {
@@ -116,21 +123,28 @@ bool NothingFollows(std::string_view rest) {
 // Attribute line inside it means an End is missing: the description never holds one.
 void SkipDescription(LineCursor& cursor) {
   const std::int32_t begin = cursor.Number();
+  const std::string_view text = cursor.Text();
+  const LineBreaks breaks(text);
+  std::int32_t number = begin;
   int depth = 0;
-  for (; !cursor.AtEnd(); cursor.Next()) {
-    std::string_view rest = TrimLeft(cursor.Line());
+  // Line by line from the Begin line, each read from its first word on.
+  for (std::size_t at = cursor.Offset(); at < text.size(); ++number) {
+    const std::size_t first = FirstNonBlank(text, at);
+    const LineEnd end = breaks.After(first);
+    at = end.next;
     // Most lines are properties: only a word that begins with a B, an E or an A matters.
-    const char lead = rest.empty() ? '\0' : static_cast<char>(rest.front() | 0x20);
+    const char lead = first < end.end ? static_cast<char>(text[first] | 0x20) : '\0';
     if (lead != 'b' && lead != 'e' && lead != 'a') {
       continue;
     }
+    std::string_view rest = text.substr(first, end.end - first);
     const std::string_view word = NextWord(rest);
     if (EqualsIgnoringCase(word, "Begin") || EqualsIgnoringCase(word, "BeginProperty")) {
       ++depth;
     } else if ((EqualsIgnoringCase(word, "End") || EqualsIgnoringCase(word, "EndProperty")) &&
                NothingFollows(rest)) {
       if (--depth == 0) {
-        cursor.Next();
+        cursor.MoveTo(end.next, number + 1);
         return;
       }
     } else if (EqualsIgnoringCase(word, "Attribute")) {
