@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "code/code_filter.h"
+#include "code/line_breaks.h"
 
 namespace tessaly::code {
 
@@ -21,11 +22,14 @@ std::size_t CountLineBreaks(std::string_view text);
 // what it makes of the piece at `at` (a decoder's DecodeInto) and returns the end of it; out has
 // room for what write makes of the whole code. A last line without a line break is kept whole,
 // so that the count of lines stays. `first` is what filter.Find(code, 0) gives, found already by
-// a caller that looked whether the code may hold a match. Returns the end of what was written.
+// a caller that looked whether the code may hold a match. With `counted`, sets it to the line
+// breaks of the code (CountLineBreakKinds), which are counted on the way. Returns the end of what
+// was written.
 template <typename Write>
 char* WriteCandidateLines(std::string_view code, const CodeFilter& filter, std::size_t first,
-                          char* out, Write write) {
+                          char* out, Write write, LineBreakCounts* counted = nullptr) {
   const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+  LineBreakCounts breaks;
   std::size_t at = 0;  // the start of a line
   std::size_t found = first;
   while (at < code.size()) {
@@ -34,11 +38,15 @@ char* WriteCandidateLines(std::string_view code, const CodeFilter& filter, std::
     while (start > at && !isBreak(code[start - 1])) {
       --start;
     }
-    const std::size_t emptied = CountLineBreaks(code.substr(at, start - at));
+    const LineBreakCounts gap = CountLineBreakKinds(code.substr(at, start - at));
+    breaks.lfs += gap.lfs;
+    breaks.bareCrs += gap.bareCrs;
+    const std::size_t emptied = gap.lfs + gap.bareCrs;
     std::memset(out, '\n', emptied);
     out += emptied;
     if (found == std::string_view::npos) {
-      return write(code.substr(start), out);
+      out = write(code.substr(start), out);
+      break;
     }
     std::size_t end = found;
     while (end < code.size() && !isBreak(code[end])) {
@@ -46,11 +54,20 @@ char* WriteCandidateLines(std::string_view code, const CodeFilter& filter, std::
     }
     out = write(code.substr(start, end - start), out);
     if (end == code.size()) {
-      return out;
+      break;
     }
     *out++ = '\n';
-    at = end + (code[end] == '\r' && end + 1 < code.size() && code[end + 1] == '\n' ? 2 : 1);
+    const bool crLf = code[end] == '\r' && end + 1 < code.size() && code[end + 1] == '\n';
+    if (code[end] == '\n' || crLf) {
+      ++breaks.lfs;
+    } else {
+      ++breaks.bareCrs;
+    }
+    at = end + (crLf ? 2 : 1);
     found = filter.Find(code, at);
+  }
+  if (counted != nullptr) {
+    *counted = breaks;
   }
   return out;
 }

@@ -30,6 +30,11 @@ class ModuleText {
   // loader keeps the code of many modules in one large block).
   ModuleText(std::shared_ptr<const void> owner, std::string_view code)
       : owner_(std::move(owner)), buffer_(code) {}
+  // The same with the code's line breaks counted already (CountLineBreakKinds), which saves a
+  // pass over the code.
+  ModuleText(std::shared_ptr<const void> owner, std::string_view code, std::size_t lfs,
+             std::size_t bareCrs)
+      : owner_(std::move(owner)), buffer_(code), breaks_(LineBreaks{lfs, bareCrs != 0}) {}
 
   std::int32_t CountOfLines() const;
   // The code as held: the lines with their breaks.

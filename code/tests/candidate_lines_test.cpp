@@ -161,6 +161,15 @@ TEST(CandidateLines, EveryLineWithAMatchIsKept) {
       const CodeFilter filter(searcher);
       const ModuleText kept{Kept(code, filter)};
       ASSERT_EQ(kept.CountOfLines(), whole.CountOfLines());
+      // The line breaks counted on the way are those of the whole code.
+      LineBreakCounts counted;
+      std::string out(code.size(), '\0');
+      WriteCandidateLines(
+          code, filter, filter.Find(code, 0), out.data(),
+          [](std::string_view piece, char* at) { return at + piece.size(); }, &counted);
+      const LineBreakCounts expected = CountLineBreakKinds(code);
+      EXPECT_EQ(counted.lfs, expected.lfs);
+      EXPECT_EQ(counted.bareCrs, expected.bareCrs);
       for (std::int32_t n = 1; n <= whole.CountOfLines(); ++n) {
         const std::string_view line = whole.Line(n);
         if (searcher.Search(line, 0, line.size())) {

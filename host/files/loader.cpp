@@ -223,11 +223,15 @@ std::string ProjectLoader::Failure(const std::exception_ptr& exception) {
 
 namespace {
 
-// The procedures of a module's code, read from the code as the file holds it and named in UTF-8:
-// decoded by `decoder` when one is given. The reading looks at ASCII bytes alone (keywords,
-// blanks, "_", ":", quotes and line breaks), which a code page that keeps ASCII leaves in place.
-std::vector<code::ProcedureSpan> ProceduresOf(std::string_view code, TextDecoder* decoder) {
-  std::vector<code::ProcedureSpan> spans = code::ParseProcedures(code::ModuleText(nullptr, code));
+// The procedures of a module's code, read from the code as the file holds it (with its line
+// breaks counted already) and named in UTF-8: decoded by `decoder` when one is given. The reading
+// looks at ASCII bytes alone (keywords, blanks, "_", ":", quotes and line breaks), which a code
+// page that keeps ASCII leaves in place.
+std::vector<code::ProcedureSpan> ProceduresOf(std::string_view code,
+                                              const code::LineBreakCounts& breaks,
+                                              TextDecoder* decoder) {
+  std::vector<code::ProcedureSpan> spans =
+      code::ParseProcedures(code::ModuleText(nullptr, code, breaks.lfs, breaks.bareCrs));
   if (decoder != nullptr) {
     for (code::ProcedureSpan& span : spans) {
       if (!code::IsAscii(span.name)) {
@@ -718,20 +722,23 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     if (!mayHold) {
       load.code.emplace();  // no match can be in it: nothing of it is decoded or kept
     } else {
-      if (keepProcedures_) {
-        load.procedures = ProceduresOf(code, decodeFirst ? nullptr : &decoder);
-      }
       char* const out =
           store.Reserve(code.size() * (decodeFirst ? 1 : TextDecoder::kMostBytesPerByte));
+      code::LineBreakCounts breaks;
       const char* const end = code::WriteCandidateLines(
-          code, *filter, first, out, [&](std::string_view piece, char* at) {
+          code, *filter, first, out,
+          [&](std::string_view piece, char* at) {
             if (decodeFirst) {
               std::memcpy(at, piece.data(), piece.size());
               return at + piece.size();
             }
             return at + decoder.DecodeInto(piece, at);
-          });
+          },
+          &breaks);
       load.code = store.Commit(static_cast<std::size_t>(end - out));
+      if (keepProcedures_) {
+        load.procedures = ProceduresOf(code, breaks, decodeFirst ? nullptr : &decoder);
+      }
     }
   } else if (decodeFirst || code::IsAscii(code)) {
     load.code = store.Keep(code);
