@@ -17,19 +17,25 @@ namespace tessaly::code {
 // CRs, a CR LF counted once.
 std::size_t CountLineBreaks(std::string_view text);
 
+// What WriteCandidateLines sees of the code it writes.
+struct CandidateLinesSeen {
+  LineBreakCounts breaks;       // of the whole code (CountLineBreakKinds)
+  std::size_t lastLineEnd = 0;  // where the last line in which the filter found something ends
+};
+
 // Writes code at out with every line in which the filter finds nothing left empty and every line
 // break written as an LF. The lines kept are written through write(piece, at), which writes
 // what it makes of the piece at `at` (a decoder's DecodeInto) and returns the end of it; out has
 // room for what write makes of the whole code. A last line without a line break is kept whole,
 // so that the count of lines stays. `first` is what filter.Find(code, 0) gives, found already by
-// a caller that looked whether the code may hold a match. With `counted`, sets it to the line
-// breaks of the code (CountLineBreakKinds), which are counted on the way. Returns the end of what
-// was written.
+// a caller that looked whether the code may hold a match. With `seen`, tells what was seen of the
+// code on the way. Returns the end of what was written.
 template <typename Write>
 char* WriteCandidateLines(std::string_view code, const CodeFilter& filter, std::size_t first,
-                          char* out, Write write, LineBreakCounts* counted = nullptr) {
+                          char* out, Write write, CandidateLinesSeen* seen = nullptr) {
   const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
   LineBreakCounts breaks;
+  std::size_t lastLineEnd = 0;
   std::size_t at = 0;  // the start of a line
   std::size_t found = first;
   while (at < code.size()) {
@@ -53,6 +59,7 @@ char* WriteCandidateLines(std::string_view code, const CodeFilter& filter, std::
       ++end;
     }
     out = write(code.substr(start, end - start), out);
+    lastLineEnd = end;
     if (end == code.size()) {
       break;
     }
@@ -66,8 +73,8 @@ char* WriteCandidateLines(std::string_view code, const CodeFilter& filter, std::
     at = end + (crLf ? 2 : 1);
     found = filter.Find(code, at);
   }
-  if (counted != nullptr) {
-    *counted = breaks;
+  if (seen != nullptr) {
+    *seen = CandidateLinesSeen{breaks, lastLineEnd};
   }
   return out;
 }

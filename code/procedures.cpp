@@ -224,6 +224,8 @@ class SpanReader {
   }
   // Whether a procedure header was read.
   bool HeaderRead() const { return !spans_.empty(); }
+  // Whether a procedure is open: the last header read has had no End yet.
+  bool Inside() const { return inside_; }
   // The last line of the declarations section, for a reader given only some of the logical
   // lines above the first header.
   void SetDeclarationsEnd(std::int32_t line) { declarationsEnd_ = line; }
@@ -379,6 +381,10 @@ std::int32_t DeclarationsEndAbove(const LineWalker& lines, WalkedLine header) {
 }  // namespace
 
 std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
+  return ParseProcedures(text, std::string_view::npos);
+}
+
+std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text, std::size_t needed) {
   // Only the logical lines that hold Sub, Function or Property can open or close a procedure;
   // the others matter only above the first header, where the last code line among them ends the
   // declarations section. So the code is scanned for those words, only the logical lines that
@@ -396,6 +402,11 @@ std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text) {
   while (word.offset != std::string_view::npos) {
     WalkedLine line = LogicalStart(lines, lines.Holding(next, word.offset, word.lfs), next.number);
     const WalkedLine first = line;
+    // Past the lines asked about, with a procedure open that holds the last of them: what
+    // follows changes only the lines after them.
+    if (reader.Inside() && static_cast<std::size_t>(first.text.data() - code.data()) > needed) {
+      break;
+    }
     logical.assign({line.text});
     while (line.number < count && ContinuesOnNextLine(line.text)) {
       line = lines.After(line);

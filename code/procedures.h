@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ struct ProcedureSpan {
 // Reads only the lines that hold one of the words Sub, Function and Property and the few around
 // them, found by one scan of the code, without the module's line index.
 std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text);
+// The same for the lines up to the one that holds the byte at `needed` of the code: the reading
+// stops past that line as soon as a procedure is open there, so the spans give what
+// ParseProcedures gives for those lines, and may differ after them. For a program that asks
+// about a few lines only.
+std::vector<ProcedureSpan> ParseProcedures(const ModuleText& text, std::size_t needed);
 
 // The same spans, from reading every line in turn: slower, and simple enough to check
 // ParseProcedures against.

@@ -162,14 +162,17 @@ TEST(CandidateLines, EveryLineWithAMatchIsKept) {
       const ModuleText kept{Kept(code, filter)};
       ASSERT_EQ(kept.CountOfLines(), whole.CountOfLines());
       // The line breaks counted on the way are those of the whole code.
-      LineBreakCounts counted;
+      CandidateLinesSeen seen;
       std::string out(code.size(), '\0');
       WriteCandidateLines(
           code, filter, filter.Find(code, 0), out.data(),
-          [](std::string_view piece, char* at) { return at + piece.size(); }, &counted);
+          [](std::string_view piece, char* at) { return at + piece.size(); }, &seen);
       const LineBreakCounts expected = CountLineBreakKinds(code);
-      EXPECT_EQ(counted.lfs, expected.lfs);
-      EXPECT_EQ(counted.bareCrs, expected.bareCrs);
+      EXPECT_EQ(seen.breaks.lfs, expected.lfs);
+      EXPECT_EQ(seen.breaks.bareCrs, expected.bareCrs);
+      // No match after the last line with a candidate ends.
+      const std::size_t after = seen.lastLineEnd;
+      EXPECT_EQ(filter.Find(code, std::min(after + 1, code.size())), std::string_view::npos);
       for (std::int32_t n = 1; n <= whole.CountOfLines(); ++n) {
         const std::string_view line = whole.Line(n);
         if (searcher.Search(line, 0, line.size())) {

@@ -118,10 +118,31 @@ std::string Visible(const std::string& code) {
   return text;
 }
 
+// The procedure of a line as ProcOfLine reports it: its name and kind, or "" outside all.
+std::string ProcedureOf(const std::vector<ProcedureSpan>& spans, std::int32_t line) {
+  for (const ProcedureSpan& span : spans) {
+    if (line >= span.firstLine && line <= span.lastLine) {
+      return span.name + "/" + std::to_string(static_cast<int>(span.kind));
+    }
+  }
+  return "";
+}
+
 void ExpectSameSpansBothWays(const std::string& code) {
   const ModuleText text(code);
-  ASSERT_EQ(Describe(ParseProcedures(text)), Describe(ParseProceduresLineByLine(text)))
-      << Visible(code);
+  const std::vector<ProcedureSpan> spans = ParseProcedures(text);
+  ASSERT_EQ(Describe(spans), Describe(ParseProceduresLineByLine(text))) << Visible(code);
+  // Read only up to a line, the spans give the same procedure for every line up to it.
+  const std::int32_t count = text.CountOfLines();
+  for (std::int32_t last = 1; last <= count; last += 1 + count / 6) {
+    const std::string_view line = text.Line(last);
+    const auto needed = static_cast<std::size_t>(line.data() + line.size() - text.Code().data());
+    const std::vector<ProcedureSpan> some = ParseProcedures(text, needed);
+    for (std::int32_t n = 1; n <= last; ++n) {
+      ASSERT_EQ(ProcedureOf(some, n), ProcedureOf(spans, n))
+          << "line " << n << " read up to line " << last << " of " << Visible(code);
+    }
+  }
 }
 
 // Lines that open, close or only look like they open or close a procedure, in the ways VB

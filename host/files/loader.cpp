@@ -223,15 +223,16 @@ std::string ProjectLoader::Failure(const std::exception_ptr& exception) {
 
 namespace {
 
-// The procedures of a module's code, read from the code as the file holds it (with its line
-// breaks counted already) and named in UTF-8: decoded by `decoder` when one is given. The reading
-// looks at ASCII bytes alone (keywords, blanks, "_", ":", quotes and line breaks), which a code
-// page that keeps ASCII leaves in place.
+// The procedures of the candidate lines of a module's code, read from the code as the file holds
+// it (with its line breaks counted already) and named in UTF-8: decoded by `decoder` when one is
+// given. The reading looks at ASCII bytes alone (keywords, blanks, "_", ":", quotes and line
+// breaks), which a code page that keeps ASCII leaves in place.
 std::vector<code::ProcedureSpan> ProceduresOf(std::string_view code,
-                                              const code::LineBreakCounts& breaks,
+                                              const code::CandidateLinesSeen& seen,
                                               TextDecoder* decoder) {
-  std::vector<code::ProcedureSpan> spans =
-      code::ParseProcedures(code::ModuleText(nullptr, code, breaks.lfs, breaks.bareCrs));
+  // Only the lines kept are ever asked about: the reading may stop after the last of them.
+  std::vector<code::ProcedureSpan> spans = code::ParseProcedures(
+      code::ModuleText(nullptr, code, seen.breaks.lfs, seen.breaks.bareCrs), seen.lastLineEnd);
   if (decoder != nullptr) {
     for (code::ProcedureSpan& span : spans) {
       if (!code::IsAscii(span.name)) {
@@ -724,7 +725,7 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     } else {
       char* const out =
           store.Reserve(code.size() * (decodeFirst ? 1 : TextDecoder::kMostBytesPerByte));
-      code::LineBreakCounts breaks;
+      code::CandidateLinesSeen seen;
       const char* const end = code::WriteCandidateLines(
           code, *filter, first, out,
           [&](std::string_view piece, char* at) {
@@ -734,10 +735,10 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
             }
             return at + decoder.DecodeInto(piece, at);
           },
-          &breaks);
+          &seen);
       load.code = store.Commit(static_cast<std::size_t>(end - out));
       if (keepProcedures_) {
-        load.procedures = ProceduresOf(code, breaks, decodeFirst ? nullptr : &decoder);
+        load.procedures = ProceduresOf(code, seen, decodeFirst ? nullptr : &decoder);
       }
     }
   } else if (decodeFirst || code::IsAscii(code)) {
