@@ -1,7 +1,9 @@
 #include "host/files/module_file.h"
 
+#include <bit>
 #include <vector>
 
+#include "code/candidate_lines.h"
 #include "code/run_finder.h"
 #include "host/files/text.h"
 
@@ -119,35 +121,84 @@ bool NothingFollows(std::string_view rest) {
   return rest.empty() || rest.front() == '\'';
 }
 
+// The first byte at or after `from` (with a byte before it) that is a B, an E or an A in either
+// case and stands after a blank, a tab or a line break: where a word that may be Begin, End or
+// Attribute begins. Looked for sixteen bytes at a time.
+std::size_t NextWordOfInterest(std::string_view text, std::size_t from) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const auto isLead = [](unsigned char c) {
+    const auto small = static_cast<unsigned char>(c | 0x20);
+    return small == 'b' || small == 'e' || small == 'a';
+  };
+  const auto isGap = [](unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  };
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i small = _mm_set1_epi8(0x20);
+  const auto is = [](__m128i block, char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
+    const __m128i folded = _mm_or_si128(here, small);
+    const __m128i lead =
+        _mm_or_si128(_mm_or_si128(is(folded, 'b'), is(folded, 'e')), is(folded, 'a'));
+    const __m128i gap = _mm_or_si128(_mm_or_si128(is(before, ' '), is(before, '\t')),
+                                     _mm_or_si128(is(before, '\n'), is(before, '\r')));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(lead, gap)));
+    if (found != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (isLead(bytes[at]) && isGap(bytes[at - 1])) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // Skips the form description from its top-level Begin line to the line after its End. A module
 // Attribute line inside it means an End is missing: the description never holds one.
+//
+// Only lines whose first word is Begin, BeginProperty, End, EndProperty or Attribute matter, and
+// most lines are properties: so only the words that begin with a B, an E or an A after a blank
+// or a line break are looked at, and of those the first words of their lines.
 void SkipDescription(LineCursor& cursor) {
   const std::int32_t begin = cursor.Number();
   const std::string_view text = cursor.Text();
+  const std::size_t top = cursor.Offset();  // after the VERSION line: a line break before it
   const LineBreaks breaks(text);
-  std::int32_t number = begin;
   int depth = 0;
-  // Line by line from the Begin line, each read from its first word on.
-  for (std::size_t at = cursor.Offset(); at < text.size(); ++number) {
-    const std::size_t first = FirstNonBlank(text, at);
-    const LineEnd end = breaks.After(first);
-    at = end.next;
-    // Most lines are properties: only a word that begins with a B, an E or an A matters.
-    const char lead = first < end.end ? static_cast<char>(text[first] | 0x20) : '\0';
-    if (lead != 'b' && lead != 'e' && lead != 'a') {
-      continue;
+  for (std::size_t at = top; at < text.size();) {
+    const std::size_t word = NextWordOfInterest(text, at);
+    if (word == std::string_view::npos) {
+      break;
     }
-    std::string_view rest = text.substr(first, end.end - first);
-    const std::string_view word = NextWord(rest);
-    if (EqualsIgnoringCase(word, "Begin") || EqualsIgnoringCase(word, "BeginProperty")) {
+    at = word + 1;
+    std::size_t start = word;
+    while (start > top && (text[start - 1] == ' ' || text[start - 1] == '\t')) {
+      --start;
+    }
+    if (start > top && text[start - 1] != '\n' && text[start - 1] != '\r') {
+      continue;  // not the first word of its line
+    }
+    const LineEnd end = breaks.After(word);
+    at = end.next;
+    std::string_view rest = text.substr(word, end.end - word);
+    const std::string_view first = NextWord(rest);
+    if (EqualsIgnoringCase(first, "Begin") || EqualsIgnoringCase(first, "BeginProperty")) {
       ++depth;
-    } else if ((EqualsIgnoringCase(word, "End") || EqualsIgnoringCase(word, "EndProperty")) &&
+    } else if ((EqualsIgnoringCase(first, "End") || EqualsIgnoringCase(first, "EndProperty")) &&
                NothingFollows(rest)) {
       if (--depth == 0) {
-        cursor.MoveTo(end.next, number + 1);
+        const auto lines =
+            static_cast<std::int32_t>(code::CountLineBreaks(text.substr(top, end.next - top)));
+        cursor.MoveTo(end.next, begin + lines);
         return;
       }
-    } else if (EqualsIgnoringCase(word, "Attribute")) {
+    } else if (EqualsIgnoringCase(first, "Attribute")) {
       break;
     }
   }
