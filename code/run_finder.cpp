@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "code/pattern.h"
 
@@ -135,31 +136,51 @@ std::size_t RunFinder::Find(std::string_view text, std::size_t from) const {
 }
 
 #if defined(TESSALY_AVX2)
+namespace {
+
+// The positions of a block of 32 where both bytes looked for are right, as bits: the byte at
+// firsts + i (with the bits of `cases` set) is `first`, and the byte at lasts + i is `last`.
+TESSALY_TARGET_AVX2 std::uint32_t PairsOf32(const unsigned char* firsts, const unsigned char* lasts,
+                                            __m256i first, __m256i last, __m256i firstCase,
+                                            __m256i lastCase) {
+  const __m256i firstHere = _mm256_cmpeq_epi8(
+      _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(firsts)), firstCase),
+      first);
+  const __m256i lastHere = _mm256_cmpeq_epi8(
+      _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lasts)), lastCase), last);
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(firstHere, lastHere)));
+}
+
+}  // namespace
+
 TESSALY_TARGET_AVX2 std::size_t RunFinder::FindAvx2(std::string_view text, std::size_t& at,
                                                     std::size_t starts) const {
-  // Thirty-two positions at a time, as the sixteen of SSE2 in Find.
+  // Sixty-four positions at a time, two blocks of 32 as the sixteen of SSE2 in Find. The bytes
+  // are read through locals: the text could alias the members, which would then be read again
+  // on every step.
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const __m256i firstBytes = _mm256_set1_epi8(static_cast<char>(first_));
-  const __m256i lastBytes = _mm256_set1_epi8(static_cast<char>(last_));
-  const __m256i firstCases = _mm256_set1_epi8(static_cast<char>(firstCase_));
-  const __m256i lastCases = _mm256_set1_epi8(static_cast<char>(lastCase_));
-  for (; at + 32 <= starts; at += 32) {
-    const __m256i firstHere = _mm256_cmpeq_epi8(
-        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + firstAt_)),
-                        firstCases),
-        firstBytes);
-    const __m256i lastHere = _mm256_cmpeq_epi8(
-        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + lastAt_)),
-                        lastCases),
-        lastBytes);
-    auto pairs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(firstHere, lastHere)));
-    while (pairs != 0) {
+  const unsigned char* const firsts = bytes + firstAt_;
+  const unsigned char* const lasts = bytes + lastAt_;
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(first_));
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(last_));
+  const __m256i firstCase = _mm256_set1_epi8(static_cast<char>(firstCase_));
+  const __m256i lastCase = _mm256_set1_epi8(static_cast<char>(lastCase_));
+  while (at + 32 <= starts) {
+    std::uint64_t pairs = PairsOf32(firsts + at, lasts + at, first, last, firstCase, lastCase);
+    std::size_t step = 32;
+    if (at + 64 <= starts) {
+      pairs |= static_cast<std::uint64_t>(
+                   PairsOf32(firsts + at + 32, lasts + at + 32, first, last, firstCase, lastCase))
+               << 32;
+      step = 64;
+    }
+    for (; pairs != 0; pairs &= pairs - 1) {  // the lowest bit set, done
       const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(pairs));
       if (MatchesAt(text, candidate)) {
         return candidate;
       }
-      pairs &= pairs - 1;
     }
+    at += step;
   }
   return std::string_view::npos;
 }

@@ -28,7 +28,7 @@ std::size_t FindByBytes(std::string_view text, std::string_view run, bool ignore
 
 // Every occurrence, found one after the other, on random texts of a few letters (so that first
 // and last bytes often stand right without the run between) at every length around the blocks
-// of 16, 32 and 64 positions, with each set of instructions.
+// of 16, 32 and 64 positions and over several of them, with each set of instructions.
 TEST(RunFinder, FindsWhatTheBytewiseSearchFinds) {
   std::mt19937 random(11);
   const std::string letters = "abAB\r\n\xE9 ";
@@ -36,7 +36,7 @@ TEST(RunFinder, FindsWhatTheBytewiseSearchFinds) {
       "a", "ab", "Ab", "aba", "abBa", "a\xE9", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"};
   for (int round = 0; round < 400; ++round) {
     std::string text;
-    const std::size_t size = random() % 140;
+    const std::size_t size = random() % 300;
     for (std::size_t i = 0; i < size; ++i) {
       text += letters[random() % letters.size()];
     }
