@@ -13,10 +13,6 @@
 
 namespace tessaly::code {
 
-// The count of the lines that end in text, which ends at the start of a line: its LFs and its
-// CRs, a CR LF counted once.
-std::size_t CountLineBreaks(std::string_view text);
-
 // What WriteCandidateLines sees of the code it writes.
 struct CandidateLinesSeen {
   LineBreakCounts breaks;       // of the whole code (CountLineBreakKinds)

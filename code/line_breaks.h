@@ -20,4 +20,11 @@ struct LineBreakCounts {
 LineBreakCounts CountLineBreakKinds(std::string_view text,
                                     ScanInstructions use = ScanInstructions::Best);
 
+// The count of the lines that end in text, which ends at the start of a line: its LFs and its
+// bare CRs, a CR LF counted once.
+inline std::size_t CountLineBreaks(std::string_view text) {
+  const LineBreakCounts counts = CountLineBreakKinds(text);
+  return counts.lfs + counts.bareCrs;
+}
+
 }  // namespace tessaly::code

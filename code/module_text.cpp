@@ -29,36 +29,7 @@ std::uint64_t LfMask16(const char* data) {
   return static_cast<unsigned>(_mm_movemask_epi8(mask));
 }
 
-// The sum of the sixteen bytes of lanes, as two sums of eight.
-std::size_t SumOfLanes(__m128i lanes) {
-  const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-         static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-}
 #endif
-
-// The count of LFs in the size bytes at data.
-std::size_t CountLf(const char* data, std::size_t size) {
-  std::size_t count = 0;
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  // Sixteen counters of a byte each, one per lane, that go down by one (a compare gives -1) for
-  // every LF in their lane; summed up before they can overflow, after 255 steps at most.
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (at + 16 <= size) {
-    __m128i lanes = _mm_setzero_si128();
-    for (int step = 0; step < 255 && at + 16 <= size; ++step, at += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lf));
-    }
-    count += SumOfLanes(lanes);
-  }
-#endif
-  for (; at < size; ++at) {
-    count += data[at] == '\n' ? 1 : 0;
-  }
-  return count;
-}
 
 // The LFs of a text, and whether a CR stands anywhere but right before an LF.
 ModuleText::LineBreaks ScanLineBreaks(std::string_view text) {
@@ -264,7 +235,8 @@ std::vector<std::int32_t> ModuleText::LinesWhereCounted(NextPlace next, std::siz
   std::size_t lineStart = 0;  // and where it starts
   for (std::size_t at = first; at != std::string_view::npos; at = next(lineStart)) {
     // The line that holds the place: one further for every LF since the start of the last.
-    const std::size_t lfs = CountLf(data + lineStart, at - lineStart);
+    const std::size_t lfs =
+        CountLineBreakKinds(std::string_view(data + lineStart, at - lineStart)).lfs;
     if (lfs > 0) {
       number += static_cast<std::int32_t>(lfs);
       lineStart = at;

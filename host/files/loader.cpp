@@ -698,17 +698,13 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
   const code::CodeFilter* const filter = FilterFor(decodeFirst ? nullptr : &decoder);
   // Where the filter first finds something: the writing of the candidate lines starts there.
   std::size_t first = filter == nullptr ? 0 : filter->Find(withAttributes, 0);
-  // The bytes the code page does not define in the code shown, when counted already.
-  std::optional<std::size_t> undefined;
-  if (first == std::string_view::npos && !decodeFirst &&
-      decoder.CountUndefined(withAttributes) == 0) {
-    undefined = 0;
-  }
   // What the filter does not find with the member Attribute lines is not in the code without
-  // them (it finds nothing across a line break): then they need not be looked for, unless the
-  // bytes the code page does not define must be counted in the code without them.
+  // them (it finds nothing across a line break): then they need not be looked for, unless they
+  // may hold bytes the code page does not define, which are counted in the code without them.
+  const bool passedOver = first == std::string_view::npos &&
+                          (decodeFirst || decoder.CountUndefined(withAttributes) == 0);
   std::string_view code = withAttributes;
-  if (first != std::string_view::npos || (!decodeFirst && !undefined)) {
+  if (!passedOver) {
     code = HideMemberAttributes(withAttributes, module, reader.Scratch());
     if (filter != nullptr && code.data() != withAttributes.data()) {
       first = filter->Find(code, 0);
@@ -717,8 +713,8 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
   const bool mayHold = first != std::string_view::npos;
   if (filter != nullptr && (!mayHold || (candidateLinesOnly_ && filter->FindsFew()))) {
     // What the code holds that the code page does not define is told as if it were all decoded.
-    if (!decodeFirst) {
-      replaced += undefined ? *undefined : decoder.CountUndefined(code);
+    if (!decodeFirst && !passedOver) {
+      replaced += decoder.CountUndefined(code);
     }
     if (!mayHold) {
       load.code.emplace();  // no match can be in it: nothing of it is decoded or kept

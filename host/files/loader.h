@@ -60,8 +60,9 @@ struct LoadOptions {
   // that each line keeps its number (WriteCandidateLines). Not where the filter would keep most
   // lines (CodeFilter::FindsFew).
   bool keepCandidateLinesOnly = false;
-  // With keepCandidateLinesOnly: the procedures of every module kept are read from all of its
-  // code first, so that ProcOfLine answers as it would with all of the code kept.
+  // With keepCandidateLinesOnly: the procedures of every module kept are read from its code up
+  // to its last line kept, so that ProcOfLine answers for the lines kept as it would with all of
+  // the code kept.
   bool keepProcedures = false;
 };
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <vector>
 
-#include "code/candidate_lines.h"
+#include "code/line_breaks.h"
 #include "code/run_finder.h"
 #include "host/files/text.h"
 

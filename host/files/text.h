@@ -113,28 +113,6 @@ class LineBreaks {
   std::string_view text_;
 };
 
-// The first byte at or after `at` that is neither a blank nor a tab (the text's size when there is
-// none), looked for sixteen bytes at a time: lines of a form description are indented deep.
-inline std::size_t FirstNonBlank(std::string_view text, std::size_t at) {
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-#if defined(__SSE2__)
-  const __m128i blank = _mm_set1_epi8(' ');
-  const __m128i tab = _mm_set1_epi8('\t');
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const auto blanks = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, blank), _mm_cmpeq_epi8(block, tab))));
-    if (blanks != 0xFFFF) {
-      return at + static_cast<std::size_t>(std::countr_one(blanks));
-    }
-  }
-#endif
-  while (at < text.size() && (bytes[at] == ' ' || bytes[at] == '\t')) {
-    ++at;
-  }
-  return at;
-}
-
 // Whether a name is one that VB gives a project or a component: a letter first, then letters,
 // digits and "_". Letters outside ASCII are those of any code page (see IsWordCharacter).
 inline bool IsVbName(std::string_view name) {

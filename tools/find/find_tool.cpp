@@ -231,7 +231,8 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     options.keepDocumentSources = exporting;
     options.search = search ? &*search : nullptr;
     // A filter by the part of the line and lines around the hits read more of a module than its
-    // hit lines; procedure names and a baseline's procedures are read from all of it at once.
+    // hit lines; procedure names and a baseline's procedures are read from the code as the file
+    // holds it, for the lines kept.
     options.keepCandidateLinesOnly = arguments.filter == HitFilter::All &&
                                      arguments.linesBefore == 0 && arguments.linesAfter == 0;
     options.keepProcedures = arguments.options.showProcedures || !arguments.baseline.empty() ||
