@@ -361,6 +361,26 @@ std::filesystem::path WriteGroup(const host::files::TempDir& dir) {
   return dir.Write("Group.vbg", group);
 }
 
+// The finder run with the arguments on 1, 2 and 8 threads.
+std::vector<Outcome> FindOnThreads(const std::vector<std::string>& arguments) {
+  std::vector<Outcome> runs;
+  for (const char* threads : {"1", "2", "8"}) {
+    std::vector<std::string> withThreads = {"--threads", threads};
+    withThreads.insert(withThreads.end(), arguments.begin(), arguments.end());
+    runs.push_back(Find(withThreads));
+  }
+  return runs;
+}
+
+// Every run printed and ended as the first.
+void ExpectAllAlike(const std::vector<Outcome>& runs) {
+  for (const Outcome& run : runs) {
+    EXPECT_EQ(run.out, runs[0].out);
+    EXPECT_EQ(run.err, runs[0].err);
+    EXPECT_EQ(run.status, runs[0].status);
+  }
+}
+
 TEST(TessalyFind, TheTreeIsTheSameOnAnyNumberOfThreads) {
   host::files::TempDir dir;
   const std::string generated = WriteGroup(dir).string();
@@ -377,21 +397,14 @@ TEST(TessalyFind, TheTreeIsTheSameOnAnyNumberOfThreads) {
   for (const std::string& group : {kExamples + "/Sample.vbg", generated}) {
     for (const auto& search : searches) {
       SCOPED_TRACE(group + " " + search.back());
-      std::vector<Outcome> runs;
-      for (const char* threads : {"1", "2", "8"}) {
-        std::vector<std::string> arguments = {"--outline", "--threads", threads};
-        arguments.insert(arguments.end(), search.begin(), search.end());
-        arguments.push_back(group);
-        runs.push_back(Find(arguments));
-      }
+      std::vector<std::string> arguments = {"--outline"};
+      arguments.insert(arguments.end(), search.begin(), search.end());
+      arguments.push_back(group);
+      const std::vector<Outcome> runs = FindOnThreads(arguments);
       if (group == generated && search.back() != "NoSuchWord") {
         EXPECT_NE(runs[0].out.find(" key=key"), std::string::npos);
       }
-      for (const Outcome& run : runs) {
-        EXPECT_EQ(run.out, runs[0].out);
-        EXPECT_EQ(run.err, runs[0].err);
-        EXPECT_EQ(run.status, runs[0].status);
-      }
+      ExpectAllAlike(runs);
     }
   }
 }
@@ -423,10 +436,7 @@ TEST(TessalyFind, AGroupsWarningsComeInItsOrderOnAnyNumberOfThreads) {
             "VBGROUP 5.0\r\nProject=One.vbp\r\nProject=Missing.vbp\r\nProject=Bad.vbp\r\n"
             "Project=One.vbp\r\nProject=Slash.vbp\r\nStartupProject=Two.vbp\r\n");
   const std::string group = (dir.Path() / "G.vbg").string();
-  std::vector<Outcome> runs;
-  for (const char* threads : {"1", "2", "8"}) {
-    runs.push_back(Find({"--threads", threads, "Balance", group}));
-  }
+  const std::vector<Outcome> runs = FindOnThreads({"Balance", group});
   const std::vector<std::string> inOrder = {
       "One.vbp:6: missing file 'OneM3.bas'",    "a component named M6",
       "missing project file 'Missing.vbp'",     "Bad.vbp' skipped: not a VB6 project file",
@@ -439,11 +449,7 @@ TEST(TessalyFind, AGroupsWarningsComeInItsOrderOnAnyNumberOfThreads) {
     at = found;
   }
   EXPECT_NE(runs[0].out.find("\nTwo\n"), std::string::npos) << runs[0].out;
-  for (const Outcome& run : runs) {
-    EXPECT_EQ(run.out, runs[0].out);
-    EXPECT_EQ(run.err, runs[0].err);
-    EXPECT_EQ(run.status, runs[0].status);
-  }
+  ExpectAllAlike(runs);
 }
 
 // The finder keeps only the code that can hold a match of its search; the tree must be the one
