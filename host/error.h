@@ -22,6 +22,9 @@ inline constexpr const char* kTypeMismatch = "Type mismatch";
 inline constexpr const char* kSubscriptOutOfRange = "Subscript out of range";
 inline constexpr const char* kInvalidArgument = "Invalid procedure call or argument";
 inline constexpr const char* kObjectRequired = "Object required";
+// The VBA editor's error 50289, raised by the members of a locked project.
+inline constexpr const char* kProjectProtected =
+    "Can't perform operation since the project is protected";
 
 // The object a reference holds; a reference to nothing is VB's "Object variable ... not set".
 template <class T>

@@ -70,6 +70,17 @@ enum ComponentType : std::int32_t {
 // The type number of an Office document's VBA project (VBA's host project).
 constexpr std::int32_t kHostProject = 100;
 
+// The VBA editor's type number of every document module; Tessaly reads it as the document
+// module number of the document's application (host/document_modules.h).
+constexpr std::int32_t kVbaDocumentModule = 100;
+
+// VBProject.Protection, which only the VBA editor has: a locked project's components cannot be
+// read. The VB6 IDE's projects are never locked.
+enum ProjectProtection : std::int32_t {
+  kProtectionNone = 0,
+  kProtectionLocked = 1,
+};
+
 // A stretch of a module's code by 1-based lines and columns, the end column just after its last
 // character: the four positions CodeModule.Find takes by reference (where -1 as end line or end
 // column means the end of the module or of the line, and which on success hold the match), the
@@ -136,7 +147,9 @@ class VBProject : public Object {
  public:
   virtual std::string Name() = 0;
   virtual std::int32_t Type() = 0;
+  // Throws HostError (kProjectProtected) for a locked project.
   virtual std::shared_ptr<host::VBComponents> VBComponents() = 0;
+  virtual std::int32_t Protection() { return kProtectionNone; }
 };
 
 class VBProjects : public Object {

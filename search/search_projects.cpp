@@ -24,6 +24,7 @@ namespace {
 constexpr const char* kNothingFound = "Search String Not Found";
 constexpr const char* kHitsFound = " hits found.";
 constexpr char kCommentMark = '\'';
+constexpr const char* kLockedNote = ": locked, not searched";
 
 // The line with its leading space characters removed; tabs and everything else stay.
 std::string_view WithoutLeadingSpaces(std::string_view line) {
@@ -172,6 +173,9 @@ std::vector<std::shared_ptr<host::CodeModule>> SearchedModules(
     const std::vector<std::pair<std::shared_ptr<host::VBProject>, std::string>>& projects) {
   std::vector<std::shared_ptr<host::CodeModule>> modules;
   for (const auto& entry : projects) {
+    if (entry.first->Protection() == host::kProtectionLocked) {
+      continue;
+    }
     for (const auto& component : entry.first->VBComponents()->Enumerate()) {
       if (!LookUpComponentType(component->Type())) {
         continue;
@@ -288,9 +292,20 @@ class TreeFill {
 
   bool LimitReached() const { return limitReached_; }
 
+  // A locked project, whose code cannot be read: its node says that it was not searched.
+  void AddLockedProject(host::VBProject& project, const std::string& projectName) {
+    const std::optional<std::string_view> image = LookUpProjectImage(project.Type());
+    tree_.Add(ProjectKey(projectName), projectName + kLockedNote,
+              image ? std::string(*image) : std::string());
+    lockedShown_ = true;
+  }
+
   SearchOutcome AddSummary() {
-    if (nothingFound_) {
+    if (nothingFound_ && !lockedShown_) {
       tree_.Add(std::nullopt, kNothingFound, std::string(kImageInfo));
+    } else if (nothingFound_) {
+      tree_.Add(NodeIndex{1}, Relationship::First, std::nullopt, kNothingFound,
+                std::string(kImageInfo));
     } else {
       tree_.Add(NodeIndex{1}, Relationship::First, std::nullopt,
                 limitReached_ ? LimitSummary(hitCount_) : std::to_string(hitCount_) + kHitsFound,
@@ -402,6 +417,7 @@ class TreeFill {
   std::int32_t hitCount_ = 0;
   bool nothingFound_ = true;
   bool limitReached_ = false;
+  bool lockedShown_ = false;
   Node* projectNode_ = nullptr;
   std::array<bool, kGroupNames.size()> groupMade_{};
   std::unique_ptr<FoundAhead> ahead_;
@@ -469,6 +485,10 @@ SearchOutcome ProjectSearch::Run(const SearchOptions& options,
   for (const auto& [project, name] : projects) {
     if (fill.LimitReached()) {
       break;
+    }
+    if (project->Protection() == host::kProtectionLocked) {
+      fill.AddLockedProject(*project, name);
+      continue;
     }
     fill.SearchProject(*project, name, text_);
   }

@@ -128,6 +128,7 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
     return;
   }
   auto project = memory::MakeProject(vbe_, projectName, kHostProject);
+  project->SetDocument({baseName, Utf8Of(file)});
   LoadedDocument loaded{file, projectName, {}};
   for (const office::VbaModule& module : vba.modules) {
     // ASCII text in a code page that keeps it is its own UTF-8: read as it is.

@@ -376,7 +376,15 @@ std::int32_t MemoryProject::Type() {
 
 std::shared_ptr<VBComponents> MemoryProject::VBComponents() {
   failures_->Check("VBProject.VBComponents");
+  if (protection_ == kProtectionLocked) {
+    throw HostError(kProjectProtected);
+  }
   return components_;
+}
+
+std::int32_t MemoryProject::Protection() {
+  failures_->Check("VBProject.Protection");
+  return protection_;
 }
 
 MemoryProjects::MemoryProjects(std::shared_ptr<FailureInjector> failures)

@@ -227,16 +227,30 @@ class MemoryProject : public VBProject {
 
   std::string Name() override;
   std::int32_t Type() override;
+  // Fails with kProjectProtected while the project is locked.
   std::shared_ptr<host::VBComponents> VBComponents() override;
+  std::int32_t Protection() override;
 
   const std::shared_ptr<MemoryComponents>& Components() const { return components_; }
   const std::string& StoredName() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
+  void SetProtection(std::int32_t protection) { protection_ = protection; }
+
+  // An Office document's project: the VBA project's own name and the document's path, as the
+  // VBA editor reports them (Name, FileName). Its name here tells it apart from the others.
+  struct Document {
+    std::string projectName;
+    std::string path;
+  };
+  const std::optional<Document>& OfDocument() const { return document_; }
+  void SetDocument(Document document) { document_ = std::move(document); }
 
  private:
   std::shared_ptr<FailureInjector> failures_;
   std::string name_;
   std::int32_t type_;
+  std::int32_t protection_ = kProtectionNone;
+  std::optional<Document> document_;
   std::shared_ptr<MemoryComponents> components_;
 };
 

@@ -1,5 +1,6 @@
 #include "host/win32/ide.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,8 +10,10 @@
 #include "com/dispatch.h"
 #include "com/event_sink.h"
 #include "com/native_object.h"
+#include "host/document_modules.h"
 #include "host/error.h"
 #include "ide/ide_h.h"
+#include "ide/vba.h"
 
 namespace tessaly::host::win32 {
 
@@ -23,9 +26,8 @@ DispatchObject::DispatchObject(com::ComPtr<IDispatch> dispatch) : dispatch_(std:
 namespace {
 
 // An object result of a property, wrapped as the kind asked for; nullptr for Nothing.
-template <class Kind>
-std::shared_ptr<Kind> OptionalObject(const com::Variant& value,
-                                     std::shared_ptr<Kind> (*wrap)(com::ComPtr<IDispatch>)) {
+template <class Kind, class Wrap>
+std::shared_ptr<Kind> OptionalObject(const com::Variant& value, Wrap&& wrap) {
   com::ComPtr<IDispatch> object = value.AsDispatch();
   if (!object) {
     return nullptr;
@@ -33,10 +35,37 @@ std::shared_ptr<Kind> OptionalObject(const com::Variant& value,
   return ObjectAs<Kind>(object.Get(), wrap);
 }
 
-template <class Kind>
-std::shared_ptr<Kind> RequiredObject(const com::Variant& value,
-                                     std::shared_ptr<Kind> (*wrap)(com::ComPtr<IDispatch>)) {
+template <class Kind, class Wrap>
+std::shared_ptr<Kind> RequiredObject(const com::Variant& value, Wrap&& wrap) {
   return ObjectAs<Kind>(com::RequireObject(value).Get(), wrap);
+}
+
+// The outgoing interfaces of the two hosts, the host's own first.
+struct EventInterfaces {
+  IID first;
+  IID second;
+};
+EventInterfaces ProjectsEventsOf(HostKind host) {
+  return host == HostKind::Vba
+             ? EventInterfaces{ide::vba::kDispVBProjectsEvents, DIID__dispVBProjectsEvents}
+             : EventInterfaces{DIID__dispVBProjectsEvents, ide::vba::kDispVBProjectsEvents};
+}
+EventInterfaces ClickEventsOf(HostKind host) {
+  return host == HostKind::Vba ? EventInterfaces{ide::vba::kDispCommandBarControlEvents,
+                                                 DIID__dispCommandBarControlEvents}
+                               : EventInterfaces{DIID__dispCommandBarControlEvents,
+                                                 ide::vba::kDispCommandBarControlEvents};
+}
+
+// Connects to the source's events through the host's interface, or the other host's where the
+// source has only that one; "Type mismatch" when it has neither.
+void ConnectEither(std::optional<com::EventConnection>& connection, IUnknown* source,
+                   const EventInterfaces& events, const com::EventConnection::Handler& handler) {
+  try {
+    connection.emplace(source, events.first, handler);
+  } catch (const HostError&) {
+    connection.emplace(source, events.second, handler);
+  }
 }
 
 class Win32Object : public host::Object, public DispatchObject {
@@ -133,14 +162,23 @@ std::shared_ptr<host::CodeModule> WrapCodeModule(com::ComPtr<IDispatch> module) 
 
 class Win32Component : public host::VBComponent, public DispatchObject {
  public:
-  using DispatchObject::DispatchObject;
+  // documentType: the number a VBA document module (type 100) of this project is read as.
+  explicit Win32Component(com::ComPtr<IDispatch> component,
+                          std::int32_t documentType = kOtherDocumentModule)
+      : DispatchObject(std::move(component)), documentType_(documentType) {}
 
   std::string Name() override { return com::GetProperty(Dispatch(), L"Name").AsString(); }
-  std::int32_t Type() override { return com::GetProperty(Dispatch(), L"Type").AsInt32(); }
+  std::int32_t Type() override {
+    const std::int32_t type = com::GetProperty(Dispatch(), L"Type").AsInt32();
+    return type == kVbaDocumentModule ? documentType_ : type;
+  }
   std::shared_ptr<host::CodeModule> CodeModule() override {
     return OptionalObject<host::CodeModule>(com::GetProperty(Dispatch(), L"CodeModule"),
                                             &WrapCodeModule);
   }
+
+ private:
+  std::int32_t documentType_;
 };
 
 std::shared_ptr<host::VBComponent> WrapComponent(com::ComPtr<IDispatch> component) {
@@ -149,61 +187,143 @@ std::shared_ptr<host::VBComponent> WrapComponent(com::ComPtr<IDispatch> componen
 
 class Win32Components : public host::VBComponents, public DispatchObject {
  public:
-  using DispatchObject::DispatchObject;
+  Win32Components(com::ComPtr<IDispatch> components, std::int32_t documentType)
+      : DispatchObject(std::move(components)), documentType_(documentType) {}
 
   std::shared_ptr<host::VBComponent> Item(const std::string& name) override {
     return RequiredObject<host::VBComponent>(
-        com::GetProperty(Dispatch(), L"Item", {*com::Variant::String(name).Get()}), &WrapComponent);
+        com::GetProperty(Dispatch(), L"Item", {*com::Variant::String(name).Get()}),
+        [this](com::ComPtr<IDispatch> c) { return Wrap(std::move(c)); });
   }
   std::vector<std::shared_ptr<host::VBComponent>> Enumerate() override {
     std::vector<std::shared_ptr<host::VBComponent>> components;
     for (const com::Variant& item : com::EnumerateCollection(Dispatch())) {
-      components.push_back(RequiredObject<host::VBComponent>(item, &WrapComponent));
+      components.push_back(RequiredObject<host::VBComponent>(
+          item, [this](com::ComPtr<IDispatch> c) { return Wrap(std::move(c)); }));
     }
     return components;
   }
+
+ private:
+  std::shared_ptr<host::VBComponent> Wrap(com::ComPtr<IDispatch> component) const {
+    return std::make_shared<Win32Component>(std::move(component), documentType_);
+  }
+
+  std::int32_t documentType_;
 };
 
-std::shared_ptr<host::VBComponents> WrapComponents(com::ComPtr<IDispatch> components) {
-  return std::make_shared<Win32Components>(std::move(components));
-}
-
+// A project as the host names it: in the VB6 IDE by its own name; in VBA by the name the
+// collection gave it, told apart from the others by its document (see ProjectNames).
 class Win32Project : public host::VBProject, public DispatchObject {
  public:
-  using DispatchObject::DispatchObject;
+  struct InVba {
+    std::string name;
+    std::int32_t documentType = kOtherDocumentModule;
+  };
 
-  std::string Name() override { return com::GetProperty(Dispatch(), L"Name").AsString(); }
+  explicit Win32Project(com::ComPtr<IDispatch> project, std::optional<InVba> vba = std::nullopt)
+      : DispatchObject(std::move(project)), vba_(std::move(vba)) {}
+
+  std::string Name() override {
+    return vba_ ? vba_->name : com::GetProperty(Dispatch(), L"Name").AsString();
+  }
   std::int32_t Type() override { return com::GetProperty(Dispatch(), L"Type").AsInt32(); }
   std::shared_ptr<host::VBComponents> VBComponents() override {
-    return RequiredObject<host::VBComponents>(com::GetProperty(Dispatch(), L"VBComponents"),
-                                              &WrapComponents);
+    const std::int32_t documentType = vba_ ? vba_->documentType : kOtherDocumentModule;
+    return RequiredObject<host::VBComponents>(
+        com::GetProperty(Dispatch(), L"VBComponents"), [&](com::ComPtr<IDispatch> components) {
+          return std::make_shared<Win32Components>(std::move(components), documentType);
+        });
   }
+  std::int32_t Protection() override {
+    return vba_ ? com::GetProperty(Dispatch(), L"Protection").AsInt32() : kProtectionNone;
+  }
+
+ private:
+  std::optional<InVba> vba_;
 };
 
 std::shared_ptr<host::VBProject> WrapProject(com::ComPtr<IDispatch> project) {
   return std::make_shared<Win32Project>(std::move(project));
 }
 
+// VBA's projects as named for the result tree: each by its own name and its document's file name,
+// "VBAProject (Book1.xlsm)", as the editor's explorer and tessaly-find show them; by the whole
+// path where that name is taken already; by the name alone for a document never saved (which
+// has no file name); with a number where even that is taken.
+class ProjectNames {
+ public:
+  Win32Project::InVba Next(IDispatch* project) {
+    const std::string own = com::GetProperty(project, L"Name").AsString();
+    std::string path;
+    try {
+      path = com::GetProperty(project, L"FileName").AsString();
+    } catch (const HostError&) {
+      // A new document has no file yet; the editor then reports an error.
+    }
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = fileName.empty() ? own : own + " (" + fileName + ")";
+    if (Taken(name) && !path.empty()) {
+      std::string windowsPath = path;
+      std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+      name = own + " (" + windowsPath + ")";
+    }
+    for (int number = 2; Taken(name); ++number) {
+      name = own + " (" + (fileName.empty() ? std::string() : fileName + " ") + "#" +
+             std::to_string(number) + ")";
+    }
+    used_.push_back(name);
+    return {std::move(name), DocumentModuleTypeOf(fileName)};
+  }
+
+ private:
+  bool Taken(const std::string& name) const {
+    return std::find(used_.begin(), used_.end(), name) != used_.end();
+  }
+
+  std::vector<std::string> used_;
+};
+
 class Win32Projects : public host::VBProjects, public DispatchObject {
  public:
-  explicit Win32Projects(com::ComPtr<IDispatch> projects) : DispatchObject(std::move(projects)) {
+  Win32Projects(com::ComPtr<IDispatch> projects, HostKind host)
+      : DispatchObject(std::move(projects)), host_(host) {
     // A collection without connection points (not the IDE's) still enumerates; it just never
-    // raises the three notifications.
+    // raises the three notifications. VBA's editor raises no project events through its Events
+    // object: the collection's own connection point is the only way there.
     try {
-      events_.emplace(Dispatch(), DIID__dispVBProjectsEvents,
-                      [this](DISPID id, DISPPARAMS& params) { OnEvent(id, params); });
+      ConnectEither(events_, Dispatch(), ProjectsEventsOf(host_),
+                    [this](DISPID id, DISPPARAMS& params) { OnEvent(id, params); });
     } catch (const HostError&) {
     }
   }
 
   std::shared_ptr<host::VBProject> Item(const std::string& name) override {
+    if (host_ == HostKind::Vba) {
+      // By the name the tree knows: the collection's Item would give the first "VBAProject".
+      for (auto& project : Enumerate()) {
+        if (project->Name() == name) {
+          return project;
+        }
+      }
+      throw HostError(kSubscriptOutOfRange);
+    }
     return RequiredObject<host::VBProject>(
         com::GetProperty(Dispatch(), L"Item", {*com::Variant::String(name).Get()}), &WrapProject);
   }
   std::vector<std::shared_ptr<host::VBProject>> Enumerate() override {
     std::vector<std::shared_ptr<host::VBProject>> projects;
+    ProjectNames names;
     for (const com::Variant& item : com::EnumerateCollection(Dispatch())) {
-      projects.push_back(RequiredObject<host::VBProject>(item, &WrapProject));
+      if (host_ == HostKind::Vba) {
+        projects.push_back(RequiredObject<host::VBProject>(item, [&](com::ComPtr<IDispatch> p) {
+          Win32Project::InVba vba = names.Next(p.Get());
+          return std::make_shared<Win32Project>(std::move(p), std::move(vba));
+        }));
+      } else {
+        projects.push_back(RequiredObject<host::VBProject>(item, &WrapProject));
+      }
     }
     return projects;
   }
@@ -240,6 +360,7 @@ class Win32Projects : public host::VBProjects, public DispatchObject {
   Signal<std::shared_ptr<host::VBProject>> itemAdded_;
   Signal<std::shared_ptr<host::VBProject>> itemRemoved_;
   Signal<std::shared_ptr<host::VBProject>, std::string> itemRenamed_;
+  HostKind host_;
   // Last: the connection ends before the signals go.
   std::optional<com::EventConnection> events_;
 };
@@ -355,10 +476,11 @@ class Win32CommandBars : public host::CommandBars, public DispatchObject {
 
 class Win32CommandBarEvents : public host::CommandBarEvents, public DispatchObject {
  public:
-  explicit Win32CommandBarEvents(com::ComPtr<IDispatch> source)
-      : DispatchObject(std::move(source)),
-        events_(Dispatch(), DIID__dispCommandBarControlEvents,
-                [this](DISPID id, DISPPARAMS& params) { OnEvent(id, params); }) {}
+  Win32CommandBarEvents(com::ComPtr<IDispatch> source, HostKind host)
+      : DispatchObject(std::move(source)) {
+    ConnectEither(events_, Dispatch(), ClickEventsOf(host),
+                  [this](DISPID id, DISPPARAMS& params) { OnEvent(id, params); });
+  }
 
   ClickSignal& Click() override { return click_; }
 
@@ -386,29 +508,41 @@ class Win32CommandBarEvents : public host::CommandBarEvents, public DispatchObje
   }
 
   ClickSignal click_;
-  com::EventConnection events_;  // last: the connection ends before the signal goes
+  // Last: the connection ends before the signal goes.
+  std::optional<com::EventConnection> events_;
 };
 
 class Win32Events : public host::Events, public DispatchObject {
  public:
-  using DispatchObject::DispatchObject;
+  Win32Events(com::ComPtr<IDispatch> events, HostKind host)
+      : DispatchObject(std::move(events)), host_(host) {}
 
   std::shared_ptr<host::CommandBarEvents> CommandBarEvents(
       const std::shared_ptr<host::CommandBarControl>& control) override {
     const com::Variant controlArg = com::Variant::Dispatch(DispatchOf(control).Get());
     return RequiredObject<host::CommandBarEvents>(
         com::GetProperty(Dispatch(), L"CommandBarEvents", {*controlArg.Get()}),
-        &WrapCommandBarEvents);
+        [this](com::ComPtr<IDispatch> source) {
+          return std::make_shared<Win32CommandBarEvents>(std::move(source), host_);
+        });
   }
+
+ private:
+  HostKind host_;
 };
 
 class Win32Vbe : public host::VBE, public DispatchObject {
  public:
-  using DispatchObject::DispatchObject;
+  explicit Win32Vbe(com::ComPtr<IDispatch> vbe)
+      : DispatchObject(std::move(vbe)), host_(HostKindOf(Dispatch(), ide::vba::kVBE)) {}
+
+  HostKind Host() const { return host_; }
 
   std::shared_ptr<host::VBProjects> VBProjects() override {
-    return RequiredObject<host::VBProjects>(com::GetProperty(Dispatch(), L"VBProjects"),
-                                            &WrapProjects);
+    return RequiredObject<host::VBProjects>(
+        com::GetProperty(Dispatch(), L"VBProjects"), [this](com::ComPtr<IDispatch> projects) {
+          return std::make_shared<Win32Projects>(std::move(projects), host_);
+        });
   }
   std::shared_ptr<host::CommandBars> CommandBars() override {
     return RequiredObject<host::CommandBars>(com::GetProperty(Dispatch(), L"CommandBars"),
@@ -418,7 +552,10 @@ class Win32Vbe : public host::VBE, public DispatchObject {
     return RequiredObject<host::Windows>(com::GetProperty(Dispatch(), L"Windows"), &WrapWindows);
   }
   std::shared_ptr<host::Events> Events() override {
-    return RequiredObject<host::Events>(com::GetProperty(Dispatch(), L"Events"), &WrapEvents);
+    return RequiredObject<host::Events>(
+        com::GetProperty(Dispatch(), L"Events"), [this](com::ComPtr<IDispatch> events) {
+          return std::make_shared<Win32Events>(std::move(events), host_);
+        });
   }
   std::shared_ptr<host::Addins> Addins() override {
     return RequiredObject<host::Addins>(com::GetProperty(Dispatch(), L"Addins"), &WrapAddins);
@@ -434,18 +571,31 @@ class Win32Vbe : public host::VBE, public DispatchObject {
   static std::shared_ptr<host::Windows> WrapWindows(com::ComPtr<IDispatch> windows) {
     return std::make_shared<Win32Windows>(std::move(windows));
   }
-  static std::shared_ptr<host::Events> WrapEvents(com::ComPtr<IDispatch> events) {
-    return std::make_shared<Win32Events>(std::move(events));
-  }
   static std::shared_ptr<host::Addins> WrapAddins(com::ComPtr<IDispatch> addins) {
     return std::make_shared<Win32Addins>(std::move(addins));
   }
+
+  HostKind host_;
 };
 
 }  // namespace
 
+HostKind HostKindOf(IDispatch* object, REFIID vbaIid) {
+  com::ComPtr<IUnknown> vba;
+  if (object != nullptr &&
+      SUCCEEDED(object->QueryInterface(vbaIid, reinterpret_cast<void**>(vba.GetAddressOf())))) {
+    return HostKind::Vba;
+  }
+  return HostKind::VisualBasic6;
+}
+
 std::shared_ptr<host::VBE> WrapVbe(com::ComPtr<IDispatch> vbe) {
   return std::make_shared<Win32Vbe>(std::move(vbe));
+}
+
+HostKind HostKindOfVbe(const host::VBE& vbe) {
+  const auto* wrapper = dynamic_cast<const Win32Vbe*>(&vbe);
+  return wrapper != nullptr ? wrapper->Host() : HostKind::VisualBasic6;
 }
 
 std::shared_ptr<host::Window> WrapWindow(com::ComPtr<IDispatch> window) {
@@ -453,11 +603,12 @@ std::shared_ptr<host::Window> WrapWindow(com::ComPtr<IDispatch> window) {
 }
 
 std::shared_ptr<host::VBProjects> WrapProjects(com::ComPtr<IDispatch> projects) {
-  return std::make_shared<Win32Projects>(std::move(projects));
+  const HostKind host = HostKindOf(projects.Get(), ide::vba::kVBProjects);
+  return std::make_shared<Win32Projects>(std::move(projects), host);
 }
 
 std::shared_ptr<host::CommandBarEvents> WrapCommandBarEvents(com::ComPtr<IDispatch> source) {
-  return std::make_shared<Win32CommandBarEvents>(std::move(source));
+  return std::make_shared<Win32CommandBarEvents>(std::move(source), HostKind::VisualBasic6);
 }
 
 std::shared_ptr<host::CommandBarControl> WrapCommandBarControl(com::ComPtr<IDispatch> control) {

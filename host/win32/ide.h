@@ -27,8 +27,23 @@ class DispatchObject {
   com::ComPtr<IDispatch> dispatch_;
 };
 
-// The IDE's root object.
+// The two hosts the adapter serves. Their object models share the member names (so every call
+// is by name), not the interface identifiers, the outgoing interfaces or a few members:
+//   VBA, Office's VBA editor: the project collection and the click sources fire VBA's own
+//   dispinterfaces; projects may share a name (every document's is "VBAProject"), so each is
+//   named with its document's file name, as the editor's explorer shows it; document modules
+//   (type 100) are numbered by their document's application (host/document_modules.h); a project
+//   may be locked (Protection).
+enum class HostKind { VisualBasic6, Vba };
+
+// Which host an object of the IDE belongs to, by the interface it answers: VBA's own, or any
+// other, taken as the VB6 IDE's. iid is VBA's identifier of the object's kind (ide/vba.h).
+HostKind HostKindOf(IDispatch* object, REFIID vbaIid);
+
+// The IDE's root object; the host is told from it once, and every object reached from it is
+// handled as that host needs.
 std::shared_ptr<host::VBE> WrapVbe(com::ComPtr<IDispatch> vbe);
+HostKind HostKindOfVbe(const host::VBE& vbe);
 std::shared_ptr<host::Window> WrapWindow(com::ComPtr<IDispatch> window);
 std::shared_ptr<host::VBProjects> WrapProjects(com::ComPtr<IDispatch> projects);
 // Connects to the click source at once: "Type mismatch" when it has no such events.
@@ -43,10 +58,10 @@ std::shared_ptr<host::Object> ObjectOf(IDispatch* dispatch);
 com::ComPtr<IDispatch> DispatchOf(const std::shared_ptr<host::Object>& object);
 
 // The typed host object for an IDispatch handed over by a client: this module's C++ object when it
-// is one (of the wrong kind: "Type mismatch"), else a late-bound wrapper of the kind asked for.
-template <class Kind>
-std::shared_ptr<Kind> ObjectAs(IDispatch* dispatch,
-                               std::shared_ptr<Kind> (*wrap)(com::ComPtr<IDispatch>));
+// is one (of the wrong kind: "Type mismatch"), else what wrap (a function of the
+// com::ComPtr<IDispatch>) makes of it, a late-bound wrapper of the kind asked for.
+template <class Kind, class Wrap>
+std::shared_ptr<Kind> ObjectAs(IDispatch* dispatch, Wrap&& wrap);
 
 }  // namespace tessaly::host::win32
 

@@ -5,9 +5,8 @@
 
 namespace tessaly::host::win32 {
 
-template <class Kind>
-std::shared_ptr<Kind> ObjectAs(IDispatch* dispatch,
-                               std::shared_ptr<Kind> (*wrap)(com::ComPtr<IDispatch>)) {
+template <class Kind, class Wrap>
+std::shared_ptr<Kind> ObjectAs(IDispatch* dispatch, Wrap&& wrap) {
   if (dispatch == nullptr) {
     return nullptr;
   }

@@ -263,6 +263,39 @@ TEST_F(SearchProjectsTest, ProjectTypeOutsideTheTableShowsNoPicture) {
   EXPECT_NE(outline.find("project \"Negative\" key=keyNegative image=\n"), std::string::npos);
 }
 
+// Office documents' projects: the document modules in their application's folder, and a locked
+// project named as not searched in its place while the search goes on with the others.
+TEST_F(SearchProjectsTest, DocumentProjectsShowTheirFoldersAndALockedOneIsNotSearched) {
+  const auto vbe = IdeBuilder()
+                       .Document("VBAProject", "C:\\Books\\Ledger.xlsm")
+                       .Component("ThisWorkbook", host::kExcelDocumentModule, "' total")
+                       .Document("VBAProject", "C:\\Books\\Secret.xlsm")
+                       .Locked()
+                       .Module("Hidden", "total")
+                       .Document("VBAProject", "Report.docm")
+                       .Component("ThisDocument", host::kWordDocumentModule, "total")
+                       .Build();
+  Search("total", vbe);
+  EXPECT_EQ(Outline(), Block(R"--(
+summary "2 hits found." image=Info
+project "VBAProject (Ledger.xlsm)" key=keyVBAProject (Ledger.xlsm) image=DocObject
+  group "Microsoft Excel Objects" key=keyGroupVBAProject (Ledger.xlsm)/8 image=Close tag=Group
+    component "ThisWorkbook" key=keyVBAProject (Ledger.xlsm)/ThisWorkbook image=DocObject
+      hit "' total" key=keyVBAProject (Ledger.xlsm)/ThisWorkbook/1/3/1/8 image=Code tag=Code color=0x008000
+project "VBAProject (Secret.xlsm): locked, not searched" key=keyVBAProject (Secret.xlsm) image=DocObject
+project "VBAProject (Report.docm)" key=keyVBAProject (Report.docm) image=DocObject
+  group "Microsoft Word Objects" key=keyGroupVBAProject (Report.docm)/9 image=Close tag=Group
+    component "ThisDocument" key=keyVBAProject (Report.docm)/ThisDocument image=DocObject
+      hit "total" key=keyVBAProject (Report.docm)/ThisDocument/1/1/1/6 image=Code tag=Code
+)--"));
+
+  Search("absent", vbe);
+  EXPECT_EQ(Outline(), Block(R"--(
+summary "Search String Not Found" image=Info
+project "VBAProject (Secret.xlsm): locked, not searched" key=keyVBAProject (Secret.xlsm) image=DocObject
+)--"));
+}
+
 TEST_F(SearchProjectsTest, TwoProjectsWithOneNameAreRefusedByName) {
   const auto vbe = IdeBuilder()
                        .Project("Shared")
@@ -584,6 +617,26 @@ TEST(SearchLimits, ModulesSearchedOutOfOrderOnWorkersGiveTheSameTree) {
       }
     }
   }
+}
+
+TEST(SearchLimits, ALockedProjectIsPassedOverOnWorkersAsWithout) {
+  BackwardsTasks tasks;
+  const auto vbe = IdeBuilder()
+                       .Project("Open")
+                       .Module("A", "go")
+                       .Document("VBAProject", "Locked.xlsm")
+                       .Locked()
+                       .Module("B", "go")
+                       .Project("After")
+                       .Module("C", "go go")
+                       .Build();
+  const SearchOptions options;
+  const LimitedRun alone = RunLimited("go", options, SearchLimits{kDefaultHitLimit, nullptr}, vbe);
+  const LimitedRun spread = RunLimited("go", options, SearchLimits{kDefaultHitLimit, &tasks}, vbe);
+  EXPECT_EQ(alone.outcome.hits, 3);
+  EXPECT_NE(alone.outline.find("project \"VBAProject (Locked.xlsm): locked, not searched\""),
+            std::string::npos);
+  EXPECT_EQ(spread.outline, alone.outline);
 }
 
 TEST(SearchLimits, AFailureInAModuleSearchedOnAWorkerLeavesTheTreeAsWithoutWorkers) {

@@ -148,6 +148,11 @@ void* AutomationObject::Interface(REFIID iid) {
   if (iid == IID_IConnectionPointContainer && !points_.empty()) {
     return static_cast<IConnectionPointContainer*>(this);
   }
+  for (const IID& own : interfaces_) {
+    if (iid == own) {
+      return static_cast<IDispatch*>(this);
+    }
+  }
   return nullptr;
 }
 

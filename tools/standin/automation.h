@@ -76,6 +76,10 @@ class AutomationObject
     attachments_.push_back(std::move(attachment));
   }
 
+  // QueryInterface for iid hands out this object's IDispatch too, as for the dual interface of
+  // the host's type library that the object stands in for.
+  void AnswerAs(const IID& iid) { interfaces_.push_back(iid); }
+
   // Calls DISPID id of every sink advised on the interface, arguments in natural order.
   void Fire(REFIID events, DISPID id, std::vector<VARIANT> args);
 
@@ -98,6 +102,7 @@ class AutomationObject
   std::shared_ptr<host::Object> model_;
   std::vector<Member> members_;
   std::vector<com::ComPtr<ConnectionPoint>> points_;
+  std::vector<IID> interfaces_;
   std::vector<std::shared_ptr<void>> attachments_;
 };
 

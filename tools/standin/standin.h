@@ -17,8 +17,16 @@ namespace tessaly::standin {
 
 using com::ComPtr;
 
+// Whose object model the stand-in's objects stand in for: the VB6 IDE's, or that of Office's VBA
+// editor, whose objects answer the VBA library's interface identifiers and members (no project
+// groups; Events with only the references' and the command bars' events; connection points on
+// the project and component collections; Protection; document modules of type 100; a document's
+// project by the VBA project's own name and its document's FileName).
+enum class Dialect { VisualBasic6, Vba };
+
 // The IDE's root object.
-com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<host::memory::MemoryVbe>& vbe);
+com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<host::memory::MemoryVbe>& vbe,
+                               Dialect dialect = Dialect::VisualBasic6);
 
 // Lets CreateToolWindow make documents of the COM class progId (CoCreateInstance), as the IDE
 // does for an add-in's document.
@@ -30,7 +38,8 @@ std::shared_ptr<host::Object> CreateComDocument(const std::string& progId);
 
 // The automation object of an add-in of the IDE's add-in collection, as OnConnection receives it
 // (AddInInst) and CreateToolWindow takes it.
-com::ComPtr<IDispatch> MakeAddInObject(const std::shared_ptr<host::AddIn>& addIn);
+com::ComPtr<IDispatch> MakeAddInObject(const std::shared_ptr<host::AddIn>& addIn,
+                                       Dialect dialect = Dialect::VisualBasic6);
 
 // The COM object of a document that CreateToolWindow made with a registered COM class; null for
 // anything else.

@@ -5,7 +5,21 @@
 namespace tessaly::host::memory {
 
 IdeBuilder& IdeBuilder::Project(std::string name, std::int32_t type) {
-  projects_.push_back(ProjectPlan{std::move(name), type, {}});
+  projects_.push_back(ProjectPlan{std::move(name), type, {}, {}, false});
+  return *this;
+}
+
+IdeBuilder& IdeBuilder::Document(std::string projectName, std::string path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+  projects_.push_back(
+      ProjectPlan{projectName + " (" + fileName + ")", kHostProject, {}, {}, false});
+  projects_.back().document = MemoryProject::Document{std::move(projectName), std::move(path)};
+  return *this;
+}
+
+IdeBuilder& IdeBuilder::Locked() {
+  LastProject().locked = true;
   return *this;
 }
 
@@ -69,6 +83,12 @@ std::shared_ptr<MemoryVbe> IdeBuilder::Build() {
           component.procedures.empty()
               ? std::nullopt
               : std::optional<std::vector<ProcedureSpan>>(std::move(component.procedures)));
+    }
+    if (projectPlan.document) {
+      project->SetDocument(*projectPlan.document);
+    }
+    if (projectPlan.locked) {
+      project->SetProtection(kProtectionLocked);
     }
     vbe->Projects()->Add(project);
   }

@@ -22,6 +22,11 @@ namespace tessaly::host::memory {
 class IdeBuilder {
  public:
   IdeBuilder& Project(std::string name, std::int32_t type = kStandardExe);
+  // An Office document's project as the document loader makes it: the VBA project's name and the
+  // document's path, named projectName + " (" + its file name + ")" here.
+  IdeBuilder& Document(std::string projectName, std::string path);
+  // The last project is locked (VBA's Protection 1): its components cannot be read.
+  IdeBuilder& Locked();
   IdeBuilder& Component(std::string name, std::int32_t type, std::string code);
   IdeBuilder& Module(std::string name, std::string code) {
     return Component(std::move(name), kStdModule, std::move(code));
@@ -53,6 +58,8 @@ class IdeBuilder {
     std::string name;
     std::int32_t type = kStandardExe;
     std::vector<ComponentPlan> components;
+    std::optional<MemoryProject::Document> document;
+    bool locked = false;
   };
 
   ProjectPlan& LastProject();

@@ -13,6 +13,9 @@
 #include "host/memory/testing/builder.h"
 #include "host/memory/testing/recording_platform.h"
 #include "host/win32/ide.h"
+#include "ide/ide_h.h"
+#include "ide/vba.h"
+#include "search/navigation.h"
 #include "search/result_tree.h"
 #include "search/search_projects.h"
 #include "search/tree_outline.h"
@@ -220,6 +223,136 @@ TEST_F(IdeAdapterTest, SearchThroughTheAdapterFindsTheSameTreeAsInMemory) {
               std::string::npos)
         << direct;
   }
+}
+
+// ---- Office's VBA editor ---------------------------------------------------------------------
+
+// Three workbooks whose projects all bear VBA's default name, two of them in files of one name,
+// one locked; and a Word document.
+std::shared_ptr<MemoryVbe> FourDocuments() {
+  return IdeBuilder()
+      .Document("VBAProject", "C:\\Books\\Ledger.xlsm")
+      .Component("ThisWorkbook", kExcelDocumentModule, "' the total\r\nx = 1")
+      .Module("Tax", "Function Total()\r\nEnd Function")
+      .Document("VBAProject", "C:\\Old\\Ledger.xlsm")
+      .Module("Tax", "total = 2")
+      .Document("VBAProject", "C:\\Books\\Secret.xlsm")
+      .Locked()
+      .Module("Hidden", "total")
+      .Document("Letters", "Report.docm")
+      .Component("ThisDocument", kWordDocumentModule, "Total")
+      .Component("UserForm1", kMSForm, "total")
+      .Build();
+}
+
+class VbaAdapterTest : public ::testing::Test {
+ protected:
+  VbaAdapterTest()
+      : memory_(FourDocuments()), vbe_(WrapVbe(standin::MakeVbe(memory_, standin::Dialect::Vba))) {}
+
+  com::ComApartment apartment_;
+  std::shared_ptr<MemoryVbe> memory_;
+  std::shared_ptr<host::VBE> vbe_;
+};
+
+TEST_F(VbaAdapterTest, TheHostIsToldByTheInterfacesItsObjectsAnswer) {
+  EXPECT_EQ(HostKindOfVbe(*vbe_), HostKind::Vba);
+  EXPECT_EQ(HostKindOfVbe(*WrapVbe(standin::MakeVbe(memory_))), HostKind::VisualBasic6);
+  EXPECT_EQ(HostKindOf(standin::MakeVbe(memory_, standin::Dialect::Vba).Get(), ide::vba::kVBE),
+            HostKind::Vba);
+  EXPECT_EQ(HostKindOf(standin::MakeVbe(memory_).Get(), ide::vba::kVBE), HostKind::VisualBasic6);
+  EXPECT_EQ(HostKindOf(nullptr, ide::vba::kVBE), HostKind::VisualBasic6);
+}
+
+TEST_F(VbaAdapterTest, ProjectsAreNamedByTheirDocumentsAndDocumentModulesByTheirApplication) {
+  const auto projects = vbe_->VBProjects()->Enumerate();
+  std::vector<std::string> names;
+  for (const auto& project : projects) {
+    names.push_back(project->Name());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"VBAProject (Ledger.xlsm)",
+                                             "VBAProject (C:\\Old\\Ledger.xlsm)",
+                                             "VBAProject (Secret.xlsm)", "Letters (Report.docm)"}));
+  EXPECT_EQ(projects[0]->Type(), kHostProject);
+  EXPECT_EQ(projects[0]->VBComponents()->Enumerate()[0]->Type(), kExcelDocumentModule);
+  EXPECT_EQ(projects[0]->VBComponents()->Enumerate()[1]->Type(), kStdModule);
+  const auto word = projects[3]->VBComponents()->Enumerate();
+  EXPECT_EQ(word[0]->Type(), kWordDocumentModule);
+  EXPECT_EQ(word[1]->Type(), kMSForm);
+  // Item by the name the tree knows, not the first "VBAProject".
+  auto old = vbe_->VBProjects()->Item("VBAProject (C:\\Old\\Ledger.xlsm)");
+  EXPECT_EQ(old->VBComponents()->Item("Tax")->CodeModule()->Lines(1, 1), "total = 2");
+  EXPECT_THROW(vbe_->VBProjects()->Item("VBAProject"), HostError);
+}
+
+TEST_F(VbaAdapterTest, ALockedProjectRefusesItsCodeWithTheEditorsError) {
+  const auto locked = vbe_->VBProjects()->Item("VBAProject (Secret.xlsm)");
+  EXPECT_EQ(locked->Protection(), kProtectionLocked);
+  EXPECT_EQ(vbe_->VBProjects()->Item("Letters (Report.docm)")->Protection(), kProtectionNone);
+  try {
+    locked->VBComponents();
+    FAIL() << "a locked project gave its components";
+  } catch (const HostError& error) {
+    EXPECT_EQ(error.Description(), kProjectProtected);
+  }
+}
+
+TEST_F(VbaAdapterTest, SearchAndJumpThroughTheAdapterAsInMemory) {
+  // In memory the projects bear the names the document loader gives them, unique.
+  memory_->Projects()->All()[1]->SetName("VBAProject (C:\\Old\\Ledger.xlsm)");
+  for (const bool procedures : {false, true}) {
+    const search::SearchOptions options{{}, procedures};
+    const std::string direct = SearchOutline("total", memory_, options);
+    EXPECT_EQ(SearchOutline("total", vbe_, options), direct);
+    EXPECT_NE(direct.find("summary \"5 hits found.\""), std::string::npos) << direct;
+    EXPECT_NE(direct.find("\"VBAProject (Secret.xlsm): locked, not searched\""), std::string::npos);
+    EXPECT_NE(direct.find("group \"Microsoft Word Objects\""), std::string::npos);
+  }
+
+  search::ResultTree tree;
+  host::memory::RecordingPlatform platform;
+  search::ProjectSearch("total", tree, platform).Run({}, vbe_);
+  search::Node& hit = tree.Item("keyVBAProject (C:\\Old\\Ledger.xlsm)/Tax/1/1/1/6");
+  EXPECT_TRUE(search::NavigateToHit(hit, vbe_, platform));
+  const auto& pane = memory_->Projects()->All()[1]->Components()->Find("Tax")->Module()->Pane();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->CurrentSelection(), (FindRange{1, 1, 1, 6}));
+  EXPECT_TRUE(pane->PaneWindow()->HasFocus());
+}
+
+TEST_F(VbaAdapterTest, ProjectAndMenuEventsComeThroughVbasOwnInterfaces) {
+  // VBA's collection offers VBA's dispinterface only, so the adapter must have used it.
+  const com::ComPtr<IDispatch> projectsObject = com::RequireObject(
+      com::GetProperty(standin::MakeVbe(memory_, standin::Dialect::Vba).Get(), L"VBProjects"));
+  com::ComPtr<IConnectionPointContainer> container;
+  ASSERT_TRUE(SUCCEEDED(projectsObject->QueryInterface(IID_PPV_ARGS(&container))));
+  com::ComPtr<IConnectionPoint> point;
+  EXPECT_EQ(container->FindConnectionPoint(DIID__dispVBProjectsEvents, point.GetAddressOf()),
+            CONNECT_E_NOCONNECTION);
+
+  auto projects = vbe_->VBProjects();
+  std::vector<std::string> seen;
+  Subscription added = projects->ItemAdded().Subscribe(
+      [&](const std::shared_ptr<VBProject>&) { seen.emplace_back("added"); });
+  Subscription removed = projects->ItemRemoved().Subscribe(
+      [&](const std::shared_ptr<VBProject>&) { seen.emplace_back("removed"); });
+  Subscription renamed = projects->ItemRenamed().Subscribe(
+      [&](const std::shared_ptr<VBProject>&, const std::string& oldName) {
+        seen.push_back("renamed " + oldName);
+      });
+  memory_->Projects()->Add(host::memory::MakeProject(*memory_, "Book2", kHostProject));
+  memory_->Projects()->Rename("Book2", "Book3");
+  memory_->Projects()->Remove("Book3");
+  EXPECT_EQ(seen, (std::vector<std::string>{"added", "renamed Book2", "removed"}));
+
+  auto control = vbe_->CommandBars()->Item("Add-Ins")->Controls()->Add(1);
+  auto source = vbe_->Events()->CommandBarEvents(control);
+  int clicks = 0;
+  Subscription click = source->Click().Subscribe(
+      [&](const std::shared_ptr<CommandBarControl>&, bool&, bool&) { ++clicks; });
+  memory_->EventSources()->ClickControl(
+      memory_->Bars()->Find("Add-Ins")->ControlList()->All().at(0));
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
