@@ -21,3 +21,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
     env WINEPREFIX=${TESSALY_WINEPREFIX} WINEARCH=${TESSALY_WINEARCH} WINEDEBUG=-all
     "WINEDLLOVERRIDES=mscoree,mshtml=" wine
     CACHE STRING "Runs the Windows programs")
+
+# zlib (libz-mingw-w64-dev) is linked statically too, so that no zlib1.dll has to travel with
+# the programs.
+set(ZLIB_USE_STATIC_LIBS ON)

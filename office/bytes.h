@@ -19,6 +19,11 @@ inline std::uint32_t ReadU32(std::string_view bytes, std::size_t at) {
          (static_cast<std::uint32_t>(ReadU16(bytes, at + 2)) << 16);
 }
 
+inline std::uint64_t ReadU64(std::string_view bytes, std::size_t at) {
+  return static_cast<std::uint64_t>(ReadU32(bytes, at)) |
+         (static_cast<std::uint64_t>(ReadU32(bytes, at + 4)) << 32);
+}
+
 inline void AppendU16(std::string& out, std::uint16_t value) {
   out += static_cast<char>(value & 0xFF);
   out += static_cast<char>(value >> 8);

@@ -32,20 +32,10 @@ class DocumentError : public std::runtime_error {
 // - a compound file: .xls (storage _VBA_PROJECT_CUR), .doc (storage Macros), or a vbaProject.bin
 //   on its own. A PowerPoint 97-2003 presentation keeps its project inside a record of its main
 //   stream, which is not read: DocumentError says so.
-// A stream is never read into more memory than its container declares for it. Throws
-// DocumentError; problems inside the project are in its `problems`. The Windows build reads
-// no containers (it has no libgsf): there this always throws DocumentError.
+// The containers are read by the portable readers of zip archives and compound files
+// (office/zip_archive.h, office/compound_file.h), the same on every platform. Throws
+// DocumentError; problems inside the project are in its `problems`.
 OfficeDocument ReadOfficeDocument(std::string_view bytes);
-
-// libgsf reports what it finds wrong in a damaged container as critical messages on standard
-// error, besides failing the call that the reader turns into a DocumentError; a program calls
-// this once at its start so that only the reader's own error is shown.
-void QuietContainerMessages();
-
-// Registers libgsf's types of the containers, which libgsf does on first use in a way that is
-// not safe when two threads are first at once: call it before reading documents on more than
-// one thread. Calling it again does nothing more.
-void RegisterContainerTypes();
 
 // What a loader reads Office documents with: the reader linked into the program
 // (LinkedDocumentReader) or the same reader in a module opened when the first document comes
@@ -57,17 +47,15 @@ class DocumentReader {
   DocumentReader(const DocumentReader&) = delete;
   DocumentReader& operator=(const DocumentReader&) = delete;
 
-  // As ReadOfficeDocument; throws DocumentError, also when this reader cannot read at all.
+  // As ReadOfficeDocument; throws DocumentError, also when this reader cannot read at all. May
+  // be called on several threads at once.
   virtual OfficeDocument Read(std::string_view bytes) = 0;
-  // As RegisterContainerTypes; never throws (a reader that cannot read says so in Read).
-  virtual void RegisterContainerTypes() = 0;
 };
 
 // The functions above, as the program was linked with them.
 class LinkedDocumentReader final : public DocumentReader {
  public:
   OfficeDocument Read(std::string_view bytes) override;
-  void RegisterContainerTypes() override;
 };
 
 }  // namespace tessaly::office

@@ -6,8 +6,4 @@ OfficeDocument LinkedDocumentReader::Read(std::string_view bytes) {
   return ReadOfficeDocument(bytes);
 }
 
-void LinkedDocumentReader::RegisterContainerTypes() {
-  office::RegisterContainerTypes();
-}
-
 }  // namespace tessaly::office

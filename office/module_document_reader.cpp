@@ -36,12 +36,6 @@ OfficeDocument ModuleDocumentReader::Read(std::string_view bytes) {
   return functions->readOfficeDocument(bytes);
 }
 
-void ModuleDocumentReader::RegisterContainerTypes() {
-  if (const ReaderModuleFunctions* functions = Functions()) {
-    functions->registerContainerTypes();
-  }
-}
-
 const ReaderModuleFunctions* ModuleDocumentReader::Functions() {
   std::call_once(opened_, [this] { Open(); });
   return functions_;
@@ -54,10 +48,7 @@ void ModuleDocumentReader::Open() {
     if (!tried.empty()) {
       tried += "; ";
     }
-    // RTLD_NODELETE keeps the code mapped after dlclose: libgsf and GLib keep pointers into it
-    // (the log handlers that quiet them, the types they registered) for the whole process.
-    std::unique_ptr<void, Closer> handle(
-        dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
+    std::unique_ptr<void, Closer> handle(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
     if (!handle) {
       tried += LastLoadError();
       continue;
@@ -75,7 +66,6 @@ void ModuleDocumentReader::Open() {
                "); install this program and its module together";
       continue;
     }
-    functions->quietContainerMessages();
     handle_ = std::move(handle);
     functions_ = functions;
     return;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The reader of Office documents in its loadable module (office/reader_module.h), opened when
-// the first document is read: a program that meets no document never maps libgsf.
+// the first document is read: a program that meets no document never maps the reader.
 
 #include <filesystem>
 #include <memory>
@@ -27,8 +27,6 @@ class ModuleDocumentReader final : public DocumentReader {
   // Opens the module on first need. When it cannot be opened, this and every later call throw
   // DocumentError naming each file tried and why it was not taken.
   OfficeDocument Read(std::string_view bytes) override;
-  // Opens the module on first need; does nothing when it cannot be opened.
-  void RegisterContainerTypes() override;
 
   // The module's file name, the same in the build tree and where it is installed.
   static std::string_view FileName();

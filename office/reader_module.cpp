@@ -8,7 +8,6 @@
 extern "C" __attribute__((visibility("default"))) const tessaly::office::ReaderModuleFunctions*
 tessaly_office_reader_v1() {
   static constexpr tessaly::office::ReaderModuleFunctions kFunctions{
-      tessaly::office::kReaderModuleVersion, &tessaly::office::ReadOfficeDocument,
-      &tessaly::office::QuietContainerMessages, &tessaly::office::RegisterContainerTypes};
+      tessaly::office::kReaderModuleVersion, &tessaly::office::ReadOfficeDocument};
   return &kFunctions;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The boundary between a program and the loadable module that holds the reader of Office
-// documents' containers, so that a program maps libgsf and the libraries it needs (GLib,
-// GObject, GIO, libxml2, ...) only when it meets a document. The module and the program are
-// built from one tree by one toolchain: C++ types (OfficeDocument, DocumentError) cross it.
+// documents' containers (and zlib), so that a program maps them only when it meets a document.
+// The module and the program are built from one tree by one toolchain: C++ types
+// (OfficeDocument, DocumentError) cross it.
 
 #include <cstdint>
 #include <string_view>
@@ -14,14 +14,12 @@ namespace tessaly::office {
 
 // Changes with any change of the functions below or of the types they pass, so that a module
 // left from another build is refused instead of being called.
-inline constexpr std::uint32_t kReaderModuleVersion = 1;
+inline constexpr std::uint32_t kReaderModuleVersion = 2;
 
 // What the module hands back: the reader's functions (office/document_reader.h).
 struct ReaderModuleFunctions {
   std::uint32_t version;  // kReaderModuleVersion of the module's build; stays the first member
   OfficeDocument (*readOfficeDocument)(std::string_view bytes);
-  void (*quietContainerMessages)();
-  void (*registerContainerTypes)();
 };
 
 // The module's one entry point. Its name stays while the table begins with its version.

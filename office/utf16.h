@@ -9,6 +9,9 @@ namespace tessaly::office {
 // surrogate becomes U+FFFD; a trailing odd byte is dropped.
 std::string Utf16LeToUtf8(std::string_view bytes);
 
+// Appends a code point (at most U+10FFFF, not a surrogate) as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // UTF-8 as UTF-16LE bytes. A malformed byte becomes U+FFFD.
 std::string Utf8ToUtf16Le(std::string_view text);
 

@@ -37,8 +37,8 @@ cmake -S . -B "$build64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmak
 find_tests=()
 for source in tools/find/tests/*_test.cpp; do
   name=$(basename "$source" .cpp)
-  # Office containers are read on Linux only, where the finder opens their reader as a module.
-  case $name in find_documents_test | finder_program_test) continue ;; esac
+  # The program's reader module is Linux's: the Windows finder links the reader in.
+  case $name in finder_program_test) continue ;; esac
   find_tests+=("tools_find_$name")
 done
 cmake --build "$build64" -j "$jobs" --target tessaly-find "${find_tests[@]}"

@@ -107,6 +107,12 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
   }
   const office::VbaProject& vba = *document.project;
   TextDecoder& decoder = DecoderFor(vba.codePage, file);
+  const auto warnReplaced = [&](const std::string& where, std::size_t replaced) {
+    if (replaced > 0) {
+      Warn(file, where + std::to_string(replaced) + " byte(s) are not text in " + decoder.Name() +
+                     " and were read as U+FFFD");
+    }
+  };
   std::size_t replaced = 0;
   for (const office::VbaProblem& problem : vba.problems) {
     Warn(file, problem.module.empty()
@@ -115,6 +121,7 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
   }
   const std::string baseName =
       vba.name.empty() ? std::string("VBAProject") : decoder.Decode(vba.name, &replaced);
+  warnReplaced("its project name: ", replaced);
   // As the VBA editor names it; a document of a file name loaded already by its path, written
   // with "\" for "/" as a project's name never holds "/" (the result tree's keys split there).
   std::string projectName = baseName + " (" + Utf8Of(file.filename()) + ")";
@@ -131,6 +138,7 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
   project->SetDocument({baseName, Utf8Of(file)});
   LoadedDocument loaded{file, projectName, {}};
   for (const office::VbaModule& module : vba.modules) {
+    replaced = 0;
     // ASCII text in a code page that keeps it is its own UTF-8: read as it is.
     std::string_view text = module.source;
     if (!decoder.KeepsAscii() || !code::IsAscii(text)) {
@@ -154,15 +162,12 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
                      " is in the project already");
       continue;
     }
+    warnReplaced("module '" + module.streamName + "': ", replaced);
     memory::AddComponent(vbe_, *project, parsed.name,
                          ComponentTypeOf(module.kind, document.application), store_.Keep(code), {});
     if (keepSources_) {
       loaded.modules.push_back(StoredModule{parsed.name, module.kind, module.source});
     }
-  }
-  if (replaced > 0) {
-    Warn(file, std::to_string(replaced) + " byte(s) are not text in " + decoder.Name() +
-                   " and were read as U+FFFD");
   }
   vbe_.Projects()->Add(project);
   documents_.push_back(std::move(loaded));

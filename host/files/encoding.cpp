@@ -231,7 +231,7 @@ void TextDecoder::Decode(std::string_view bytes, std::string& out, std::size_t* 
     std::size_t count = 0;
     system_->Decode(bytes, out, count);
     if (replaced != nullptr) {
-      *replaced = count;
+      *replaced += count;
     }
     return;
   }
@@ -253,7 +253,7 @@ std::size_t TextDecoder::DecodeInto(std::string_view bytes, char* out, std::size
       throw std::logic_error("a code page of the system is not decoded in place");
   }
   if (replaced != nullptr) {
-    *replaced = count;
+    *replaced += count;
   }
   return static_cast<std::size_t>(end - out);
 }

@@ -23,7 +23,7 @@ class TextDecoder {
   TextDecoder& operator=(TextDecoder&&) noexcept;
 
   // The text as UTF-8. A byte sequence that the code page does not define becomes U+FFFD, and
-  // `replaced` (when given) counts them.
+  // their count is added to `replaced` (when given).
   std::string Decode(std::string_view bytes, std::size_t* replaced = nullptr);
   // The same into out, whose buffer is reused.
   void Decode(std::string_view bytes, std::string& out, std::size_t* replaced = nullptr);

@@ -341,29 +341,13 @@ void ProjectLoader::AddDocument(const fs::path& file, const ReadDocument& read) 
 }
 
 void ProjectLoader::ReadDocuments(const std::vector<fs::path>& files,
-                                  const std::vector<office::Container>& containers,
                                   const std::vector<std::size_t>& batch,
                                   std::vector<ReadDocument>& read) {
   read.assign(batch.size(), ReadDocument{});
-  // The first document of each container is read on this thread before any other: what libgsf
-  // sets up on its first use of a container then happens once, here.
-  documentReader_->RegisterContainerTypes();
-  std::vector<bool> done(batch.size());
-  for (std::size_t k = 0; k < batch.size(); ++k) {
-    const office::Container container = containers[batch[k]];
-    if (std::find(containersMet_.begin(), containersMet_.end(), container) ==
-        containersMet_.end()) {
-      containersMet_.push_back(container);
-      read[k] = ReadDocumentFile(files[batch[k]], *documentReader_);
-      done[k] = true;
-    }
-  }
-  // The rest on the loader's task runner: a pool of threads in the command-line finder, this
-  // thread elsewhere.
+  // On the loader's task runner: a pool of threads in the command-line finder, this thread
+  // elsewhere.
   tasks_.Run(batch.size(), [&](std::size_t k, std::size_t /*worker*/) {
-    if (!done[k]) {
-      read[k] = ReadDocumentFile(files[batch[k]], *documentReader_);
-    }
+    read[k] = ReadDocumentFile(files[batch[k]], *documentReader_);
   });
 }
 
@@ -392,7 +376,7 @@ std::vector<std::string> ProjectLoader::LoadAll(const std::vector<fs::path>& fil
             batch.push_back(j);
           }
         }
-        ReadDocuments(files, containers, batch, read);
+        ReadDocuments(files, batch, read);
         taken = 0;
       }
       AddDocument(files[i], read[taken++]);

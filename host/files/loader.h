@@ -124,7 +124,6 @@ class ProjectLoader {
   void AddDocument(const std::filesystem::path& file, const ReadDocument& read);
   // Reads the documents files[batch[k]] into read[k], on a few threads.
   void ReadDocuments(const std::vector<std::filesystem::path>& files,
-                     const std::vector<office::Container>& containers,
                      const std::vector<std::size_t>& batch, std::vector<ReadDocument>& read);
   // Reads one component file of a project with the worker's reader; touches nothing shared.
   // The filter of the one search for code read by `decoder`; none given: code in UTF-8 already.
@@ -173,7 +172,6 @@ class ProjectLoader {
   std::uintmax_t bytesRead_ = 0;
   std::unique_ptr<office::DocumentReader> documentReader_;
   DocumentLoader documents_;
-  std::vector<office::Container> containersMet_;  // whose first document was read already
 };
 
 }  // namespace tessaly::host::files

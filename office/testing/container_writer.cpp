@@ -1,103 +1,21 @@
 #include "office/testing/container_writer.h"
 
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile-zip.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-output.h>
-
+#include <algorithm>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
-#include "office/gsf_object.h"
+#include "office/testing/container_files.h"
 
 namespace tessaly::office::testing {
 
 namespace {
 
-// A file to put into a container: its path ("VBA/dir", "xl/workbook.xml") and bytes.
-using Entry = std::pair<std::string, std::string>;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    throw std::runtime_error(std::string("libgsf cannot write ") + what);
-  }
-}
-
-// Writes the entries into a container; directories come from the "/" in their paths, made the
-// first time a path names them.
-void WriteEntries(GsfOutfile* root, const std::vector<Entry>& entries) {
-  std::vector<std::pair<std::string, GsfObject<GsfOutfile>>> folders;
-  const auto folderOf = [&](const std::string& path) -> GsfOutfile* {
-    for (auto& [name, folder] : folders) {
-      if (name == path) {
-        return folder.Get();
-      }
-    }
-    GsfOutfile* parent = root;
-    std::size_t start = 0;
-    std::string sofar;
-    while (start < path.size()) {
-      const std::size_t slash = path.find('/', start);
-      const std::string part =
-          path.substr(start, slash == std::string::npos ? slash : slash - start);
-      if (!sofar.empty()) {
-        sofar += '/';
-      }
-      sofar += part;
-      GsfOutfile* found = nullptr;
-      for (auto& [name, folder] : folders) {
-        if (name == sofar) {
-          found = folder.Get();
-        }
-      }
-      if (found == nullptr) {
-        GsfOutput* made = gsf_outfile_new_child(parent, part.c_str(), TRUE);
-        Check(made != nullptr, "a storage");
-        folders.emplace_back(sofar, GsfObject<GsfOutfile>(GSF_OUTFILE(made)));
-        found = folders.back().second.Get();
-      }
-      parent = found;
-      start = slash == std::string::npos ? path.size() : slash + 1;
-    }
-    return parent;
-  };
-  for (const auto& [path, bytes] : entries) {
-    const std::size_t slash = path.rfind('/');
-    GsfOutfile* folder = slash == std::string::npos ? root : folderOf(path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    GsfObject<GsfOutput> stream(gsf_outfile_new_child(folder, name.c_str(), FALSE));
-    Check(static_cast<bool>(stream), "a stream");
-    Check(gsf_output_write(stream.Get(), bytes.size(),
-                           reinterpret_cast<const guint8*>(bytes.data())) != FALSE,
-          "a stream's bytes");
-    gsf_output_close(stream.Get());
-  }
-  // Folders close innermost first: each after everything in it.
-  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-    gsf_output_close(GSF_OUTPUT(it->second.Get()));
-  }
-}
+using Entry = ContainerEntry;
 
 enum class Format { CompoundFile, Zip };
 
 std::string WriteContainer(Format format, const std::vector<Entry>& entries) {
-  GsfObject<GsfOutput> sink(gsf_output_memory_new());
-  GsfObject<GsfOutfile> root;
-  if (format == Format::CompoundFile) {
-    root = GsfObject<GsfOutfile>(gsf_outfile_msole_new(sink.Get()));
-  } else {
-    root = GsfObject<GsfOutfile>(gsf_outfile_zip_new(sink.Get(), nullptr));
-  }
-  Check(static_cast<bool>(root), "a container");
-  WriteEntries(root.Get(), entries);
-  gsf_output_close(GSF_OUTPUT(root.Get()));
-  root.Reset();
-  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.Get()));
-  const gsf_off_t size = gsf_output_size(sink.Get());
-  // Closing the container closed its sink too.
-  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  return format == Format::CompoundFile ? WriteCompoundFile(entries) : WriteZip(entries);
 }
 
 std::vector<Entry> ProjectEntries(const ProjectStreams& streams, const std::string& storage) {
@@ -132,7 +50,7 @@ PackageLayout LayoutOf(ContainerKind kind) {
   }
 }
 
-std::string Package(ContainerKind kind, const std::string* vbaProjectBin) {
+std::string Package(ContainerKind kind, const std::string* vbaProjectBin, char separator = '/') {
   const PackageLayout layout = LayoutOf(kind);
   const std::string main = layout.folder + "/" + layout.mainPart;
   std::string types =
@@ -174,6 +92,9 @@ std::string Package(ContainerKind kind, const std::string* vbaProjectBin) {
   if (vbaProjectBin != nullptr) {
     entries.emplace_back(layout.folder + "/vbaProject.bin", *vbaProjectBin);
   }
+  for (Entry& entry : entries) {
+    std::replace(entry.first.begin(), entry.first.end(), '/', separator);
+  }
   return WriteContainer(Format::Zip, entries);
 }
 
@@ -211,6 +132,11 @@ std::string Document(ContainerKind kind, const ProjectStreams& streams) {
       return Package(kind, &bin);
     }
   }
+}
+
+std::string PackageWithBackslashNames(ContainerKind kind, const ProjectStreams& streams) {
+  const std::string bin = VbaProjectBin(streams);
+  return Package(kind, &bin, '\\');
 }
 
 std::string PackageWithoutMacros(ContainerKind kind) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Puts the streams of a VBA project into the containers Office keeps them in, with libgsf's
-// writers: a compound file (vbaProject.bin, .xls, .doc) and a zip package (.xlsm, .docm, ...).
+// Puts the streams of a VBA project into the containers Office keeps them in: a compound file
+// (vbaProject.bin, .xls, .doc) and a zip package (.xlsm, .docm, ...).
 
 #include <string>
 #include <string_view>
@@ -25,6 +25,10 @@ std::string VbaProjectBin(const ProjectStreams& streams);
 
 // A document of that kind holding the streams.
 std::string Document(ContainerKind kind, const ProjectStreams& streams);
+
+// A package of that kind whose member names have `\` for `/` (xl\vbaProject.bin), as some
+// writers store them.
+std::string PackageWithBackslashNames(ContainerKind kind, const ProjectStreams& streams);
 
 // A package of that kind (Xlsm, Xlsb, Docm or Pptm) without a VBA project.
 std::string PackageWithoutMacros(ContainerKind kind);

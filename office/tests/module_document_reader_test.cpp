@@ -60,7 +60,6 @@ std::string ReadError(DocumentReader& reader, std::string_view bytes) {
 TEST(ModuleDocumentReader, ReadsWithTheFirstModuleFoundInTheDirectoriesInOrder) {
   const ScratchDirectory empty;
   ModuleDocumentReader reader({empty.Path(), kModuleDirectory});
-  reader.RegisterContainerTypes();
   const OfficeDocument document = reader.Read(Workbook());
   EXPECT_EQ(document.application, OfficeApplication::Excel);
   ASSERT_TRUE(document.project.has_value());
@@ -98,7 +97,6 @@ TEST(ModuleDocumentReader, AModuleThatIsMissingOrOfAnotherBuildFailsEveryReadNam
   const std::string workbook = Workbook();
   for (const Row& row : rows) {
     ModuleDocumentReader reader(row.directories);
-    reader.RegisterContainerTypes();  // does nothing: the reading says why
     EXPECT_EQ(ReadError(reader, workbook), row.error);
     EXPECT_EQ(ReadError(reader, workbook), row.error);
   }

@@ -5,6 +5,6 @@
 extern "C" __attribute__((visibility("default"))) const tessaly::office::ReaderModuleFunctions*
 tessaly_office_reader_v1() {
   static constexpr tessaly::office::ReaderModuleFunctions kFunctions{
-      tessaly::office::kReaderModuleVersion + 1, nullptr, nullptr, nullptr};
+      tessaly::office::kReaderModuleVersion + 1, nullptr};
   return &kFunctions;
 }

@@ -89,7 +89,6 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     const int status = tessaly::tools::FindMain(arguments, std::cout, std::cerr, console, &results);
 #else
-    // The module quiets libgsf's messages as it is opened: they would repeat its errors.
     const int status = tessaly::tools::FindMain(
         arguments, std::cout, std::cerr, console, &results,
         std::make_unique<tessaly::office::ModuleDocumentReader>(ReaderModuleDirectories()));

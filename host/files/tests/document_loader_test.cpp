@@ -253,6 +253,40 @@ TEST(DocumentLoader, AModuleWithoutItsVbNameIsNamedByItsDirRecord) {
   EXPECT_EQ(Line(*loaded.vbe, "VBAProject (Bare.xls)", "modBare", 1), "Sub Bare()");
 }
 
+TEST(DocumentLoader, TellsTheBytesThatAreNotTextOfEveryModule) {
+  // UTF-8 (code page 65001) leaves a lone byte over 0x7F undefined; the module after the first
+  // one with such bytes has some too, and the last one none.
+  writer::ProjectPlan plan;
+  plan.codePage = 65001;
+  plan.modules = {
+      writer::Module("modA", Source("modA", "' \xFF\xFE here\r\n"), ModuleKind::Standard),
+      writer::Module("modB", Source("modB", "' \xFF there\r\n"), ModuleKind::Standard),
+      writer::Module("modC", Source("modC", "' clean\r\n"), ModuleKind::Standard),
+  };
+  TempDir temp;
+  const auto file = temp.Write(
+      "Bytes.xlsm", writer::Document(ContainerKind::Xlsm, writer::WriteProjectStreams(plan)));
+  const Loaded loaded = Load({file});
+  EXPECT_EQ(loaded.warnings,
+            (std::vector<std::string>{
+                file.string() + ": module 'modA': 2 byte(s) are not text in UTF-8 and were read "
+                                "as U+FFFD",
+                file.string() + ": module 'modB': 1 byte(s) are not text in UTF-8 and were read "
+                                "as U+FFFD"}));
+}
+
+TEST(DocumentLoader, ReadsAPackageWhoseMemberNamesHaveBackslashes) {
+  TempDir temp;
+  const auto file = temp.Write(
+      "AddIn.xlsm", writer::PackageWithBackslashNames(
+                        ContainerKind::Xlsm, writer::WriteProjectStreams(Workbook(kCodePages[0]))));
+  const Loaded loaded = Load({file});
+  EXPECT_TRUE(loaded.warnings.empty());
+  const auto project = loaded.vbe->Projects()->Find("Ledger (AddIn.xlsm)");
+  ASSERT_TRUE(project);
+  EXPECT_EQ(project->Components()->All().size(), 6U);
+}
+
 TEST(DocumentLoader, RefusesADocumentItCannotReadNamingIt) {
   TempDir dir;
   struct Row {

@@ -12,9 +12,9 @@ namespace {
 
 TEST(TextDecoder, Windows1252IsTheDefaultWithItsOwnUpperHalf) {
   TextDecoder decoder;
-  std::size_t replaced = 99;
+  std::size_t replaced = 7;
   EXPECT_EQ(decoder.Decode("caf\xE9 \x80 \x93x\x94 \x9F \xFF", &replaced), "café € “x” Ÿ ÿ");
-  EXPECT_EQ(replaced, 0U);
+  EXPECT_EQ(replaced, 7U);
   // The five undefined bytes become the C1 controls, as on Windows.
   EXPECT_EQ(decoder.Decode("\x81\x8D"), "\xC2\x81\xC2\x8D");
 }
@@ -76,9 +76,13 @@ TEST(TextDecoder, UndefinedBytesBecomeReplacementCharactersAndAreCounted) {
                             &replaced),
             "a日b\xEF\xBF\xBD");
   EXPECT_EQ(replaced, 1U);
+  // Each decoding adds its count to what the counter holds.
   TextDecoder utf8("utf8");
   EXPECT_EQ(utf8.Decode("x\xC3y", &replaced), "x\xEF\xBF\xBDy");
-  EXPECT_EQ(replaced, 1U);
+  EXPECT_EQ(replaced, 2U);
+  std::string out(8, '\0');
+  EXPECT_EQ(utf8.DecodeInto("\xFF", out.data(), &replaced), 3U);
+  EXPECT_EQ(replaced, 3U);
 }
 
 TEST(TextDecoder, DecodingInPlaceNeedsAtMostThreeBytesForEveryByte) {
