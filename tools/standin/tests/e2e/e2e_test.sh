@@ -6,7 +6,10 @@
 #
 #   e2e_test.sh DLL IDE PROBE SAMPLE-GROUP EXPECTED-DIR
 #
-# Where X input cannot reach, a message is posted instead; each such place says so.
+# Where X input cannot reach, a message is posted instead; each such place says so. Nothing
+# sleeps for a fixed time: after each input the test waits, up to $deadline seconds, for what the
+# input must lead to (a window, a menu, a text, a tree, a selection, a setting), so that a slow
+# machine makes it slower, never red.
 set -uo pipefail
 dll=$1 ide=$2 probe=$3 group=$4 expected=$5
 for tool in xdotool Xvfb winepath; do
@@ -21,6 +24,7 @@ main="Stand-in IDE"
 settings='HKCU\Software\VB and VBA Program Settings\Tessaly\Settings'
 failures=0
 ide_pid=
+deadline=60
 
 # A display of its own: no window of a test running beside this one can take a click or a key.
 # shellcheck source=../../../../scripts/lib/virtual-display.sh
@@ -40,6 +44,41 @@ fail() {
 }
 expect_eq() { # what expected actual
   [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
+}
+# await [--is TEXT | --has TEXT | --not] COMMAND [ARGUMENTS]: waits until the probe's command
+# succeeds (printing TEXT, or something holding TEXT; with --not until it fails) and prints what
+# it printed last; says on standard error what it waited for in vain.
+await() {
+  wine "$probe" until "$deadline" "$@" 2> >(tr -d '\r' >&2) | tr -d '\r'
+  return "${PIPESTATUS[0]}"
+}
+# eventually EXPECTED COMMAND [ARGUMENTS]: runs the command until it prints EXPECTED; prints what
+# it printed last. For what the probe does not read itself (the registry), and for texts that
+# are not ASCII, which the command line of a Windows program may not carry unchanged.
+eventually() {
+  local expected=$1 out end=$((SECONDS + deadline))
+  shift
+  while :; do
+    out=$("$@" 2>/dev/null)
+    if [ "$out" = "$expected" ]; then
+      return 0
+    fi
+    if [ "$SECONDS" -ge "$end" ]; then
+      echo "$out"
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+expect_eventually() { # what expected COMMAND [ARGUMENTS]
+  local what=$1 expected=$2 out
+  shift 2
+  out=$(eventually "$expected" "$@") || fail "$what: expected '$expected', got '$out'"
+}
+await_window() { probe wait "$1" "$deadline" >/dev/null; } # TITLE: shown, and its thread idle
+await_gone() { probe gone "$1" "$deadline" >/dev/null; }   # TITLE
+await_front() {                                              # TITLE: the foreground window
+  await --is "$1" foreground >/dev/null || fail "the window '$1' did not come to the front"
 }
 
 # Wine draws the frames itself, so that the caption's close box can be clicked; a crash ends the
@@ -67,15 +106,14 @@ start_ide() { # [ARGUMENTS...]: the IDE with the sample group, up to its main wi
   fi
   wine "$ide" "$@" "$(winpath "$group")" >/dev/null 2>&1 &
   ide_pid=$!
-  probe wait "$main" 60 >/dev/null || fail "the stand-in IDE did not start"
-  sleep 1.5 # the start-up add-ins connect once the window shows
+  # The start-up add-ins connect once the window shows, before its thread takes messages.
+  await_window "$main" || fail "the stand-in IDE did not start"
 }
 
-# Waits up to 30 s for the IDE to end and checks that it ended well.
+# Waits for the IDE to end and checks that it ended well.
 expect_ended() {
-  local i
-  for i in $(seq 300); do
-    kill -0 "$ide_pid" 2>/dev/null || break
+  local end=$((SECONDS + deadline))
+  while kill -0 "$ide_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
     sleep 0.1
   done
   if kill -0 "$ide_pid" 2>/dev/null; then
@@ -88,12 +126,7 @@ expect_ended() {
   ide_pid=
 }
 
-click() { # X Y
-  xdotool mousemove "$1" "$2"
-  sleep 0.3
-  xdotool click 1
-  sleep 0.4
-}
+click() { xdotool mousemove --sync "$1" "$2" click 1; } # X Y
 
 # Keys go to the window under the pointer's last click: a click on the project explorer's empty
 # part makes the main window the active one.
@@ -101,37 +134,24 @@ focus_main() {
   local x y
   read -r x y < <(probe point "$main" SysTreeView32) || return
   click "$x" $((y + 250))
+  await_front "$main"
 }
-main_menu() { # ALT-LETTER KEY...: opens a menu of the main window and presses the keys
+# ALT-LETTER KEY...: opens a menu of the main window (once the last one has closed) and presses
+# the keys in it.
+main_menu() {
+  await --not class "#32768" >/dev/null || fail "a menu stays open"
   focus_main
   xdotool key "alt+$1"
-  sleep 0.6
+  await class "#32768" >/dev/null || fail "the menu alt+$1 did not open"
   shift
   xdotool key "$@"
-  sleep 0.8
 }
-# File, Exit (the last item). Keys sent while a fresh prefix is still busy starting its services
-# can be lost before the menu opens: the keys are sent once more when the IDE is still up after
-# five seconds; a hang still shows in expect_ended.
-quit_ide() {
-  main_menu f Up Return
-  local i
-  for i in $(seq 50); do
-    kill -0 "$ide_pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  echo "the menu keys for File, Exit were sent again"
-  main_menu f Up Return
-}
+quit_ide() { main_menu f Up Return; }       # File, Exit (the last item)
 click_addin_item() { main_menu a Up Return; } # Add-Ins, its last item
-# The add-in's menu item shows its window; as with quit_ide, the keys are sent once more when
-# they were lost.
+# The add-in's menu item shows its window.
 show_by_menu() {
   click_addin_item
-  probe wait "$finder" 5 >/dev/null && return 0
-  echo "the menu keys for the add-in's item were sent again"
-  click_addin_item
-  probe wait "$finder" 10 >/dev/null
+  await_window "$finder"
 }
 open_addin_manager() { main_menu a Return; } # Add-Ins, Add-In Manager (the first item)
 
@@ -143,30 +163,38 @@ click_close_box() { # TITLE
 
 finder_hosted() { probe point "$finder" SysTreeView32 >/dev/null; }
 
-search() { # TEXT: typed into the search box, then Enter
-  local x y
+# TEXT: typed into the search box, then Enter; waits for the search's summary line.
+search() {
+  local x y out
   read -r x y < <(probe point "$finder" Edit) || return
   click "$x" "$y"
+  await_front "$finder"
   xdotool key End shift+Home BackSpace
+  await --is "" text "$finder" Edit >/dev/null || fail "the search box was not emptied"
   xdotool type --delay 30 "$1"
+  out=$(eventually "$1" probe text "$finder" Edit) || fail "the search box shows '$out', not '$1'"
   xdotool key Return
-  sleep 1.5
+  await summary "$finder" >/dev/null || fail "no summary line after searching '$1'"
 }
 
-toggle_loaded_in_manager() { # the first add-in's Loaded/Unloaded, then OK
+# The first add-in's Loaded/Unloaded, then OK.
+toggle_loaded_in_manager() {
+  local dialog="Add-In Manager" x y state
   open_addin_manager
-  probe wait "Add-In Manager" 10 >/dev/null || {
+  await_window "$dialog" || {
     fail "the Add-In Manager did not open"
     return
   }
-  sleep 0.5
-  local x y
   # The dialog's buttons in order: OK, Cancel, Loaded/Unloaded, Load on Startup, Command Line.
-  read -r x y < <(probe point "Add-In Manager" Button 2) || return
+  state=$(probe checked "$dialog" Button 2)
+  state=${state:-0}
+  read -r x y < <(probe point "$dialog" Button 2) || return
   click "$x" "$y"
-  read -r x y < <(probe point "Add-In Manager" Button 0) || return
+  await --is $((1 - state)) checked "$dialog" Button 2 >/dev/null ||
+    fail "Loaded/Unloaded did not change"
+  read -r x y < <(probe point "$dialog" Button 0) || return
   click "$x" "$y"
-  sleep 1
+  await_gone "$dialog" || fail "the Add-In Manager did not close"
 }
 
 run() { # NAME FUNCTION
@@ -195,7 +223,7 @@ loads_at_start_and_the_menu_item_shows_the_window() {
 display_on_connect_is_honoured_at_start() {
   store_setting 1
   start_ide
-  probe wait "$finder" 10 >/dev/null || fail "DisplayOnConnect 1: the window did not show"
+  await_window "$finder" || fail "DisplayOnConnect 1: the window did not show"
   quit_ide
   expect_ended "quit"
   store_setting 0
@@ -210,7 +238,7 @@ a_search_fills_the_tree_that_tessaly_find_prints() {
   store_setting 1
   reset_options
   start_ide
-  probe wait "$finder" 10 >/dev/null || return
+  await_window "$finder" || return
   if ! finder_hosted; then
     echo "skipped: the document shows no window of its own (not an OLE control yet)"
     return
@@ -242,12 +270,12 @@ toggles_change_the_next_search_and_survive_a_restart() {
   store_setting 1
   reset_options
   start_ide
-  probe wait "$finder" 10 >/dev/null || return
+  await_window "$finder" || return
   finder_hosted || return
   click_button 3 # Search Whole Word
+  expect_eventually "Whole Word stored" 1 option "Whole Word"
   click_button 6 # Show Procedure Names
-  expect_eq "Whole Word stored" 1 "$(option "Whole Word")"
-  expect_eq "Show Procedures stored" 1 "$(option "Show Procedures")"
+  expect_eventually "Show Procedures stored" 1 option "Show Procedures"
   search Balance
   probe tree "$finder" | diff -u "$expected/balance-word-procedures.tree" - | head -n 20
   [ "${PIPESTATUS[1]}" = 0 ] ||
@@ -255,7 +283,7 @@ toggles_change_the_next_search_and_survive_a_restart() {
   quit_ide
   expect_ended "quit"
   start_ide
-  probe wait "$finder" 10 >/dev/null || return
+  await_window "$finder" || return
   search Balance
   probe tree "$finder" | diff -u "$expected/balance-word-procedures.tree" - | head -n 20
   [ "${PIPESTATUS[1]}" = 0 ] || fail "the toggles did not survive a restart"
@@ -265,7 +293,7 @@ toggles_change_the_next_search_and_survive_a_restart() {
 clicking_a_hit_selects_it_in_the_code_pane() {
   store_setting 1
   start_ide
-  probe wait "$finder" 10 >/dev/null || return
+  await_window "$finder" || return
   finder_hosted || return
   search Balance
   local x y
@@ -274,12 +302,10 @@ clicking_a_hit_selects_it_in_the_code_pane() {
     return
   }
   click "$x" "$y"
-  sleep 1
   # The first hit is "ShowBalance" in frmMain, line 9, columns 9 to 16.
-  local class selection text
-  IFS=$'\t' read -r class selection text < <(probe focus)
-  expect_eq "the focus after clicking a hit" Edit "$class"
-  expect_eq "the selected text" Balance "$text"
+  local shown
+  shown=$(await --is $'Edit\tBalance' selection) ||
+    fail "the focus and selection after clicking a hit: expected an Edit with 'Balance', got '$shown'"
   # Columns count characters: "Zoë Müller" has a character of two bytes before the hit.
   search Müller
   read -r x y < <(probe first-leaf "$finder") || {
@@ -287,15 +313,14 @@ clicking_a_hit_selects_it_in_the_code_pane() {
     return
   }
   click "$x" "$y"
-  sleep 1
-  IFS=$'\t' read -r class selection text < <(probe focus)
-  expect_eq "the selected text after a character of two bytes" Müller "$text"
+  expect_eventually "the selected text after a character of two bytes" $'Edit\tMüller' \
+    probe selection
 }
 
 project_changes_empty_the_tree() {
   store_setting 1
   start_ide
-  probe wait "$finder" 10 >/dev/null || return
+  await_window "$finder" || return
   finder_hosted || return
   local x y
   search Balance
@@ -303,32 +328,36 @@ project_changes_empty_the_tree() {
   read -r x y < <(probe node "$main" LedgerKit) || return
   click "$x" "$y"
   main_menu f n # File, Rename Project
-  probe wait "Rename Project" 10 >/dev/null || fail "no rename dialog"
+  await_window "Rename Project" || {
+    fail "no rename dialog"
+    return
+  }
+  await_front "Rename Project"
   xdotool key End shift+Home BackSpace
   xdotool type --delay 30 "Kit2"
+  await --is Kit2 text "Rename Project" Edit >/dev/null || fail "the new name was not typed"
   xdotool key Return
-  sleep 1
-  expect_eq "the tree after renaming a project" "" "$(probe tree "$finder")"
-  probe node "$main" Kit2 >/dev/null || fail "the project explorer does not show the new name"
+  await node "$main" Kit2 >/dev/null || fail "the project explorer does not show the new name"
+  await --is "" tree "$finder" >/dev/null || fail "the tree after renaming a project is not empty"
 
   search Balance
   read -r x y < <(probe node "$main" Kit2) || return
   click "$x" "$y"
   main_menu f r # File, Remove Project
-  expect_eq "the tree after removing a project" "" "$(probe tree "$finder")"
-  if probe node "$main" Kit2 >/dev/null; then fail "the removed project is still listed"; fi
+  await --not node "$main" Kit2 >/dev/null || fail "the removed project is still listed"
+  await --is "" tree "$finder" >/dev/null || fail "the tree after removing a project is not empty"
 
   search Balance
   main_menu f a # File, Add Project
-  probe wait "Add Project" 10 >/dev/null || {
+  await_window "Add Project" || {
     fail "no Add Project dialog"
     return
   }
+  await_front "Add Project"
   xdotool type --delay 20 "$(winpath "$(dirname "$group")/LedgerKit/LedgerKit.vbp")"
   xdotool key Return
-  sleep 1.5
-  expect_eq "the tree after adding a project" "" "$(probe tree "$finder")"
-  probe node "$main" LedgerKit >/dev/null || fail "the added project is not listed"
+  await node "$main" LedgerKit >/dev/null || fail "the added project is not listed"
+  await --is "" tree "$finder" >/dev/null || fail "the tree after adding a project is not empty"
 }
 
 closing_hides_and_unloading_writes_display_on_connect() {
@@ -340,16 +369,16 @@ closing_hides_and_unloading_writes_display_on_connect() {
   }
   finder_hosted && search Bal # a search under way in the box
   click_close_box "$finder"
-  probe gone "$finder" 5 >/dev/null || fail "the close box did not hide the window"
+  await_gone "$finder" || fail "the close box did not hide the window"
   show_by_menu || fail "the menu item did not bring the closed window back"
   # Unloaded while its window is open: the IDE closes the window; the flag says it was open.
   toggle_loaded_in_manager
-  probe gone "$finder" 10 >/dev/null || fail "the window stays after unloading"
+  await_gone "$finder" || fail "the window stays after unloading"
   expect_eq "the IDE after unloading" 1 "$(probe visible "$main")"
-  expect_eq "DisplayOnConnect after unloading with the window open" 1 "$(setting)"
+  expect_eventually "DisplayOnConnect after unloading with the window open" 1 setting
   # Loaded again by the user (connect mode 0): the window reopens.
   toggle_loaded_in_manager
-  probe wait "$finder" 10 >/dev/null || fail "loading again did not reopen the window"
+  await_window "$finder" || fail "loading again did not reopen the window"
   quit_ide
   expect_ended "quitting with the window open"
   expect_eq "DisplayOnConnect after quitting" 1 "$(setting)"
@@ -358,7 +387,7 @@ closing_hides_and_unloading_writes_display_on_connect() {
 a_command_line_start_loads_command_line_safe_add_ins() {
   store_setting 1
   start_ide /cmd
-  probe wait "$finder" 10 >/dev/null || fail "/cmd: the command-line-safe add-in did not load"
+  await_window "$finder" || fail "/cmd: the command-line-safe add-in did not load"
   quit_ide
   expect_ended "quit"
 }
@@ -367,13 +396,14 @@ after_unregistering_the_ide_starts_without_the_add_in() {
   wine regsvr32 /s /u "$(winpath "$dll")"
   store_setting 1
   start_ide
-  sleep 1
   expect_eq "the window without the add-in" 0 "$(probe visible "$finder")"
   expect_eq "an error box" 0 "$(probe visible "Add-Ins")"
   open_addin_manager
+  await_window "Add-In Manager" || fail "the Add-In Manager did not open"
   expect_eq "add-ins listed" 0 "$(probe count "Add-In Manager")"
+  await_front "Add-In Manager"
   xdotool key Escape
-  sleep 0.5
+  await_gone "Add-In Manager" || fail "Escape did not close the Add-In Manager"
   quit_ide
   expect_ended "quit"
 }
