@@ -9,8 +9,51 @@
 # virtual display, searches the sample for a word, clicks the first hit, saves a screenshot to
 # build/demo.png and says so.
 set -euo pipefail
+
+usage() {
+  echo "usage: bash scripts/demo.sh [PROJECT.vbp | GROUP.vbg]..."
+}
+# The arguments are checked before anything is built or started: a wrong one is named at once.
+files=()
+options_done=0
+for arg in "$@"; do
+  if [ "$options_done" = 0 ]; then
+    case $arg in
+      -h | --help)
+        usage
+        exit 0
+        ;;
+      --)
+        options_done=1
+        continue
+        ;;
+      -*)
+        echo "demo.sh: unknown option '$arg'" >&2
+        usage >&2
+        exit 2
+        ;;
+    esac
+  fi
+  if [ ! -e "$arg" ]; then
+    echo "demo.sh: no such file: '$arg'" >&2
+    exit 2
+  elif [ ! -f "$arg" ] || [ ! -r "$arg" ]; then
+    echo "demo.sh: not a readable file: '$arg'" >&2
+    exit 2
+  fi
+  case ${arg,,} in
+    *.vbp | *.vbg) ;;
+    *)
+      echo "demo.sh: '$arg' is neither a project (.vbp) nor a group (.vbg)" >&2
+      exit 2
+      ;;
+  esac
+  files+=("$(realpath "$arg")")
+done
+
 cd "$(dirname "$0")/.."
 root=$(pwd)
+[ ${#files[@]} -gt 0 ] || files=("$root/examples/Sample.vbg")
 
 if [ "$(id -u)" = 0 ]; then
   bash scripts/install-deps.sh
@@ -36,11 +79,8 @@ wine reg add 'HKCU\Software\VB and VBA Program Settings\Tessaly\Settings' /v Dis
   /t REG_SZ /d 1 /f >/dev/null
 
 projects=()
-if [ $# -eq 0 ]; then
-  set -- examples/Sample.vbg
-fi
-for p in "$@"; do
-  projects+=("$(winepath -w "$(realpath "$p")")")
+for file in "${files[@]}"; do
+  projects+=("$(winepath -w "$file")")
 done
 
 if [ "$headless" = 0 ]; then
@@ -50,20 +90,23 @@ fi
 wine "$ide" "${projects[@]}" &
 ide_pid=$!
 title="Orvik Code Finder"
-wine "$probe" wait "$title" 60
 word=${TESSALY_DEMO_WORD:-Balance}
-read -r x y < <(wine "$probe" point "$title" Edit | tr -d '\r')
-xdotool mousemove "$x" "$y" click 1
-sleep 0.5
+# Each step waits for what the one before leads to, up to a minute.
+run_probe() { wine "$probe" "$@" | tr -d "\r"; }
+run_probe wait "$title" 60 >/dev/null
+read -r x y < <(run_probe point "$title" Edit)
+xdotool mousemove --sync "$x" "$y" click 1
+run_probe until 60 --is "$title" foreground >/dev/null
 xdotool type --delay 50 "$word"
 xdotool key Return
-sleep 2
-if read -r x y < <(wine "$probe" first-leaf "$title" | tr -d '\r'); then
-  xdotool mousemove "$x" "$y" click 1
-  sleep 2
+run_probe until 60 summary "$title" >/dev/null
+if read -r x y < <(run_probe first-leaf "$title"); then
+  xdotool mousemove --sync "$x" "$y" click 1
+  run_probe until 60 --is "Stand-in IDE" foreground >/dev/null || true
+  run_probe idle "Stand-in IDE" >/dev/null || true
 fi
 import -window root "$root/build/demo.png"
-wine "$probe" close "Stand-in IDE" || true
+run_probe close "Stand-in IDE" || true
 wait "$ide_pid" 2>/dev/null || true
 ide_pid=
 echo "Saved the screenshot of a search for \"$word\" to build/demo.png"
