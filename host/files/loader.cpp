@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -401,28 +402,35 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
   if (projects.empty()) {
     Warn(file.string(), 0, "names no project (no Project= or StartupProject= line)");
   }
-  // The files of each project are read by the workers while the components of the one before
-  // are added here, so that the workers do not wait between projects. Each project's warnings
-  // still come out in turn.
+  // The files of the projects ahead are read by the workers while the components of the one
+  // before are added here, so that the workers do not wait between projects: enough projects
+  // are started to keep every worker busy, since most real projects are small. Each project's
+  // warnings still come out in turn.
   const auto start = [&](const ProjectReference& reference) {
     auto project = std::make_unique<ProjectStart>();
     const auto resolved =
         Resolve(file, reference.line, reference.path, "project file", project->warnings);
     if (resolved) {
       try {
-        StartProject(*project, *resolved, file.string(), reference.line);
+        StartProject(*project, *resolved, file.string(), reference.line, true);
       } catch (...) {
         project->failure = std::current_exception();
       }
     }
     return project;
   };
-  std::unique_ptr<ProjectStart> next = projects.empty() ? nullptr : start(projects.front());
+  const std::size_t filesAhead = kFilesAheadPerWorker * tasks_.Workers();
+  std::deque<std::unique_ptr<ProjectStart>> started;
+  std::size_t filesStarted = 0;  // of the projects in `started`
+  std::size_t next = 0;          // the next project to start
   for (std::size_t k = 0; k < projects.size(); ++k) {
-    const std::unique_ptr<ProjectStart> project = std::move(next);
-    if (k + 1 < projects.size()) {
-      next = start(projects[k + 1]);
+    while (next < projects.size() && (started.empty() || filesStarted < filesAhead)) {
+      started.push_back(start(projects[next++]));
+      filesStarted += started.back()->loads.size();
     }
+    const std::unique_ptr<ProjectStart> project = std::move(started.front());
+    started.pop_front();
+    filesStarted -= project->loads.size();
     for (LoadWarning& warning : project->warnings) {
       Warn(std::move(warning));
     }
@@ -444,12 +452,13 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
 bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
                                 std::int32_t originLine) {
   ProjectStart project;
-  StartProject(project, file, origin, originLine);
+  StartProject(project, file, origin, originLine, false);
   return FinishProject(project);
 }
 
 void ProjectLoader::StartProject(ProjectStart& project, const fs::path& file,
-                                 const std::string& origin, std::int32_t originLine) {
+                                 const std::string& origin, std::int32_t originLine,
+                                 bool moreToCome) {
   project.file = file;
   project.origin = origin;
   project.originLine = originLine;
@@ -469,9 +478,10 @@ void ProjectLoader::StartProject(ProjectStart& project, const fs::path& file,
   // added one after the other in the file's order (FinishProject), so that names and warnings
   // come out as if they had been read in that order.
   project.loads.resize(project.parsed.components.size());
-  // A few files are read at once here: waking the workers would cost more.
+  // A few files of a project loaded alone are read at once here: waking the workers would cost
+  // more. Those of a group's projects go to the workers, which read the projects ahead.
   constexpr std::size_t kFewFiles = 16;
-  host::TaskRunner& tasks = project.loads.size() < kFewFiles ? sequential_ : tasks_;
+  host::TaskRunner& tasks = !moreToCome && project.loads.size() < kFewFiles ? sequential_ : tasks_;
   project.reading = tasks.Start(project.loads.size(), [&](std::size_t i, std::size_t worker) {
     const ComponentReference& reference = project.parsed.components[i];
     try {

@@ -68,6 +68,10 @@ struct LoadOptions {
 
 class ProjectLoader {
  public:
+  // How many component files a group's loading keeps started ahead of the one being added, for
+  // each worker.
+  static constexpr std::size_t kFilesAheadPerWorker = 16;
+
   // Reads Office documents with the reader linked into the program (office::LinkedDocumentReader,
   // in tessaly_host_files). Throws std::invalid_argument for an encoding that is not known.
   ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options);
@@ -114,11 +118,12 @@ class ProjectLoader {
   // to Load: a file that cannot be read or is no project then throws LoadError.
   bool LoadProject(const std::filesystem::path& file, const std::string& origin,
                    std::int32_t originLine);
-  // LoadProject in two steps, so that a group's next project is read while one is added: reads
+  // LoadProject in two steps, so that a group's next projects are read while one is added: reads
   // and parses the project file and starts reading its component files, touching nothing of the
-  // IDE; then adds the project and its components with every warning in order.
+  // IDE; then adds the project and its components with every warning in order. `moreToCome`:
+  // other projects are read at the same time, so even a few files go to the workers.
   void StartProject(ProjectStart& project, const std::filesystem::path& file,
-                    const std::string& origin, std::int32_t originLine);
+                    const std::string& origin, std::int32_t originLine, bool moreToCome);
   bool FinishProject(ProjectStart& project);
   void LoadGroup(const std::filesystem::path& file, std::string_view text);
   void AddDocument(const std::filesystem::path& file, const ReadDocument& read);

@@ -132,19 +132,17 @@ const PathResolver::Listing& PathResolver::ListingOf(const fs::path::string_type
       return it->second;
     }
   }
-  const std::unique_lock lock(mutex_);
-  const auto [it, added] = listings_.try_emplace(directory);
-  if (!added) {
-    return it->second;  // listed by another thread meanwhile
-  }
-  Listing& listing = it->second;
+  // Listed without the lock, so that threads listing other directories do not wait for this
+  // one; a listing made by another thread meanwhile is kept and this one dropped.
+  Listing listing;
   for (DirectoryEntry& entry : ListDirectory(fs::path(directory))) {
     if (entry.present) {
       listing.present.insert(entry.name);
     }
     listing.names.push_back(std::move(entry.name));
   }
-  return listing;
+  const std::unique_lock lock(mutex_);
+  return listings_.try_emplace(directory, std::move(listing)).first->second;
 }
 
 }  // namespace tessaly::host::files

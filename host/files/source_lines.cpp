@@ -17,6 +17,15 @@ void ComponentSources::Add(const memory::MemoryComponent* component, ComponentSo
   sources_.insert_or_assign(component, std::move(source));
 }
 
+void ComponentSources::Reserve(std::size_t more) {
+  const std::size_t needed = sources_.size() + more;
+  const auto room = static_cast<std::size_t>(static_cast<float>(sources_.bucket_count()) *
+                                             sources_.max_load_factor());
+  if (needed > room) {
+    sources_.reserve(std::max(needed, 2 * sources_.size()));
+  }
+}
+
 const ComponentSource* ComponentSources::Find(const memory::MemoryComponent* component) const {
   const auto found = sources_.find(component);
   return found == sources_.end() ? nullptr : &found->second;

@@ -39,8 +39,9 @@ struct ComponentSource {
 class ComponentSources {
  public:
   void Add(const memory::MemoryComponent* component, ComponentSource source);
-  // Makes room for `more` sources to come.
-  void Reserve(std::size_t more) { sources_.reserve(sources_.size() + more); }
+  // Makes room for `more` sources to come. The room at least doubles when it grows, so that
+  // making room project after project costs no more than the sources themselves.
+  void Reserve(std::size_t more);
   // The component's source, or nullptr when it has none (no code, or not loaded from a file).
   const ComponentSource* Find(const memory::MemoryComponent* component) const;
 

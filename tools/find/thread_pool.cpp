@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -120,6 +121,7 @@ ThreadPool::~ThreadPool() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
+    stopping_flag_.store(true);
   }
   wake_.notify_all();
   for (std::thread& thread : threads_) {
@@ -142,32 +144,53 @@ std::unique_ptr<host::TaskBatch> ThreadPool::Start(std::size_t count, host::Task
     const std::size_t worker = threads_.size() + 1;
     threads_.emplace_back([this, worker] { Serve(worker); });
   }
-  if (!threads_.empty()) {
+  if (!threads_.empty() && count > 0) {
     {
       const std::lock_guard lock(mutex_);
-      round_ = round;
+      rounds_.push_back(round);
+      queued_.fetch_add(1, std::memory_order_release);
     }
-    wake_.notify_all();
+    // As many threads as there are tasks for: waking them all for a few tasks would cost more
+    // than the tasks.
+    if (count >= threads_.size()) {
+      wake_.notify_all();
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        wake_.notify_one();
+      }
+    }
   }
   return std::make_unique<Batch>(std::move(round));
 }
 
 void ThreadPool::Serve(std::size_t worker) {
-  std::shared_ptr<Round> seen;  // kept, so that a new round never has the old one's address
   for (;;) {
+    // A loader starts batches one after the other, each soon after the one before: a thread
+    // looks for the next one a short while before it sleeps, since being woken costs the
+    // starting thread a system call for each thread it wakes.
+    const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+    while (queued_.load(std::memory_order_acquire) == 0 && !stopping_flag_.load() &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
     std::shared_ptr<Round> round;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || (round_ && round_ != seen); });
+      wake_.wait(lock, [&] { return stopping_ || !rounds_.empty(); });
       if (stopping_) {
         return;
       }
-      round = round_;
+      round = rounds_.front();
     }
-    seen = round;
     std::size_t i = 0;
     while (round->Take(i)) {
       round->Execute(i, worker);
+    }
+    // Every task of the oldest batch is taken (or it was ended): the next one's turn.
+    const std::lock_guard lock(mutex_);
+    if (!rounds_.empty() && rounds_.front() == round) {
+      rounds_.pop_front();
+      queued_.fetch_sub(1, std::memory_order_release);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -92,6 +93,62 @@ TEST(ThreadPool, APoolEndedWhileItsWorkersStartEndsCleanly) {
     }
     EXPECT_GE(ran.load(), 1);
     EXPECT_FALSE(badWorker.load());
+  }
+}
+
+// A loader keeps several batches under way, one a project: the tasks of an older batch are still
+// taken by the pool's threads when a newer one starts, not left to the thread that waits for
+// them.
+TEST(ThreadPool, AnOlderBatchKeepsThePoolsThreadsWhenANewerOneStarts) {
+  ThreadPool pool(4);
+  std::atomic<int> begun{0};
+  std::atomic<int> together{0};
+  // The three tasks run at once only when the pool's threads take them: each waits for the
+  // others to begin.
+  const auto older = pool.Start(3, [&](std::size_t /*i*/, std::size_t /*worker*/) {
+    begun.fetch_add(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (begun.load() < 3 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    if (begun.load() == 3) {
+      together.fetch_add(1);
+    }
+  });
+  const auto newer = pool.Start(1, [](std::size_t /*i*/, std::size_t /*worker*/) {});
+  newer->Wait(0);
+  for (std::size_t i = 0; i < 3; ++i) {
+    older->Wait(i);
+  }
+  EXPECT_EQ(together.load(), 3);
+}
+
+// Many small batches one after the other, each waited for after the next has started, as a
+// group's projects are read: every task runs once.
+TEST(ThreadPool, ManyBatchesUnderWayAtOnceRunEveryTaskOnce) {
+  ThreadPool pool(8);
+  constexpr std::size_t kBatches = 300;
+  constexpr std::size_t kTasks = 5;
+  std::vector<std::atomic<int>> runs(kBatches * kTasks);
+  std::vector<std::unique_ptr<host::TaskBatch>> batches;
+  for (std::size_t b = 0; b < kBatches; ++b) {
+    batches.push_back(pool.Start(kTasks, [&runs, b](std::size_t i, std::size_t /*worker*/) {
+      runs[b * kTasks + i].fetch_add(1);
+    }));
+    if (b >= 10) {
+      for (std::size_t i = 0; i < kTasks; ++i) {
+        batches[b - 10]->Wait(i);
+      }
+    }
+  }
+  batches.clear();  // ends the last ones, waiting for the tasks begun
+  std::size_t once = 0;
+  for (std::size_t k = 0; k < (kBatches - 10) * kTasks; ++k) {
+    once += runs[k].load() == 1 ? 1 : 0;
+  }
+  EXPECT_EQ(once, (kBatches - 10) * kTasks);
+  for (const auto& run : runs) {
+    EXPECT_LE(run.load(), 1);
   }
 }
 
