@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <unordered_set>
 
 #include "code/utf8.h"
 #include "host/files/file_system.h"
@@ -100,6 +102,12 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
   if (!read.document) {
     throw LoadError(read.error);
   }
+  std::error_code noPath;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, noPath);
+  if (!files_.insert(noPath ? file : canonical).second) {
+    Warn(file, "skipped: it is loaded already");
+    return;
+  }
   const office::OfficeDocument& document = *read.document;
   if (!document.project) {
     Warn(file, "the document has no macros (no VBA project)");
@@ -122,6 +130,10 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
   const std::string baseName =
       vba.name.empty() ? std::string("VBAProject") : decoder.Decode(vba.name, &replaced);
   warnReplaced("its project name: ", replaced);
+  if (baseName.find('/') != std::string::npos) {
+    Warn(file, "skipped: its project's name " + baseName + " holds a \"/\", which no VB name does");
+    return;
+  }
   // As the VBA editor names it; a document of a file name loaded already by its path, written
   // with "\" for "/" as a project's name never holds "/" (the result tree's keys split there).
   std::string projectName = baseName + " (" + Utf8Of(file.filename()) + ")";
@@ -137,6 +149,7 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
   auto project = memory::MakeProject(vbe_, projectName, kHostProject);
   project->SetDocument({baseName, Utf8Of(file)});
   LoadedDocument loaded{file, projectName, {}};
+  std::unordered_set<std::string> names;  // of the project's components
   for (const office::VbaModule& module : vba.modules) {
     replaced = 0;
     // ASCII text in a code page that keeps it is its own UTF-8: read as it is.
@@ -157,7 +170,17 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
       parsed.name =
           module.dirName.empty() ? module.streamName : decoder.Decode(module.dirName, &replaced);
     }
-    if (project->Components()->Find(parsed.name)) {
+    if (parsed.name.empty()) {
+      Warn(file, "a module without a name skipped");
+      continue;
+    }
+    if (parsed.name.find('/') != std::string::npos) {
+      // "/" separates the parts of the result tree's keys.
+      Warn(file, "module '" + module.streamName + "' skipped: its name " + parsed.name +
+                     " holds a \"/\", which no VB name does");
+      continue;
+    }
+    if (!names.insert(parsed.name).second) {
       Warn(file, "module '" + module.streamName + "' skipped: a component named " + parsed.name +
                      " is in the project already");
       continue;

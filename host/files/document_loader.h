@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,9 @@ class DocumentLoader {
   // Warnings go to `warnings`; with keepSources, each module's source as stored is kept too.
   DocumentLoader(memory::MemoryVbe& vbe, std::vector<LoadWarning>& warnings, bool keepSources);
 
-  // Adds the project of a document that was read. A document without macros, a module that
-  // cannot be read and a module or project whose name is taken already become warnings. Throws
+  // Adds the project of a document that was read. A document without macros or added already, a
+  // module that cannot be read, whose name holds a "/" or is taken already, and a project whose
+  // name is taken already become warnings. Throws
   // LoadError when the document could not be read at all (damaged, encrypted, of a format whose
   // macros are not read).
   void Add(const std::filesystem::path& file, const ReadDocument& read);
@@ -78,6 +80,7 @@ class DocumentLoader {
   std::string scratch_;  // its code without member attributes, reused
   CodeStore store_;
   std::vector<LoadedDocument> documents_;
+  std::set<std::filesystem::path> files_;  // of the documents added, canonical
 };
 
 }  // namespace tessaly::host::files

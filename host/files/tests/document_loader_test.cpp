@@ -216,10 +216,40 @@ TEST(DocumentLoader, WarnsOfWhatItWentPastAndLoadsTheRest) {
   std::replace(path.begin(), path.end(), '/', '\\');
   EXPECT_TRUE(loaded.vbe->Projects()->Find("Ledger (" + path + ")"));
   // The same document again is skipped.
-  Loaded again = Load({broken, broken, broken});
-  EXPECT_EQ(again.vbe->Projects()->All().size(), 2U);
-  EXPECT_NE(again.warnings.back().find(") is loaded already"), std::string::npos)
-      << again.warnings.back();
+  Loaded again = Load({broken, broken, dir.Path() / "sub" / ".." / "Broken.xlsm"});
+  EXPECT_EQ(again.vbe->Projects()->All().size(), 1U);
+  EXPECT_EQ(again.warnings.back(), (dir.Path() / "sub" / ".." / "Broken.xlsm").string() +
+                                       ": skipped: it is loaded already");
+}
+
+TEST(DocumentLoader, ANameThatHoldsASlashIsRefusedAsNoVbNameDoes) {
+  writer::ProjectPlan plan;
+  plan.modules = {
+      writer::Module("modGood", Source("modGood", "' Balance\r\n"), ModuleKind::Standard),
+      writer::Module("modSlash", Source("a/b", "' Balance\r\n"), ModuleKind::Standard),
+      writer::Module("x/y", "' Balance\r\n", ModuleKind::Standard),  // named by its dir record
+  };
+  plan.modules[2].streamName = "modDir";
+  TempDir dir;
+  const auto book = dir.Write(
+      "Book.xlsm", writer::Document(ContainerKind::Xlsm, writer::WriteProjectStreams(plan)));
+  plan.name = "Evil/Project";
+  const auto evil = dir.Write(
+      "Evil.xlsm", writer::Document(ContainerKind::Xlsm, writer::WriteProjectStreams(plan)));
+  Loaded loaded = Load({book, evil});
+  EXPECT_EQ(
+      loaded.warnings,
+      (std::vector<std::string>{
+          book.string() +
+              ": module 'modSlash' skipped: its name a/b holds a \"/\", which no VB name does",
+          book.string() +
+              ": module 'modDir' skipped: its name x/y holds a \"/\", which no VB name does",
+          evil.string() + ": skipped: its project's name Evil/Project holds a \"/\", which "
+                          "no VB name does"}));
+  ASSERT_EQ(loaded.vbe->Projects()->All().size(), 1U);
+  const auto& components = loaded.vbe->Projects()->All()[0]->Components()->All();
+  ASSERT_EQ(components.size(), 1U);
+  EXPECT_EQ(components[0]->StoredName(), "modGood");
 }
 
 TEST(DocumentLoader, AMalformedDirRecordKeepsTheModulesBeforeIt) {
