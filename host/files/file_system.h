@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,9 +94,21 @@ bool ReadToEnd(std::size_t size, std::size_t largest, Buffer& bytes, std::string
   return true;
 }
 
+// The size of the pieces that ReadFilePieces reads.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
+// Reads a regular file from its start to its end a piece at a time, opened as ReadFileBytes
+// opens it (never waiting, refusing what is no regular file): take(piece) is called with each
+// piece in turn, and stops the reading by returning false. False with `error` set when the file
+// cannot be read.
+bool ReadFilePieces(const std::filesystem::path& file,
+                    const std::function<bool(std::string_view piece)>& take, std::string& error);
+
 // The first `most` bytes of a regular file, fewer when it is shorter; none when it cannot be
 // read or is no regular file. Opening never waits, as with ReadFileBytes.
 std::string ReadFileHead(const std::filesystem::path& file, std::size_t most);
+
+// The system's words for an error code of its API (errno on POSIX, GetLastError on Windows).
+std::string SystemErrorText(unsigned long code);
 
 // An entry of a directory: its name in UTF-8, and whether the listing itself says that it is a
 // file or a directory, no symbolic link, so that it is there without a look of its own.

@@ -118,6 +118,10 @@ ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
 
 }  // namespace
 
+std::string SystemErrorText(unsigned long code) {
+  return std::strerror(static_cast<int>(code));
+}
+
 std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
   struct stat status {};
   std::string error;
@@ -150,6 +154,26 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadB
                      got = static_cast<std::size_t>(n);
                      return true;
                    });
+}
+
+bool ReadFilePieces(const std::filesystem::path& file,
+                    const std::function<bool(std::string_view piece)>& take, std::string& error) {
+  struct stat status {};
+  const FileDescriptor fd(OpenRegularFile(file, status, error));
+  if (fd.Get() < 0) {
+    return false;
+  }
+  std::string buffer(kPieceBytes, '\0');
+  for (;;) {
+    const ssize_t n = ReadOnce(fd.Get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      error = DescribeErrno(errno);
+      return false;
+    }
+    if (n == 0 || !take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      return true;
+    }
+  }
 }
 
 std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory) {

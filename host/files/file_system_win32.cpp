@@ -34,37 +34,12 @@ class FileHandle {
   HANDLE handle_;
 };
 
-// The system's description of an error code in UTF-8, without the full stop and line break it
-// ends in.
-std::string Describe(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string description;
-  if (length > 0 && text != nullptr) {
-    const int size = static_cast<int>(length);
-    const int needed = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
-    description.resize(static_cast<std::size_t>(needed > 0 ? needed : 0));
-    WideCharToMultiByte(CP_UTF8, 0, text, size, description.data(), needed, nullptr, nullptr);
-  }
-  LocalFree(text);
-  while (!description.empty() && (description.back() == '\n' || description.back() == '\r' ||
-                                  description.back() == ' ' || description.back() == '.')) {
-    description.pop_back();
-  }
-  if (description.empty()) {
-    description = "error " + std::to_string(code);
-  }
-  return description;
-}
-
 // The description of a failed call, with the loops of symbolic links named as such.
 std::string DescribeFailure(DWORD code) {
   if (code == ERROR_CANT_RESOLVE_FILENAME) {
     return "is a loop of symbolic links";
   }
-  return Describe(code);
+  return SystemErrorText(code);
 }
 
 // Opens a file on disk for reading: a device name (CON, NUL, COM1) or a pipe opens too, but is
@@ -122,6 +97,30 @@ bool ReadFully(HANDLE handle, char* buffer, std::size_t size, std::size_t& got,
 
 }  // namespace
 
+// In UTF-8, without the full stop and line break it ends in.
+std::string SystemErrorText(unsigned long code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string description;
+  if (length > 0 && text != nullptr) {
+    const int size = static_cast<int>(length);
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+    description.resize(static_cast<std::size_t>(needed > 0 ? needed : 0));
+    WideCharToMultiByte(CP_UTF8, 0, text, size, description.data(), needed, nullptr, nullptr);
+  }
+  LocalFree(text);
+  while (!description.empty() && (description.back() == '\n' || description.back() == '\r' ||
+                                  description.back() == ' ' || description.back() == '.')) {
+    description.pop_back();
+  }
+  if (description.empty()) {
+    description = "error " + std::to_string(code);
+  }
+  return description;
+}
+
 std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
   std::string error;
   const FileHandle handle(OpenRegularFile(file, error));
@@ -153,6 +152,24 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadB
                    [&](char* buffer, std::size_t count, std::size_t& got) {
                      return ReadOnce(handle.Get(), buffer, count, got, error);
                    });
+}
+
+bool ReadFilePieces(const std::filesystem::path& file,
+                    const std::function<bool(std::string_view piece)>& take, std::string& error) {
+  const FileHandle handle(OpenRegularFile(file, error));
+  if (!handle.Valid()) {
+    return false;
+  }
+  std::string buffer(kPieceBytes, '\0');
+  for (;;) {
+    std::size_t got = 0;
+    if (!ReadOnce(handle.Get(), buffer.data(), buffer.size(), got, error)) {
+      return false;
+    }
+    if (got == 0 || !take(std::string_view(buffer.data(), got))) {
+      return true;
+    }
+  }
 }
 
 std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& directory) {

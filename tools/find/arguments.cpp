@@ -139,6 +139,18 @@ FindArguments ParseArguments(const std::vector<std::string>& arguments) {
     operands.insert(operands.end(), optionsEnd + 1, arguments.end());
   }
   parsed.color = colors.at(color);
+  // An empty name would turn the option off without a word.
+  const std::pair<const char*, const std::string*> named[] = {
+      {"--baseline", &parsed.baseline},
+      {"--write-baseline", &parsed.writeBaseline},
+      {"--export", &parsed.exportDir}};
+  for (const auto& [option, value] : named) {
+    // (CLI11 reads "--baseline=" as "--baseline" and takes the next argument for its value.)
+    if ((app.count(option) > 0 && value->empty()) ||
+        std::find(arguments.begin(), optionsEnd, std::string(option) + "=") != optionsEnd) {
+      throw UsageError(std::string(option) + " is given an empty name");
+    }
+  }
   if (parsed.help) {
     return parsed;
   }

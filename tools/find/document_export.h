@@ -12,9 +12,11 @@ namespace tessaly::tools {
 // page), into dir/<document's file name>/<module>.bas, .cls (class and document modules) or .frm
 // (a form's code; its designer's controls and binary data are not in the project's streams
 // read here and are not written), so that the code can be diffed and kept in version control.
-// A module whose name could leave its folder (a path separator, "." or "..") and a second
-// document of the same file name are skipped with a warning on err. Returns false when
-// something could not be written.
+// Documents of the same file name go to folders told apart by the folders above them
+// ("PERSONAL.XLSB (alice_XLSTART)"). Files are written only inside dir, never through a link
+// found there (OutputFolder); on Windows a module named as a device (CON, NUL, COM1, ...) is
+// written as CON_.bas. A module whose name could leave its folder (a path separator, "." or
+// "..") is not written. Returns false, having said why on err, when anything was not written.
 bool ExportDocuments(const std::vector<host::files::LoadedDocument>& documents,
                      const std::filesystem::path& dir, std::ostream& err);
 

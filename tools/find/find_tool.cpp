@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -186,11 +187,34 @@ void WriteOutput(const FindArguments& arguments, const Console& console,
   }
 }
 
+// Says which files given loaded without error but hold nothing to export (a project file, a
+// document without macros or one skipped); false when there is any.
+bool ReportFilesNotExported(const std::vector<std::filesystem::path>& files,
+                            const std::vector<std::string>& errors,
+                            const std::vector<host::files::LoadedDocument>& documents,
+                            std::ostream& err) {
+  std::set<std::filesystem::path> exported;
+  for (const host::files::LoadedDocument& document : documents) {
+    exported.insert(document.file);
+  }
+  bool all = true;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (errors[i].empty() && exported.count(files[i]) == 0) {
+      err << kPrefix
+          << host::files::EscapeControls(host::files::Utf8Of(files[i]) +
+                                         ": nothing exported: it is no Office document with macros")
+          << '\n';
+      all = false;
+    }
+  }
+  return all;
+}
+
 // Compares the hits with a baseline and prints the new ones, and saves them as a baseline;
 // returns the exit status. With a baseline to compare with it is the gate's: 1 when there are new
-// hits, 0 when there are none.
+// hits, 0 when there are none. Nothing is saved when a file given failed to load.
 int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, HitLocator& locator,
-                std::ostream& out, std::ostream& err) {
+                bool inputFailed, std::ostream& out, std::ostream& err) {
   const std::vector<KeyedHit> hits = KeyHits(tree, locator);
   int status = hits.empty() ? kNotFound : kFound;
   if (!arguments.baseline.empty()) {
@@ -206,7 +230,13 @@ int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, 
     status = fresh.empty() ? kNoNewHits : kNewHits;
   }
   if (!arguments.writeBaseline.empty()) {
-    Baseline(hits).Save(host::files::PathFromUtf8(arguments.writeBaseline));
+    if (inputFailed) {
+      // The hits of the files that failed are missing: saving would lose them from it.
+      err << kPrefix << "the baseline " << host::files::EscapeControls(arguments.writeBaseline)
+          << " is not written: a file given could not be loaded\n";
+    } else {
+      Baseline(hits).Save(host::files::PathFromUtf8(arguments.writeBaseline));
+    }
   }
   return status;
 }
@@ -243,7 +273,8 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     for (const std::string& file : arguments.files) {
       files.push_back(host::files::PathFromUtf8(file));
     }
-    for (const std::string& error : loader->LoadAll(files)) {
+    const std::vector<std::string> errors = loader->LoadAll(files);
+    for (const std::string& error : errors) {
       if (!error.empty()) {
         err << kPrefix << error << '\n';
         failed = true;
@@ -253,8 +284,10 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
       err << kPrefix << "warning: " << warning.Text() << '\n';
     }
     if (exporting) {
-      const bool written = ExportDocuments(loader->Documents(), arguments.exportDir, err);
-      return written && !failed ? kFound : kError;
+      const bool written =
+          ExportDocuments(loader->Documents(), host::files::PathFromUtf8(arguments.exportDir), err);
+      const bool allExported = ReportFilesNotExported(files, errors, loader->Documents(), err);
+      return written && allExported && !failed ? kFound : kError;
     }
   } catch (const std::invalid_argument& e) {
     err << kPrefix << host::files::EscapeControls(e.what()) << '\n';
@@ -300,7 +333,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   errno = 0;  // so that a failed write's cause is known (FindMain reports it)
   try {
     if (!arguments.baseline.empty() || !arguments.writeBaseline.empty()) {
-      status = RunBaseline(arguments, *tree, locator, out, err);
+      status = RunBaseline(arguments, *tree, locator, failed, out, err);
     }
     if (arguments.baseline.empty()) {
       WriteOutput(arguments, console, *tree, locator, out);

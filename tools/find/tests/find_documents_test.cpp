@@ -120,7 +120,7 @@ TEST(TessalyFindDocuments, ExportWritesEachModuleAsStoredByKind) {
       "in/Accounts.xls", writer::Document(ContainerKind::Xls, writer::WriteProjectStreams(plan)));
   const auto out = dir.Path() / "out";
   const Outcome run = Find({"--export", out.string(), book.string()});
-  EXPECT_EQ(run.status, kFound) << run.err;
+  EXPECT_EQ(run.status, kError) << run.err;  // one module is left out
   EXPECT_EQ(ReadFile(out / "Accounts.xls" / "Sheet1.cls"), plan.modules[0].source);
   EXPECT_EQ(ReadFile(out / "Accounts.xls" / "modBalance.bas"), plan.modules[1].source);
   EXPECT_EQ(ReadFile(out / "Accounts.xls" / "ufEntry.frm"), plan.modules[2].source);
@@ -130,6 +130,128 @@ TEST(TessalyFindDocuments, ExportWritesEachModuleAsStoredByKind) {
     files += entry.is_regular_file() ? 1 : 0;
   }
   EXPECT_EQ(files, 4U);  // the document and its three modules
+}
+
+TEST(TessalyFindDocuments, ExportWritesNothingThroughALinkInItsFolder) {
+  host::files::TempDir dir;
+  const auto book =
+      dir.Write("Accounts.xlsm",
+                writer::Document(ContainerKind::Xlsm, writer::WriteProjectStreams(Workbook())));
+  const auto victim = dir.Write("victim.txt", "precious\n");
+  const auto out = dir.Path() / "out";
+  std::filesystem::create_directories(out / "Accounts.xlsm");
+  std::error_code noLinks;
+  std::filesystem::create_symlink(victim, out / "Accounts.xlsm" / "modBalance.bas", noLinks);
+  if (noLinks) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  const Outcome run = Find({"--export", out.string(), book.string()});
+  EXPECT_EQ(run.status, kError);
+  EXPECT_NE(run.err.find("cannot write " + (out / "Accounts.xlsm" / "modBalance.bas").string() +
+                         ": it is a symbolic link"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadFile(victim), "precious\n");
+  EXPECT_EQ(ReadFile(out / "Accounts.xlsm" / "Sheet1.cls"), Workbook().modules[0].source);
+
+  // The document's folder a link elsewhere: nothing is written there.
+  const auto elsewhere = dir.Path() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  const auto other = dir.Path() / "other";
+  std::filesystem::create_directories(other);
+  std::filesystem::create_directory_symlink(elsewhere, other / "Accounts.xlsm");
+  const Outcome linked = Find({"--export", other.string(), book.string()});
+  EXPECT_EQ(linked.status, kError);
+  EXPECT_NE(linked.err.find("cannot write into " + (other / "Accounts.xlsm").string()),
+            std::string::npos)
+      << linked.err;
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+TEST(TessalyFindDocuments, ExportSaysWhatGivenItDidNotExport) {
+  host::files::TempDir dir;
+  const auto book =
+      dir.Write("Accounts.xlsm",
+                writer::Document(ContainerKind::Xlsm, writer::WriteProjectStreams(Workbook())));
+  const auto plain = dir.Write("Plain.docx", writer::PackageWithoutMacros(ContainerKind::Docm));
+  const std::string project = kExamples + "/Ledger/Ledger.vbp";
+  const auto out = dir.Path() / "out";
+  struct Case {
+    std::vector<std::string> files;
+    int status;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{book.string()}, kFound, ""},
+      {{book.string(), book.string()}, kFound, "is loaded already"},  // the same document twice
+      {{project}, kError, project + ": nothing exported: it is no Office document with macros"},
+      {{book.string(), plain.string()}, kError, plain.string() + ": nothing exported"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--export", out.string()};
+    arguments.insert(arguments.end(), c.files.begin(), c.files.end());
+    const Outcome run = Find(arguments);
+    EXPECT_EQ(run.status, c.status) << c.files.back() << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.files.back() << "\n" << run.err;
+  }
+}
+
+TEST(TessalyFindDocuments, ExportWritesDocumentsOfOneFileNameEachToItsOwnFolder) {
+  host::files::TempDir dir;
+  const std::string document =
+      writer::Document(ContainerKind::Xlsm, writer::WriteProjectStreams(Workbook()));
+  std::vector<std::string> arguments = {"--export", (dir.Path() / "out").string()};
+  for (const char* user : {"alice", "bob", "carol", "dave", "erin"}) {
+    arguments.push_back(dir.Write(std::string(user) + "/XLSTART/PERSONAL.XLSB", document).string());
+  }
+  const Outcome run = Find(arguments);
+  EXPECT_EQ(run.status, kFound) << run.err;
+  for (const char* user : {"alice", "bob", "carol", "dave", "erin"}) {
+    EXPECT_EQ(ReadFile(dir.Path() / "out" / ("PERSONAL.XLSB (" + std::string(user) + "_XLSTART)") /
+                       "modBalance.bas"),
+              Workbook().modules[1].source)
+        << user;
+  }
+}
+
+TEST(TessalyFindDocuments, AModuleNamedWithASlashIsLeftOutAndEveryOutputStaysWhole) {
+  host::files::TempDir dir;
+  writer::ProjectPlan plan = Workbook();
+  plan.modules.push_back(writer::Module("modSlash", "Attribute VB_Name = \"a/b\"\r\n' Balance\r\n",
+                                        ModuleKind::Standard));
+  plan.modules.push_back(writer::Module("x/y", "' Balance\r\n", ModuleKind::Standard));
+  plan.modules.back().streamName = "modDir";  // named by its dir record
+  const auto book = dir.Write(
+      "Accounts.xlsm", writer::Document(ContainerKind::Xlsm, writer::WriteProjectStreams(plan)));
+  const std::string baseline = (dir.Path() / "known.txt").string();
+  for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+           {},
+           {"--json"},
+           {"--vimgrep"},
+           {"--count"},
+           {"-l"},
+           {"--code"},
+           {"-C", "1"},
+           {"--designers"},
+           {"-P"},
+           {"--write-baseline", baseline},
+       }) {
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"Balance", book.string()});
+    const Outcome run = Find(arguments);
+    const std::string shown = options.empty() ? "(tree)" : options[0];
+    EXPECT_EQ(run.status, kFound) << shown << "\n" << run.err;
+    EXPECT_EQ(run.err,
+              "tessaly-find: warning: " + book.string() +
+                  ": module 'modSlash' skipped: its name a/b holds a \"/\", which no VB "
+                  "name does\ntessaly-find: warning: " +
+                  book.string() +
+                  ": module 'modDir' skipped: its name x/y holds a \"/\", which no VB name "
+                  "does\n")
+        << shown;
+  }
+  const Outcome json = Find({"--json", "Balance", book.string()});
+  EXPECT_EQ(json.out.substr(json.out.size() - 2), "}\n");
 }
 
 }  // namespace
