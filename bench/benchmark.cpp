@@ -64,6 +64,7 @@ class SilentPlatform : public tessaly::host::Platform {
   void MessageBox(const std::string& /*text*/, const std::string& /*caption*/) override {}
   void LockWindowUpdate(tessaly::host::WindowHandle /*window*/) override {}
   void SetRedraw(tessaly::host::WindowHandle /*window*/, bool /*redraw*/) override {}
+  void SetClipboardText(const std::string& /*text*/) override {}
 };
 
 // One kind of search, for tessaly-find and for ripgrep.

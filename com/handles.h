@@ -29,6 +29,9 @@ inline void DestroyImageListHandle(HIMAGELIST list) {
 inline void DeleteDcHandle(HDC dc) {
   DeleteDC(dc);
 }
+inline void DestroyMenuHandle(HMENU menu) {
+  DestroyMenu(menu);
+}
 }  // namespace detail
 
 using UniqueHwnd = UniqueHandle<HWND, &detail::DestroyWindowHandle>;
@@ -37,6 +40,7 @@ using UniqueHbitmap = UniqueHandle<HBITMAP, &detail::DeleteGdiObject>;
 using UniqueHbrush = UniqueHandle<HBRUSH, &detail::DeleteGdiObject>;
 using UniqueHicon = UniqueHandle<HICON, &detail::DestroyIconHandle>;
 using UniqueHimagelist = UniqueHandle<HIMAGELIST, &detail::DestroyImageListHandle>;
+using UniqueHmenu = UniqueHandle<HMENU, &detail::DestroyMenuHandle>;
 // A memory device context (CreateCompatibleDC).
 using UniqueMemoryDc = UniqueHandle<HDC, &detail::DeleteDcHandle>;
 

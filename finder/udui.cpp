@@ -7,6 +7,7 @@
 #include "search/expand_all.h"
 #include "search/navigation.h"
 #include "search/search_projects.h"
+#include "search/tree_text.h"
 
 namespace tessaly::finder {
 
@@ -136,6 +137,40 @@ void udUI::ReleaseIde() {
 
 void udUI::ExpandAll(search::Node* node, bool bMode) {
   search::ExpandAll(node, bMode);
+}
+
+bool udUI::TreeCommandEnabled(TreeCommand command) const {
+  const search::Node* selected = treeView1_.SelectedItem();
+  switch (command) {
+    case TreeCommand::Copy:
+      return selected != nullptr;
+    case TreeCommand::CopyAllResults:
+      return treeView1_.Nodes().Root() != nullptr;
+    case TreeCommand::ExpandAll:
+    case TreeCommand::CollapseAll:
+      return selected != nullptr && selected->Child() != nullptr;
+  }
+  return false;
+}
+
+void udUI::RunTreeCommand(TreeCommand command) {
+  if (!TreeCommandEnabled(command)) {
+    return;
+  }
+  switch (command) {
+    case TreeCommand::Copy:
+      platform_->SetClipboardText(std::string(treeView1_.SelectedItem()->Text()));
+      break;
+    case TreeCommand::CopyAllResults:
+      platform_->SetClipboardText(search::TreeText(treeView1_.Nodes()));
+      break;
+    case TreeCommand::ExpandAll:
+      ExpandSelected(true);
+      break;
+    case TreeCommand::CollapseAll:
+      ExpandSelected(false);
+      break;
+  }
 }
 
 std::vector<Control*> udUI::Controls() {

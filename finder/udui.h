@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "finder/controls.h"
+#include "finder/tree_menu.h"
 #include "host/ide.h"
 #include "host/platform.h"
 #include "host/settings.h"
@@ -46,6 +47,14 @@ class udUI : public host::Object {  // NOLINT(readability-identifier-naming): th
 
   // Expands (bMode true) or collapses node and every node below it; nullptr does nothing.
   void ExpandAll(search::Node* node, bool bMode);
+
+  // The result tree's context menu. Copy puts the selected node's text on the clipboard (a hit's
+  // line as the tree shows it), Copy All Results the whole tree as text (search/tree_text.h),
+  // Expand All and Collapse All do what the Expand and Collapse buttons do. A command that has
+  // nothing to work on (no node selected, an empty tree, a node without children) is disabled
+  // and does nothing when run. A failure of the clipboard travels to the caller.
+  bool TreeCommandEnabled(TreeCommand command) const;
+  void RunTreeCommand(TreeCommand command);
 
   // The controls.
   CommandButton& cmdSearch() { return cmdSearch_; }

@@ -23,6 +23,8 @@ class Platform {
   virtual void LockWindowUpdate(WindowHandle window) = 0;
   // WM_SETREDRAW: suspends (false) or resumes (true) the window's redrawing.
   virtual void SetRedraw(WindowHandle window, bool redraw) = 0;
+  // Puts the text (UTF-8, lines ending in LF) on the clipboard, replacing what it held.
+  virtual void SetClipboardText(const std::string& text) = 0;
 };
 
 // Shows the busy pointer for its lifetime and restores the default one on every path.

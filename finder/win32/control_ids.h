@@ -18,6 +18,10 @@ enum ControlId : int {
   kIdCollapse = 109,
 };
 
+// The commands of the result tree's context menu: kIdTreeMenu plus the command's place in
+// kTreeMenu (finder/tree_menu.h), sent to the view as WM_COMMAND.
+inline constexpr int kIdTreeMenu = 200;
+
 // The window class of the view itself.
 inline constexpr const wchar_t* kViewClassName = L"TessalyFinderView";
 

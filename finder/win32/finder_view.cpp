@@ -239,6 +239,12 @@ LRESULT FinderView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) == tree_) {  // NOLINT(performance-no-int-to-ptr)
+        OpenTreeMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+      }
+      break;
     case WM_NOTIFY: {
       // NOLINTNEXTLINE(performance-no-int-to-ptr): a message argument
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -282,6 +288,10 @@ void FinderView::OnCommand(int id, int code) {
     return;
   }
   Guarded([&] {
+    if (id >= kIdTreeMenu && id < kIdTreeMenu + static_cast<int>(kTreeMenu.size())) {
+      document_.RunTreeCommand(kTreeMenu[static_cast<std::size_t>(id - kIdTreeMenu)].command);
+      return;
+    }
     if (id == kIdCombo1) {
       ComboBox& box = document_.Combo1();
       if (code == CBN_EDITCHANGE) {
@@ -312,6 +322,35 @@ void FinderView::OnCommand(int id, int code) {
       }
     }
   });
+}
+
+void FinderView::OpenTreeMenu(POINT at) {
+  if (at.x == -1 && at.y == -1) {
+    RECT place{};
+    GetClientRect(tree_, &place);
+    if (HTREEITEM selected = TreeView_GetSelection(tree_)) {
+      TreeView_GetItemRect(tree_, selected, &place, TRUE);
+    }
+    at = {place.left, place.bottom};
+    ClientToScreen(tree_, &at);
+  }
+  com::UniqueHmenu menu(CreatePopupMenu());
+  if (!menu) {
+    return;
+  }
+  for (std::size_t i = 0; i < kTreeMenu.size(); ++i) {
+    const TreeMenuEntry& entry = kTreeMenu[i];
+    std::wstring caption = com::Widen(entry.caption);
+    if (entry.command == TreeCommand::Copy) {
+      caption += L"\tCtrl+C";
+    }
+    const UINT state = document_.TreeCommandEnabled(entry.command) ? MF_ENABLED : MF_GRAYED;
+    AppendMenuW(menu.Get(), MF_STRING | state, static_cast<UINT_PTR>(kIdTreeMenu) + i,
+                caption.c_str());
+  }
+  // The chosen command comes back as WM_COMMAND.
+  TrackPopupMenu(menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0,
+                 window_.Get(), nullptr);
 }
 
 void FinderView::OnSize() {
@@ -502,7 +541,11 @@ bool FinderView::MoveFocus(int step) {
 }
 
 bool FinderView::TranslateKey(const MSG& message) {
-  if (message.message != WM_KEYDOWN || !HasFocus()) {
+  const bool keyDown = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+  if (!keyDown && message.message != WM_KEYUP) {
+    return false;
+  }
+  if (!HasFocus()) {
     return false;
   }
   const bool control = GetKeyState(VK_CONTROL) < 0;
@@ -510,6 +553,20 @@ bool FinderView::TranslateKey(const MSG& message) {
   const Child* focused = ChildOfWindow(GetFocus());
   const bool inCombo = focused != nullptr && focused->window == combo_;
   const bool inTree = focused != nullptr && focused->window == tree_;
+  if (inTree && ((message.wParam == VK_F10 && shift) || message.wParam == VK_APPS)) {
+    // Opened as the key goes down; its release, which would open it again, is the view's too.
+    if (keyDown) {
+      OpenTreeMenu({-1, -1});
+    }
+    return true;
+  }
+  if (message.message != WM_KEYDOWN) {
+    return false;
+  }
+  if (inTree && control && message.wParam == 'C') {
+    Guarded([&] { document_.RunTreeCommand(TreeCommand::Copy); });
+    return true;
+  }
   const bool droppedDown = SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
   switch (message.wParam) {
     case VK_TAB:
@@ -602,7 +659,10 @@ LRESULT CALLBACK FinderView::KeyProc(HWND window, UINT message, WPARAM wParam, L
     case WM_GETDLGCODE:
       return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
-      if (wParam == VK_TAB || wParam == VK_ESCAPE || (wParam == VK_RETURN && !searchBox)) {
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+      if (wParam == VK_TAB || wParam == VK_ESCAPE || (wParam == VK_RETURN && !searchBox) ||
+          (window == view->tree_ && (wParam == VK_F10 || wParam == VK_APPS || wParam == 'C'))) {
         const MSG key{window, message, wParam, lParam, 0, {}};
         if (view->TranslateKey(key)) {
           return 0;
@@ -610,8 +670,9 @@ LRESULT CALLBACK FinderView::KeyProc(HWND window, UINT message, WPARAM wParam, L
       }
       break;
     case WM_CHAR:
-      if (wParam == L'\t' || (wParam == L'\r' && !searchBox)) {
-        return 0;  // handled as a key
+      if (wParam == L'\t' || (wParam == L'\r' && !searchBox) ||
+          (window == view->tree_ && wParam == 3)) {  // 3: Ctrl+C
+        return 0;                                    // handled as a key
       }
       break;
     default:

@@ -64,8 +64,9 @@ class FinderView {
 
   // Handles a key message for the view's controls as a dialog would: Tab and Shift+Tab move in
   // tab order, Enter searches from the search box, clicks a focused button or the selected node,
-  // Escape closes the open drop-down list, the arrows go to the focused control. True when the
-  // key was the view's; false leaves it to the container.
+  // Escape closes the open drop-down list, the arrows go to the focused control; in the tree,
+  // Shift+F10 and the menu key open its context menu and Ctrl+C copies the selected node. True
+  // when the key was the view's; false leaves it to the container.
   bool TranslateKey(const MSG& message);
 
  private:
@@ -86,6 +87,9 @@ class FinderView {
   void Bind();
 
   void OnCommand(int id, int code);
+  // The result tree's context menu at a point of the screen; (-1, -1), as the keyboard gives it,
+  // opens it at the selected node.
+  void OpenTreeMenu(POINT at);
   void OnSize();
   void OnScroll(int bar, int request);
   void UpdateScrollBars(int clientWidth, int clientHeight);

@@ -328,6 +328,21 @@ bool TreeBinding::Notify(const NMHDR& header, LRESULT& result) {
       result = 0;
       return true;
     }
+    case NM_RCLICK: {
+      // A right click selects the node under the pointer, whose context menu then opens (the
+      // tree sends WM_CONTEXTMENU when the notification returns 0).
+      const DWORD position = GetMessagePos();
+      POINT point{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+      ScreenToClient(tree_, &point);
+      TVHITTESTINFO hit{};
+      hit.pt = point;
+      HTREEITEM item = TreeView_HitTest(tree_, &hit);
+      if (item != nullptr && (hit.flags & TVHT_ONITEM) != 0) {
+        TreeView_SelectItem(tree_, item);
+      }
+      result = 0;
+      return true;
+    }
     case NM_SETFOCUS:
       if (!model_.HasFocus() && model_.Visible()) {
         model_.SetFocus();
@@ -368,7 +383,11 @@ LRESULT TreeBinding::CustomDraw(NMTVCUSTOMDRAW& draw) const {
     case CDDS_ITEMPREPAINT: {
       // NOLINTNEXTLINE(performance-no-int-to-ptr): a pointer kept with the window
       const auto* node = reinterpret_cast<const search::Node*>(draw.nmcd.lItemlParam);
-      if (node != nullptr && node->ForeColor() && (draw.nmcd.uItemState & CDIS_SELECTED) == 0) {
+      // A selected node is drawn in the highlight's colours while the tree has the focus; without
+      // it (after a click moved the focus to a code pane), it keeps its own colour.
+      const bool highlighted =
+          (draw.nmcd.uItemState & CDIS_SELECTED) != 0 && GetFocus() == draw.nmcd.hdr.hwndFrom;
+      if (node != nullptr && node->ForeColor() && !highlighted) {
         draw.clrText = static_cast<COLORREF>(*node->ForeColor());  // both 0x00BBGGRR
       }
       return CDRF_DODEFAULT;

@@ -1,7 +1,12 @@
 #include "host/win32/platform.h"
 
+#include <cstring>
+#include <string>
+
 #include "com/unicode.h"
+#include "com/unique_handle.h"
 #include "com/win.h"
+#include "host/error.h"
 
 namespace tessaly::host::win32 {
 
@@ -9,6 +14,40 @@ namespace {
 
 HWND HandleOf(host::WindowHandle window) {
   return reinterpret_cast<HWND>(window);  // NOLINT(performance-no-int-to-ptr): a window handle
+}
+
+void FreeGlobal(HGLOBAL memory) {
+  GlobalFree(memory);
+}
+using UniqueGlobal = com::UniqueHandle<HGLOBAL, &FreeGlobal>;
+
+// The clipboard, open for its lifetime.
+class OpenClipboardScope {
+ public:
+  OpenClipboardScope() : open_(OpenClipboard(nullptr) != FALSE) {
+    if (!open_) {
+      throw HostError("The clipboard is in use by another program");
+    }
+  }
+  OpenClipboardScope(const OpenClipboardScope&) = delete;
+  OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
+  ~OpenClipboardScope() { CloseClipboard(); }
+
+ private:
+  bool open_;
+};
+
+// The text with CR LF for each LF, as text on the clipboard has it.
+std::wstring WithCrLf(const std::string& text) {
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += '\r';
+    }
+    lines += c;
+  }
+  return com::Widen(lines);
 }
 
 }  // namespace
@@ -37,6 +76,27 @@ void Win32Platform::LockWindowUpdate(host::WindowHandle window) {
 
 void Win32Platform::SetRedraw(host::WindowHandle window, bool redraw) {
   SendMessageW(HandleOf(window), WM_SETREDRAW, redraw ? TRUE : FALSE, 0);
+}
+
+void Win32Platform::SetClipboardText(const std::string& text) {
+  const std::wstring units = WithCrLf(text);
+  const std::size_t bytes = (units.size() + 1) * sizeof(wchar_t);
+  UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
+  if (!memory) {
+    throw HostError("Out of memory");
+  }
+  void* at = GlobalLock(memory.Get());
+  if (at == nullptr) {
+    throw HostError("Out of memory");
+  }
+  std::memcpy(at, units.c_str(), bytes);
+  GlobalUnlock(memory.Get());
+  const OpenClipboardScope clipboard;
+  EmptyClipboard();
+  if (SetClipboardData(CF_UNICODETEXT, memory.Get()) == nullptr) {
+    throw HostError("The clipboard takes no text");
+  }
+  memory.Release();  // the clipboard's now
 }
 
 }  // namespace tessaly::host::win32

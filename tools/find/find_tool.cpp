@@ -51,6 +51,9 @@ class ConsolePlatform : public host::Platform {
   }
   void LockWindowUpdate(host::WindowHandle /*window*/) override {}
   void SetRedraw(host::WindowHandle /*window*/, bool /*redraw*/) override {}
+  void SetClipboardText(const std::string& /*text*/) override {
+    throw host::HostError("There is no clipboard here");
+  }
 
  private:
   std::ostream& err_;

@@ -1,15 +1,14 @@
 #include "tools/find/tree_output.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
 #include "search/keys.h"
 #include "search/tables.h"
 #include "search/tree_outline.h"
+#include "search/tree_text.h"
 
 namespace tessaly::tools {
 
@@ -19,40 +18,15 @@ bool IsHit(const search::Node& node) {
   return IsHitNode(node);
 }
 
-// Text written in pieces to a stream through a buffer that is handed on whenever it has grown,
-// so that a tree of any size never stands in memory twice.
-class Sink {
- public:
-  explicit Sink(std::ostream& out) : out_(out) {}
-  Sink(const Sink&) = delete;
-  Sink& operator=(const Sink&) = delete;
-  ~Sink() { Flush(); }
+using Sink = search::ChunkedOutput;
 
-  Sink& operator+=(std::string_view text) {
-    buffer_ += text;
-    return *this;
+// A hit of the code or of a form description: the position its line shows.
+std::optional<host::FindRange> HitPosition(const search::Node& node) {
+  if (IsDesignerHit(node)) {
+    return HitFieldsOf(node).position;
   }
-  Sink& operator+=(char c) {
-    buffer_ += c;
-    return *this;
-  }
-  void append(std::size_t count, char c) { buffer_.append(count, c); }
-  // Called between nodes.
-  void MaybeFlush() {
-    if (buffer_.size() >= kChunk) {
-      Flush();
-    }
-  }
-  void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t kChunk = 1 << 16;
-  std::ostream& out_;
-  std::string buffer_;
-};
+  return search::CodeHitPosition(node);
+}
 
 void AppendJsonString(Sink& out, std::string_view text) {
   out += '"';
@@ -91,31 +65,6 @@ void AppendJsonOptional(Sink& out, bool present, std::string_view text) {
     AppendJsonString(out, text);
   } else {
     out += "null";
-  }
-}
-
-void AppendNumber(Sink& out, std::int32_t number) {
-  char digits[16];  // a sign and ten digits
-  const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), number);
-  out += std::string_view(digits, static_cast<std::size_t>(written.ptr - digits));
-}
-
-void AppendTreeLines(Sink& out, const search::Node* node, int depth) {
-  for (; node != nullptr; node = node->Next()) {
-    out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    if (IsHit(*node)) {
-      // Most hits hold their range without a key to read it from.
-      const std::optional<host::FindRange> range = node->HitRange();
-      const host::FindRange at = range ? *range : HitFieldsOf(*node).position;
-      AppendNumber(out, at.startLine);
-      out += ':';
-      AppendNumber(out, at.startColumn);
-      out += ": ";
-    }
-    out += node->Text();
-    out += '\n';
-    out.MaybeFlush();
-    AppendTreeLines(out, node->Child(), depth + 1);
   }
 }
 
@@ -186,8 +135,7 @@ long long CountHitsBelow(const search::Node* node) {
 }  // namespace
 
 void WriteTree(const search::ResultTree& tree, std::ostream& stream) {
-  Sink out(stream);
-  AppendTreeLines(out, tree.Root(), 0);
+  search::WriteTreeText(tree, stream, &HitPosition);
 }
 
 void WriteJson(const search::ResultTree& tree, HitLocator& locator, std::ostream& stream) {

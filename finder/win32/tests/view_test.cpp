@@ -52,6 +52,9 @@ class ViewTest : public ::testing::Test {
     return view;
   }
 
+  // The small tree of FillTree, all expanded, with the comment hit selected and drawn.
+  void ShowCommentHitSelected();
+
   std::shared_ptr<host::memory::RecordingPlatform> platform_ =
       std::make_shared<host::memory::RecordingPlatform>();
   udUI document_{std::make_shared<host::memory::MemorySettingsStore>(), platform_};
@@ -267,6 +270,168 @@ TEST_F(ViewTest, TheWalkSuspendsTheRedrawOfTheRealTreeAndTheViewEndsWithItsWindo
   }
   EXPECT_EQ(IsWindow(tree), FALSE);
   EXPECT_EQ(document_.TreeView1().HWnd(), 0U);
+}
+
+// A small result tree: the summary, a project with a component and two hits, one on a comment
+// ("keyP/M/2/3/2/4").
+void FillTree(search::ResultTree& nodes) {
+  nodes.Add(std::string("keyP"), "P", "StandardExe");
+  nodes.Add("keyP", search::Relationship::Child, std::string("keyP/M"), "M", "StdModule");
+  nodes.Add("keyP/M", search::Relationship::Child, std::string("keyP/M/1/1/1/2"), "x = 1", "Code")
+      .SetTag("Code");
+  auto& comment = nodes.Add("keyP/M", search::Relationship::Child, std::string("keyP/M/2/3/2/4"),
+                            "' x and more", "Code");
+  comment.SetTag("Code");
+  comment.SetForeColor(search::kCommentColor);
+  nodes.Add(1, search::Relationship::First, std::nullopt, "2 hits found.", "Info");
+}
+
+void ViewTest::ShowCommentHitSelected() {
+  auto& nodes = document_.TreeView1().Nodes();
+  FillTree(nodes);
+  nodes.Item("keyP").SetExpanded(true);
+  nodes.Item("keyP/M").SetExpanded(true);
+  document_.TreeView1().Select(&nodes.Item("keyP/M/2/3/2/4"));
+  Pump();
+}
+
+// While it lives, a timer running inside the modal loop of a popup menu of this thread reads the
+// menu's items (caption and whether enabled) and ends the menu.
+class MenuWatcher {
+ public:
+  struct Entry {
+    std::wstring caption;
+    bool enabled;
+    friend bool operator==(const Entry&, const Entry&) = default;
+  };
+
+  MenuWatcher() {
+    Current() = this;
+    timer_ = SetTimer(nullptr, 0, 50, &Tick);
+  }
+  MenuWatcher(const MenuWatcher&) = delete;
+  MenuWatcher& operator=(const MenuWatcher&) = delete;
+  ~MenuWatcher() {
+    KillTimer(nullptr, timer_);
+    Current() = nullptr;
+  }
+
+  std::vector<Entry> seen;
+  int menus = 0;
+
+ private:
+  static MenuWatcher*& Current() {
+    static MenuWatcher* current = nullptr;
+    return current;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (Current() != nullptr) {
+      EnumThreadWindows(GetCurrentThreadId(), &ReadAndEnd, 0);
+    }
+  }
+  static BOOL CALLBACK ReadAndEnd(HWND window, LPARAM) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) != L"#32768" || IsWindowVisible(window) == FALSE) {
+      return TRUE;
+    }
+    constexpr UINT kGetMenu = 0x01E1;  // MN_GETHMENU
+    auto* menu = reinterpret_cast<HMENU>(SendMessageW(window, kGetMenu, 0, 0));
+    MenuWatcher& watcher = *Current();
+    watcher.seen.clear();
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      wchar_t caption[128] = {};
+      GetMenuStringW(menu, static_cast<UINT>(i), caption, 128, MF_BYPOSITION);
+      const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+      watcher.seen.push_back({caption, (state & (MF_GRAYED | MF_DISABLED)) == 0});
+    }
+    ++watcher.menus;
+    EndMenu();
+    return FALSE;
+  }
+
+  UINT_PTR timer_ = 0;
+};
+
+TEST_F(ViewTest, TheTreesContextMenuOpensOnItAndItsCommandsComeAsCommands) {
+  auto view = MakeView(600, 400, TwipScale(96, 96));
+  HWND tree = GetDlgItem(view->Window(), kIdTreeView1);
+  auto& nodes = document_.TreeView1().Nodes();
+  FillTree(nodes);
+  Pump();
+  using Entry = MenuWatcher::Entry;
+  {
+    const MenuWatcher watcher;
+    // Nothing selected: only Copy All Results has something to work on.
+    SendMessageW(tree, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), MAKELPARAM(-1, -1));
+    EXPECT_EQ(watcher.menus, 1);
+    EXPECT_EQ(watcher.seen, (std::vector<Entry>{{L"Copy\tCtrl+C", false},
+                                                {L"Copy All Results", true},
+                                                {L"Expand All", false},
+                                                {L"Collapse All", false}}));
+  }
+  {
+    const MenuWatcher watcher;
+    document_.TreeView1().Select(&nodes.Item("keyP"));
+    SendMessageW(tree, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), MAKELPARAM(-1, -1));
+    EXPECT_EQ(watcher.seen, (std::vector<Entry>{{L"Copy\tCtrl+C", true},
+                                                {L"Copy All Results", true},
+                                                {L"Expand All", true},
+                                                {L"Collapse All", true}}));
+  }
+  SendMessageW(view->Window(), WM_COMMAND, kIdTreeMenu + 1, 0);
+  EXPECT_EQ(platform_->clipboard, "2 hits found.\nP\n  M\n    1:1: x = 1\n    2:3: ' x and more\n");
+  SendMessageW(view->Window(), WM_COMMAND, kIdTreeMenu + 2, 0);
+  EXPECT_TRUE(nodes.Item("keyP/M").Expanded());
+  SendMessageW(view->Window(), WM_COMMAND, kIdTreeMenu + 0, 0);
+  EXPECT_EQ(platform_->clipboard, "P");
+}
+
+TEST_F(ViewTest, InTheTreeShiftF10AndTheMenuKeyOpenTheMenuAndCtrlCCopies) {
+  auto view = MakeView(600, 400, TwipScale(96, 96));
+  HWND tree = GetDlgItem(view->Window(), kIdTreeView1);
+  ShowCommentHitSelected();
+  SetFocus(tree);
+  BYTE keys[256] = {};
+  const auto press = [&](UINT message, WPARAM key, std::initializer_list<int> held) {
+    std::fill(std::begin(keys), std::end(keys), BYTE{0});
+    for (const int k : held) {
+      keys[k] = 0x80;
+    }
+    SetKeyboardState(keys);
+    const MSG msg{tree, message, key, 0, 0, {}};
+    const bool taken = view->TranslateKey(msg);
+    std::fill(std::begin(keys), std::end(keys), BYTE{0});
+    SetKeyboardState(keys);
+    return taken;
+  };
+  {
+    const MenuWatcher watcher;
+    EXPECT_TRUE(press(WM_SYSKEYDOWN, VK_F10, {VK_SHIFT}));
+    EXPECT_TRUE(press(WM_KEYDOWN, VK_APPS, {}));
+    EXPECT_TRUE(press(WM_KEYUP, VK_APPS, {}));  // its release opens no second menu
+    EXPECT_EQ(watcher.menus, 2);
+    EXPECT_FALSE(press(WM_SYSKEYDOWN, VK_F10, {}));  // F10 alone is the container's
+  }
+  EXPECT_TRUE(press(WM_KEYDOWN, 'C', {VK_CONTROL}));
+  EXPECT_EQ(platform_->clipboard, "' x and more");
+  EXPECT_FALSE(press(WM_KEYDOWN, 'C', {}));
+}
+
+TEST_F(ViewTest, TheSelectedCommentHitKeepsItsGreenWhileTheTreeHasNoFocus) {
+  auto view = MakeView(600, 400, TwipScale(96, 96));
+  HWND tree = GetDlgItem(view->Window(), kIdTreeView1);
+  ShowCommentHitSelected();
+  const auto green = [&] {
+    const std::vector<std::uint32_t> pixels = PrintedPixels(tree);
+    return std::count(pixels.begin(), pixels.end(), 0x008000U);
+  };
+  SetFocus(GetDlgItem(view->Window(), kIdSearch));
+  Pump();
+  EXPECT_GT(green(), 20);
+  SetFocus(tree);
+  Pump();
+  EXPECT_EQ(green(), 0);  // drawn highlighted
 }
 
 }  // namespace

@@ -37,11 +37,16 @@ class RecordingPlatform : public Platform {
   void SetRedraw(WindowHandle window, bool redraw) override {
     calls.push_back(std::string(redraw ? "Redraw on " : "Redraw off ") + std::to_string(window));
   }
+  void SetClipboardText(const std::string& text) override {
+    clipboard = text;
+    calls.emplace_back("SetClipboardText");
+  }
 
   int beeps = 0;
   MousePointer pointer = MousePointer::Default;
   WindowHandle lockedWindow = 0;  // 0: no window is locked
   std::vector<MessageBoxCall> messageBoxes;
+  std::string clipboard;
   std::vector<std::string> calls;  // every call, in order
 };
 

@@ -105,5 +105,33 @@ TEST(Win32Platform, MessageBoxShowsTextAndCaptionWithOkAlone) {
   EXPECT_FALSE(watcher.Seen().hasCancel);
 }
 
+// What the clipboard holds as Unicode text; empty when it holds none.
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (OpenClipboard(nullptr) == FALSE) {
+    return text;
+  }
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = units;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST(Win32Platform, TheClipboardTakesTheTextWithCrLfLineBreaks) {
+  Win32Platform platform;
+  platform.SetClipboardText(
+      "2 hits found.\nP\n  1:5: Gr\xC3\xB6\xC3\x9F"
+      "e\n");
+  EXPECT_EQ(ClipboardText(),
+            L"2 hits found.\r\nP\r\n  1:5: Gr\xF6\xDF"
+            L"e\r\n");
+  platform.SetClipboardText("");
+  EXPECT_EQ(ClipboardText(), L"");
+}
+
 }  // namespace
 }  // namespace tessaly::host::win32

@@ -267,15 +267,22 @@ TEST(TessalyFind, SearchesEverySameNamedProjectAndTellsThemApartByTheirFiles) {
   }
 }
 
-// The tree the tool window shows after a click on Find, with its toggles set by hand.
-std::string WindowOutline(const std::string& text, bool wholeWord, bool matchCase, bool pattern,
-                          bool procedures, const std::string& group = kExamples + "/Sample.vbg") {
-  auto vbe = std::make_shared<host::memory::MemoryVbe>();
-  host::files::ProjectLoader loader(*vbe, host::files::LoadOptions{});
+// The tool window after a click on Find, with its toggles set by hand.
+struct SearchedWindow {
+  std::shared_ptr<host::memory::MemoryVbe> vbe = std::make_shared<host::memory::MemoryVbe>();
+  std::shared_ptr<host::memory::RecordingPlatform> platform =
+      std::make_shared<host::memory::RecordingPlatform>();
+  finder::udUI window{std::make_shared<host::memory::MemorySettingsStore>(), platform};
+};
+
+std::unique_ptr<SearchedWindow> SearchInWindow(const std::string& text, bool wholeWord,
+                                               bool matchCase, bool pattern, bool procedures,
+                                               const std::string& group) {
+  auto searched = std::make_unique<SearchedWindow>();
+  host::files::ProjectLoader loader(*searched->vbe, host::files::LoadOptions{});
   loader.Load(group);
-  finder::udUI window(std::make_shared<host::memory::MemorySettingsStore>(),
-                      std::make_shared<host::memory::RecordingPlatform>());
-  window.SetVBInstance(vbe);
+  finder::udUI& window = searched->window;
+  window.SetVBInstance(searched->vbe);
   for (auto [toggle, on] :
        {std::pair{&window.chWholeWord(), wholeWord}, std::pair{&window.chMatchCase(), matchCase},
         std::pair{&window.chPatternSearch(), pattern},
@@ -286,15 +293,45 @@ std::string WindowOutline(const std::string& text, bool wholeWord, bool matchCas
   }
   window.Combo1().EditText(text);
   window.cmdSearch().Click();
-  return search::RenderOutline(window.TreeView1().Nodes());
+  return searched;
+}
+
+// The tree the tool window shows after a click on Find.
+std::string WindowOutline(const std::string& text, bool wholeWord, bool matchCase, bool pattern,
+                          bool procedures, const std::string& group = kExamples + "/Sample.vbg") {
+  const auto searched = SearchInWindow(text, wholeWord, matchCase, pattern, procedures, group);
+  return search::RenderOutline(searched->window.TreeView1().Nodes());
+}
+
+// A search by tessaly-find's options and by the tool window's toggles.
+struct SameSearch {
+  std::vector<std::string> options;
+  const char* text;
+  bool wholeWord, matchCase, pattern, procedures;
+};
+
+TEST(TessalyFind, PrintsWhatTheToolWindowCopiesWithCopyAllResults) {
+  const SameSearch cases[] = {
+      {{"-P", "-w"}, "Owner", true, false, false, true},
+      {{"-p"}, "Format?(*", false, false, true, false},
+      {{}, "NoSuchIdentifier", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string group = kExamples + "/Sample.vbg";
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {c.text, group});
+    const Outcome run = Find(arguments);
+    const auto searched =
+        SearchInWindow(c.text, c.wholeWord, c.matchCase, c.pattern, c.procedures, group);
+    searched->window.RunTreeCommand(finder::TreeCommand::CopyAllResults);
+    EXPECT_EQ(searched->platform->clipboard, run.out);
+    EXPECT_NE(run.out.find('\n'), std::string::npos);
+  }
 }
 
 TEST(TessalyFind, TheOutlineIsTheToolWindowsTreeForTheSameOptions) {
-  const struct {
-    std::vector<std::string> options;
-    const char* text;
-    bool wholeWord, matchCase, pattern, procedures;
-  } cases[] = {
+  const SameSearch cases[] = {
       {{"-P", "-w"}, "Owner", true, false, false, true},
       {{"-c"}, "Balance", false, true, false, false},
       {{"-p", "-c"}, "Format?(*", false, true, true, false},
