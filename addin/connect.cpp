@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "base/error.h"
 #include "finder/udui.h"
-#include "host/error.h"
 
 namespace tessaly::addin {
 
@@ -40,7 +40,7 @@ void Connect::OnConnection(const std::shared_ptr<host::Object>& application,
     // An empty reference is kept as it is, as the IDE's Set does; a later step then fails on it.
     auto vbe = std::dynamic_pointer_cast<host::VBE>(application);
     if (application && !vbe) {
-      throw host::HostError(host::kTypeMismatch);
+      throw base::Error(base::ErrorCode::kTypeMismatch);
     }
     vbInstance_ = std::move(vbe);
 
@@ -123,7 +123,7 @@ void Connect::CreateToolWindow() {
                                                 kPositionGuid, document);
   auto finder = std::dynamic_pointer_cast<finder::udUI>(document);
   if (!finder || !window) {
-    throw host::HostError(host::kTypeMismatch);
+    throw base::Error(base::ErrorCode::kTypeMismatch);
   }
   finderDocument_ = std::move(finder);
   gWinWindow_ = std::move(window);

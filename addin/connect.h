@@ -65,7 +65,7 @@ class Connect : public host::Object, public std::enable_shared_from_this<Connect
   void OnConnection(const std::shared_ptr<host::Object>& application, std::int32_t connectMode,
                     const std::shared_ptr<host::Object>& addInInst, const CustomArgs& custom);
   // Reopens the tool window when "DisplayOnConnect" reads "1". A failure of the settings store
-  // travels to the caller (as HostError).
+  // travels to the caller (as base::Error).
   void OnStartupComplete(const CustomArgs& custom);
   // Removes the menu item, makes the document let go of the IDE, writes "DisplayOnConnect" ("1"
   // when the window was displayed, else "0") and lets go of the tool window; each step on its own

@@ -3,19 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/error.h"
 #include "code/characters.h"
 #include "code/utf8.h"
-#include "host/error.h"
 
 namespace tessaly::code {
-
-using host::HostError;
 
 namespace {
 
 Pattern CompileTarget(const std::string& target, FindOptions options) {
   if (options.matchCase && options.patternSearch) {
-    throw HostError(host::kInvalidArgument);
+    throw base::Error(base::ErrorCode::kInvalidArgument);
   }
   return options.patternSearch ? Pattern::Compile(target)
                                : Pattern::Literal(target, options.matchCase);

@@ -29,7 +29,7 @@ struct SearchScratch {
 // a line. The target is a literal text, or with patternSearch a Like pattern (see Pattern);
 // without matchCase letter case is ignored the same way for both (see FoldCase). Whole word
 // requires the match to have no word character right before and after it; with a pattern it
-// applies to the match the pattern makes. Throws HostError for options the IDE refuses (match
+// applies to the match the pattern makes. Throws base::Error for options the IDE refuses (match
 // case together with pattern search) and for a malformed pattern, before any line is searched.
 class LineSearcher {
  public:

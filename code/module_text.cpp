@@ -9,15 +9,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/error.h"
 #include "code/byte_scan.h"
 #include "code/line_breaks.h"
 #include "code/run_finder.h"
 #include "code/utf8.h"
-#include "host/error.h"
 
 namespace tessaly::code {
-
-using host::HostError;
 
 namespace {
 
@@ -189,7 +187,7 @@ bool ModuleText::IsAsciiLine(std::int32_t n) const {
 
 std::string ModuleText::Lines(std::int32_t start, std::int32_t count) const {
   if (start < 1 || count < 0 || start > CountOfLines() || count > CountOfLines() - start + 1) {
-    throw HostError(host::kInvalidArgument);
+    throw base::Error(base::ErrorCode::kInvalidArgument);
   }
   std::string result;
   for (std::int32_t n = start; n < start + count; ++n) {

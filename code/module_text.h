@@ -48,7 +48,7 @@ class ModuleText {
   std::string_view Line(std::int32_t n) const;
   // Whether line n holds ASCII only, so that its columns are its bytes.
   bool IsAsciiLine(std::int32_t n) const;
-  // Lines start .. start+count-1 joined by CR LF. Throws HostError outside the module.
+  // Lines start .. start+count-1 joined by CR LF. Throws base::Error outside the module.
   std::string Lines(std::int32_t start, std::int32_t count) const;
 
   // The numbers of the lines that may contain `run` (not empty), in order: every line that does,

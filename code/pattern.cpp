@@ -4,17 +4,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/error.h"
 #include "code/characters.h"
-#include "host/error.h"
 
 namespace tessaly::code {
 
-using host::HostError;
-
 namespace {
-
-constexpr const char* kInvalidPattern = "Invalid pattern string";
-constexpr const char* kUnmatchedBrackets = "Unmatched brackets in search string";
 
 std::vector<char32_t> DecodeAll(std::string_view text) {
   std::vector<char32_t> codes;
@@ -217,7 +212,7 @@ Pattern Pattern::Compile(std::string_view like) {
         if (j + 2 < codes.size() && codes[j + 1] == '-' && codes[j + 2] != ']') {
           const char32_t high = FoldCase(codes[j + 2]);
           if (high < low) {
-            throw HostError(kInvalidPattern);
+            throw base::Error(base::ErrorCode::kInvalidPattern);
           }
           list.ranges.emplace_back(low, high);
           j += 3;
@@ -227,7 +222,7 @@ Pattern Pattern::Compile(std::string_view like) {
         }
       }
       if (j >= codes.size()) {
-        throw HostError(kUnmatchedBrackets);
+        throw base::Error(base::ErrorCode::kUnmatchedBrackets);
       }
       i = j;
       if (list.ranges.empty() && !list.negated) {

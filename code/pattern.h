@@ -66,7 +66,7 @@ class Pattern {
   // compared folded (FoldCase), the bounds of a range too, before the range is checked; "#"
   // takes the digits 0-9 and U+FF10-U+FF19. Every element takes exactly one character, so a
   // pattern's runs have a fixed width: unlike Like, "ß", "æ", "œ" and "þ" do not equal "ss",
-  // "ae", "oe" and "th". Throws HostError "Invalid pattern string" for a descending range and
+  // "ae", "oe" and "th". Throws base::Error "Invalid pattern string" for a descending range and
   // "Unmatched brackets in search string" for an unclosed "[".
   static Pattern Compile(std::string_view like);
   // Every character of text stands for itself; letter case is ignored unless matchCase.

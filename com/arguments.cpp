@@ -1,15 +1,9 @@
 #include "com/arguments.h"
 
+#include "base/error.h"
 #include "com/errors.h"
-#include "host/error.h"
 
 namespace tessaly::com {
-
-namespace {
-
-constexpr const char* kArgumentNotOptional = "Argument not optional";
-
-}  // namespace
 
 HRESULT CheckArguments(const DISPPARAMS* params) noexcept {
   if (params == nullptr) {
@@ -28,7 +22,7 @@ UINT PositionalCount(const DISPPARAMS& params) {
 
 VARIANT& ArgumentAt(DISPPARAMS& params, UINT index) {
   if (index >= PositionalCount(params)) {
-    throw host::HostError(kArgumentNotOptional);
+    throw base::Error(base::ErrorCode::kArgumentNotOptional);
   }
   return params.rgvarg[params.cArgs - 1 - index];
 }
@@ -45,14 +39,15 @@ Variant Dereferenced(const VARIANT& value) {
   Variant copy;
   const HRESULT hr = VariantCopyInd(copy.Out(), const_cast<VARIANT*>(&value));
   if (FAILED(hr)) {
-    throw host::HostError(hr == E_OUTOFMEMORY ? DescribeHResult(hr) : host::kTypeMismatch);
+    throw base::Error(hr == E_OUTOFMEMORY ? base::ErrorCode::kOutOfMemory
+                                          : base::ErrorCode::kTypeMismatch);
   }
   return copy;
 }
 
 Variant ArgumentValue(DISPPARAMS& params, UINT index) {
   if (!HasArgument(params, index)) {
-    throw host::HostError(kArgumentNotOptional);
+    throw base::Error(base::ErrorCode::kArgumentNotOptional);
   }
   return Dereferenced(ArgumentAt(params, index));
 }
@@ -63,7 +58,7 @@ Variant PutValue(DISPPARAMS& params) {
       return Dereferenced(params.rgvarg[i]);
     }
   }
-  throw host::HostError(kArgumentNotOptional);
+  throw base::Error(base::ErrorCode::kArgumentNotOptional);
 }
 
 void WriteByReference(VARIANT& arg, const Variant& value) {
@@ -98,7 +93,7 @@ void WriteByReference(VARIANT& arg, const Variant& value) {
       return;
     }
     default:
-      throw ComError(VbError(13), "ByRef argument type mismatch");
+      throw base::Error(base::ErrorCode::kTypeMismatch, "ByRef argument type mismatch");
   }
 }
 

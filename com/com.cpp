@@ -1,15 +1,15 @@
 #include "com/com.h"
 
+#include "base/error.h"
 #include "com/errors.h"
 #include "com/unicode.h"
-#include "host/error.h"
 
 namespace tessaly::com {
 
 Bstr::Bstr(std::wstring_view text)
     : bstr_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
   if (bstr_ == nullptr) {
-    throw host::HostError(DescribeHResult(E_OUTOFMEMORY));
+    throw base::Error(base::ErrorCode::kOutOfMemory);
   }
 }
 
@@ -86,7 +86,8 @@ Variant Variant::ConvertedTo(VARTYPE type) const {
   Variant converted;
   const HRESULT hr = VariantChangeType(converted.Get(), const_cast<VARIANT*>(&value_), 0, type);
   if (FAILED(hr)) {
-    throw host::HostError(hr == E_OUTOFMEMORY ? DescribeHResult(hr) : host::kTypeMismatch);
+    throw base::Error(hr == E_OUTOFMEMORY ? base::ErrorCode::kOutOfMemory
+                                          : base::ErrorCode::kTypeMismatch);
   }
   return converted;
 }
@@ -107,7 +108,7 @@ ComPtr<IDispatch> Variant::AsDispatch() const {
   ComPtr<IUnknown> unknown = AsUnknown();
   ComPtr<IDispatch> dispatch;
   if (unknown && FAILED(unknown.As(&dispatch))) {
-    throw host::HostError(host::kTypeMismatch);
+    throw base::Error(base::ErrorCode::kTypeMismatch);
   }
   return dispatch;
 }
@@ -128,7 +129,7 @@ ComPtr<IUnknown> Variant::AsUnknown() const {
     case VT_UNKNOWN:
       return ComPtr<IUnknown>(V_UNKNOWN(value));
     default:
-      throw host::HostError(host::kTypeMismatch);
+      throw base::Error(base::ErrorCode::kTypeMismatch);
   }
 }
 

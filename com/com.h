@@ -71,7 +71,7 @@ class Bstr {
 
 // A copy of a BSTR's text as UTF-8; a null BSTR is the empty string.
 std::string Utf8Of(BSTR bstr);
-// A new BSTR for an [out] parameter, or an out-of-memory HostError.
+// A new BSTR for an [out] parameter, or an out-of-memory base::Error.
 BSTR AllocBstr(std::string_view utf8);
 
 // Owns one VARIANT, cleared on destruction.
@@ -116,7 +116,7 @@ class Variant {
     return out;
   }
 
-  // Conversions as VB makes them; a value that does not convert is a "Type mismatch" HostError.
+  // Conversions as VB makes them; a value that does not convert is a "Type mismatch" base::Error.
   Variant ConvertedTo(VARTYPE type) const;
   std::int32_t AsInt32() const;
   bool AsBool() const;

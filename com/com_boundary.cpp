@@ -12,15 +12,16 @@ Failure CurrentFailure() noexcept {
     try {
       throw;
     } catch (const ComError& error) {
-      return {error.Code(), error.Description()};
-    } catch (const host::HostError& error) {
-      return {HResultOfDescription(error.Description()), error.Description()};
+      return {error.HResult(), error.Description()};
+    } catch (const base::Error& error) {
+      return {HResultOf(error.Code()), error.Description()};
     } catch (const std::bad_alloc&) {
-      return {E_OUTOFMEMORY, "Out of memory"};
+      return {E_OUTOFMEMORY, std::string(base::DescriptionOf(base::ErrorCode::kOutOfMemory))};
     } catch (const std::exception& error) {
       return {E_FAIL, error.what()};
     } catch (...) {
-      return {E_UNEXPECTED, "Unexpected error"};
+      return {HResultOf(base::ErrorCode::kUnexpected),
+              std::string(base::DescriptionOf(base::ErrorCode::kUnexpected))};
     }
   } catch (...) {
     // Out of memory for the description: the code alone must do.

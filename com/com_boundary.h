@@ -18,8 +18,8 @@ struct Failure {
   std::string description;
 };
 
-// The HRESULT and description of the exception being handled: a ComError's own code, a HostError's
-// by its description (see errors.h), out of memory as E_OUTOFMEMORY, anything else E_FAIL (a
+// The HRESULT and description of the exception being handled: a ComError's own HRESULT, a
+// base::Error's by its code (see errors.h), out of memory as E_OUTOFMEMORY, anything else E_FAIL (a
 // standard exception) or E_UNEXPECTED.
 Failure CurrentFailure() noexcept;
 
@@ -52,7 +52,7 @@ HRESULT ComBoundary(const wchar_t* source, REFIID iid, Body&& body) noexcept {
 template <class T>
 T& OutParameter(T* pointer) {
   if (pointer == nullptr) {
-    throw ComError(E_POINTER, "Invalid procedure call or argument");
+    throw ComError(E_POINTER, std::string(base::DescriptionOf(base::ErrorCode::kInvalidArgument)));
   }
   return *pointer;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/error.h"
 #include "com/errors.h"
-#include "host/error.h"
 
 namespace tessaly::com {
 
@@ -16,7 +16,7 @@ DISPID IdOfName(IDispatch* object, std::wstring_view name) {
   DISPID id = DISPID_UNKNOWN;
   const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) {
-    throw host::HostError(DescribeHResult(hr));
+    throw ErrorOfHResult(hr);
   }
   return id;
 }
@@ -44,7 +44,7 @@ Variant Invoke(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT>& r
 Variant Call(IDispatch* object, std::wstring_view name, WORD flags,
              std::initializer_list<VARIANT> args) {
   if (object == nullptr) {
-    throw host::HostError(host::kObjectNotSet);
+    throw base::Error(base::ErrorCode::kObjectNotSet);
   }
   const DISPID id = IdOfName(object, name);
   // The arguments are shallow copies: the caller's Variants keep ownership.
@@ -63,7 +63,7 @@ Variant GetProperty(IDispatch* object, std::wstring_view name,
 void PutProperty(IDispatch* object, std::wstring_view name, const VARIANT& value,
                  bool byReference) {
   if (object == nullptr) {
-    throw host::HostError(host::kObjectNotSet);
+    throw base::Error(base::ErrorCode::kObjectNotSet);
   }
   const DISPID id = IdOfName(object, name);
   std::vector<VARIANT> args{value};
@@ -78,14 +78,14 @@ Variant CallMethod(IDispatch* object, std::wstring_view name, std::initializer_l
 ComPtr<IDispatch> RequireObject(const Variant& value) {
   ComPtr<IDispatch> object = value.AsDispatch();
   if (!object) {
-    throw host::HostError(host::kObjectNotSet);
+    throw base::Error(base::ErrorCode::kObjectNotSet);
   }
   return object;
 }
 
 std::vector<Variant> EnumerateCollection(IDispatch* collection) {
   if (collection == nullptr) {
-    throw host::HostError(host::kObjectNotSet);
+    throw base::Error(base::ErrorCode::kObjectNotSet);
   }
   std::vector<VARIANT> none;
   const Variant enumerator =
@@ -93,7 +93,7 @@ std::vector<Variant> EnumerateCollection(IDispatch* collection) {
   ComPtr<IUnknown> unknown = enumerator.AsUnknown();
   ComPtr<IEnumVARIANT> items;
   if (!unknown || FAILED(unknown.As(&items))) {
-    throw host::HostError("Object doesn't support this property or method");
+    throw base::Error(base::ErrorCode::kNoSuchMember);
   }
   std::vector<Variant> result;
   for (;;) {

@@ -2,7 +2,7 @@
 
 // Late-bound calls on automation objects, by member name, as VB makes them: the name is looked up
 // with GetIDsOfNames on every call and the arguments are given in their natural order. A failure
-// throws HostError with the callee's own description (its EXCEPINFO).
+// throws base::Error with the callee's own description (its EXCEPINFO).
 
 #include <initializer_list>
 #include <string_view>
@@ -23,7 +23,7 @@ void PutProperty(IDispatch* object, std::wstring_view name, const VARIANT& value
 Variant CallMethod(IDispatch* object, std::wstring_view name,
                    std::initializer_list<VARIANT> args = {});
 
-// An object result, or a "Object variable or With block variable not set" HostError for Nothing.
+// An object result, or a "Object variable or With block variable not set" base::Error for Nothing.
 ComPtr<IDispatch> RequireObject(const Variant& value);
 
 // For Each over a collection: every item, through its _NewEnum.

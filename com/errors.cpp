@@ -10,41 +10,44 @@ namespace tessaly::com {
 
 namespace {
 
-// The run-time errors that Tessaly's objects and the IDE's raise, each as an HRESULT with the text
-// VB shows for it. A HostError with one of these texts goes out as VB's own error of that text
-// (FACILITY_CONTROL with VB's error number, listed first), which every VB and VBScript client shows
-// by its number; an HRESULT is described by the first row that has it.
-struct KnownError {
-  HRESULT code;
-  const char* text;
+// The system HRESULTs that are one of the table's errors: a call that fails with one is described
+// by VB's text for that error, as VB describes it.
+struct SameError {
+  HRESULT hresult;
+  base::ErrorCode code;
 };
 
-constexpr KnownError kKnownErrors[] = {
-    {VbError(438), "Object doesn't support this property or method"},
-    {DISP_E_UNKNOWNNAME, "Object doesn't support this property or method"},
-    {DISP_E_MEMBERNOTFOUND, "Object doesn't support this property or method"},
-    {VbError(13), host::kTypeMismatch},
-    {DISP_E_TYPEMISMATCH, host::kTypeMismatch},
-    {E_NOINTERFACE, host::kTypeMismatch},
-    {VbError(450), "Wrong number of arguments or invalid property assignment"},
-    {DISP_E_BADPARAMCOUNT, "Wrong number of arguments or invalid property assignment"},
-    {VbError(449), "Argument not optional"},
-    {DISP_E_PARAMNOTOPTIONAL, "Argument not optional"},
-    {VbError(6), "Overflow"},
-    {DISP_E_OVERFLOW, "Overflow"},
-    {VbError(9), host::kSubscriptOutOfRange},
-    {DISP_E_BADINDEX, host::kSubscriptOutOfRange},
-    {VbError(7), "Out of memory"},
-    {E_OUTOFMEMORY, "Out of memory"},
-    {VbError(5), host::kInvalidArgument},
-    {E_INVALIDARG, host::kInvalidArgument},
-    {VbError(91), host::kObjectNotSet},
-    {E_POINTER, host::kObjectNotSet},
-    {VbError(424), host::kObjectRequired},
-    {VbError(383), "Can't assign to read-only property"},
-    {VbError(429), "ActiveX component can't create object"},
-    {DISP_E_UNKNOWNINTERFACE, "Unknown interface"},
+constexpr SameError kSystemErrors[] = {
+    {DISP_E_UNKNOWNNAME, base::ErrorCode::kNoSuchMember},
+    {DISP_E_MEMBERNOTFOUND, base::ErrorCode::kNoSuchMember},
+    {DISP_E_TYPEMISMATCH, base::ErrorCode::kTypeMismatch},
+    {E_NOINTERFACE, base::ErrorCode::kTypeMismatch},
+    {DISP_E_BADPARAMCOUNT, base::ErrorCode::kWrongArgumentCount},
+    {DISP_E_PARAMNOTOPTIONAL, base::ErrorCode::kArgumentNotOptional},
+    {DISP_E_OVERFLOW, base::ErrorCode::kOverflow},
+    {DISP_E_BADINDEX, base::ErrorCode::kSubscriptOutOfRange},
+    {E_OUTOFMEMORY, base::ErrorCode::kOutOfMemory},
+    {E_INVALIDARG, base::ErrorCode::kInvalidArgument},
+    {E_POINTER, base::ErrorCode::kObjectNotSet},
+    {DISP_E_UNKNOWNINTERFACE, base::ErrorCode::kUnknownInterface},
 };
+
+// The table's error of hr, when it has one.
+const base::ErrorKind* KnownKind(HRESULT hr) {
+  if (HRESULT_FACILITY(hr) == FACILITY_CONTROL) {
+    for (const base::ErrorKind& kind : base::kErrors) {
+      if (kind.vbNumber != 0 && VbError(kind.vbNumber) == hr) {
+        return &kind;
+      }
+    }
+  }
+  for (const SameError& same : kSystemErrors) {
+    if (same.hresult == hr) {
+      return &base::KindOf(same.code);
+    }
+  }
+  return nullptr;
+}
 
 std::string SystemText(HRESULT hr) {
   wchar_t* buffer = nullptr;
@@ -71,22 +74,21 @@ std::string SystemText(HRESULT hr) {
 
 }  // namespace
 
-std::string DescribeHResult(HRESULT hr) {
-  for (const KnownError& known : kKnownErrors) {
-    if (known.code == hr) {
-      return known.text;
-    }
-  }
-  return SystemText(hr);
+ComError::ComError(HRESULT code, const std::string& description)
+    : base::Error(ErrorCodeOf(code), description), hresult_(code) {}
+
+base::ErrorCode ErrorCodeOf(HRESULT hr) {
+  const base::ErrorKind* kind = KnownKind(hr);
+  return kind != nullptr ? kind->code : base::ErrorCode::kFailed;
 }
 
-HRESULT HResultOfDescription(const std::string& description) {
-  for (const KnownError& known : kKnownErrors) {
-    if (description == known.text) {
-      return known.code;
-    }
-  }
-  return E_FAIL;
+std::string DescribeHResult(HRESULT hr) {
+  const base::ErrorKind* kind = KnownKind(hr);
+  return kind != nullptr ? std::string(kind->text) : SystemText(hr);
+}
+
+base::Error ErrorOfHResult(HRESULT hr) {
+  return base::Error(ErrorCodeOf(hr), DescribeHResult(hr));
 }
 
 void ThrowIfFailed(HRESULT hr) {

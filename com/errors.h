@@ -1,38 +1,47 @@
 #pragma once
 
-// Failures and HRESULTs, both ways, from one table of the run-time errors VB knows by text: a
-// failed COM call becomes a ComError that keeps its HRESULT and carries the best description
-// available (the callee's EXCEPINFO, its IErrorInfo, or the text VB shows for the HRESULT); a
-// HostError raised with one of VB's texts goes back out as that error's HRESULT.
+// Failures and HRESULTs, both ways, from the one table of errors (base/error.h): a failed COM
+// call becomes a ComError that keeps its HRESULT, knows its error code where the table has one,
+// and carries the best description available (the callee's EXCEPINFO, its IErrorInfo, or the text
+// VB shows for the HRESULT); a base::Error goes back out as its code's HRESULT.
 
 #include <string>
 
+#include "base/error.h"
 #include "com/win.h"
-#include "host/error.h"
 
 namespace tessaly::com {
 
-// A HostError that knows its HRESULT.
-class ComError : public host::HostError {
+// A base::Error that knows its HRESULT.
+class ComError : public base::Error {
  public:
-  ComError(HRESULT code, const std::string& description)
-      : host::HostError(description), code_(code) {}
-  HRESULT Code() const { return code_; }
+  ComError(HRESULT code, const std::string& description);
+  HRESULT HResult() const { return hresult_; }
 
  private:
-  HRESULT code_;
+  HRESULT hresult_;
 };
 
 // The HRESULT of VB's run-time error number (FACILITY_CONTROL), as VB raises them.
 constexpr HRESULT VbError(WORD number) {
-  return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, number);
+  return static_cast<HRESULT>(base::VbHResult(number));
 }
+
+// The HRESULT that an error of code goes out as.
+constexpr HRESULT HResultOf(base::ErrorCode code) {
+  return static_cast<HRESULT>(base::KindOf(code).hresult);
+}
+
+// The error code of an HRESULT: VB's error of that number, or the error that a system HRESULT
+// stands for (DISP_E_TYPEMISMATCH is VB's "Type mismatch"); kFailed for any other.
+base::ErrorCode ErrorCodeOf(HRESULT hr);
 
 // The description of a failure: the text VB shows for hr, else the system's text with the code.
 std::string DescribeHResult(HRESULT hr);
 
-// The HRESULT of a HostError by its description (VB's texts); E_FAIL for any other text.
-HRESULT HResultOfDescription(const std::string& description);
+// The error of a failed HRESULT as the core sees it: its code and description, going out again as
+// its code's HRESULT.
+base::Error ErrorOfHResult(HRESULT hr);
 
 // Throws ComError(hr) when hr failed; the description comes from the thread's error object when
 // `object` says it supports error information for iid, else from hr.

@@ -1,10 +1,10 @@
 #include "com/event_sink.h"
 
+#include "base/error.h"
 #include "com/com_boundary.h"
 #include "com/com_object.h"
 #include "com/errors.h"
 #include "com/module_counts.h"
-#include "host/error.h"
 
 namespace tessaly::com {
 
@@ -69,7 +69,7 @@ EventConnection::EventConnection(IUnknown* source, REFIID events, Handler handle
   ComPtr<IConnectionPointContainer> container;
   if (source == nullptr || FAILED(source->QueryInterface(IID_PPV_ARGS(&container))) ||
       FAILED(container->FindConnectionPoint(events, &point_))) {
-    throw host::HostError("Type mismatch");
+    throw base::Error(base::ErrorCode::kTypeMismatch);
   }
   sink_ = new Sink(events, std::move(handler));
   ThrowIfFailed(point_->Advise(sink_.Get(), &cookie_));

@@ -14,10 +14,10 @@ namespace tessaly::com {
 class EventConnection {
  public:
   // The handler gets the DISPID and the arguments (rgvarg in reverse order, as Invoke has them).
-  // A HostError it throws goes back to the source as the call's exception.
+  // A base::Error it throws goes back to the source as the call's exception.
   using Handler = std::function<void(DISPID, DISPPARAMS&)>;
 
-  // Connects to the events of source; throws HostError ("Type mismatch") when the source has no
+  // Connects to the events of source; throws base::Error ("Type mismatch") when the source has no
   // connection point for them.
   EventConnection(IUnknown* source, REFIID events, Handler handler);
   EventConnection(const EventConnection&) = delete;

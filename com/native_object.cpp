@@ -12,15 +12,4 @@ IID NativeObjectIid(REFIID family) {
   return iid;
 }
 
-std::shared_ptr<host::Object> NativeOf(IUnknown* object, REFIID family) {
-  ComPtr<INativeObject> native;
-  std::shared_ptr<host::Object> result;
-  const IID iid = NativeObjectIid(family);
-  if (object != nullptr &&
-      SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void**>(native.GetAddressOf())))) {
-    native->GetNative(&result);
-  }
-  return result;
-}
-
 }  // namespace tessaly::com

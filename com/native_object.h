@@ -13,15 +13,17 @@
 // another module whose C++ types and heap are not its own, for its own.
 
 #include <memory>
+#include <type_traits>
 
 #include "com/com.h"
-#include "host/ide.h"
 
 namespace tessaly::com {
 
-// The interface; ask for it with the IID of the family wanted.
+// The interface; ask for it with the IID of the family wanted. Every object of a family hands out
+// the same C++ base type, T.
+template <class T>
 struct INativeObject : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE GetNative(std::shared_ptr<host::Object>* native) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNative(std::shared_ptr<T>* native) = 0;
 };
 
 // The family of the add-in server's objects (Connect, the finder document).
@@ -35,11 +37,22 @@ IID NativeObjectIid(REFIID family);
 
 // The C++ object behind object when it is one of this module's objects of that family, else
 // nullptr.
-std::shared_ptr<host::Object> NativeOf(IUnknown* object, REFIID family);
+template <class T>
+std::shared_ptr<T> NativeOf(IUnknown* object, REFIID family) {
+  ComPtr<INativeObject<T>> native;
+  std::shared_ptr<T> result;
+  const IID iid = NativeObjectIid(family);
+  if (object != nullptr &&
+      SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void**>(native.GetAddressOf())))) {
+    native->GetNative(&result);
+  }
+  return result;
+}
 
 // INativeObject::GetNative's body: hands out the object.
-inline HRESULT HandOutNative(std::shared_ptr<host::Object>* out,
-                             std::shared_ptr<host::Object> native) noexcept {
+template <class T>
+HRESULT HandOutNative(std::shared_ptr<T>* out,
+                      std::type_identity_t<std::shared_ptr<T>> native) noexcept {
   if (out == nullptr) {
     return E_POINTER;
   }

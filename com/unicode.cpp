@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "base/error.h"
 #include "com/win.h"
-#include "host/error.h"
 
 namespace tessaly::com {
 
@@ -11,7 +11,7 @@ namespace {
 
 int CheckedLength(std::size_t size) {
   if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    throw host::HostError("Out of string space");
+    throw base::Error(base::ErrorCode::kOutOfStringSpace);
   }
   return static_cast<int>(size);
 }

@@ -2,14 +2,12 @@
 
 #include <utility>
 
-#include "host/error.h"
+#include "base/error.h"
 #include "search/tables.h"
 
 namespace tessaly::finder {
 
 namespace {
-
-constexpr const char* kInvalidValue = "Invalid property value";
 
 constexpr std::int16_t kBackspace = 8;
 constexpr std::int16_t kFirstPrintable = 32;
@@ -51,14 +49,14 @@ void Control::SetVisible(bool visible) {
 
 void Control::SetFocus() {
   if (!visible_) {
-    throw host::HostError(host::kInvalidArgument);
+    throw base::Error(base::ErrorCode::kInvalidArgument);
   }
   focus_.MoveTo(this);
 }
 
 void ToggleButton::SetValue(std::int32_t value) {
   if (value < 0 || value > 2) {
-    throw host::HostError(kInvalidValue);
+    throw base::Error(base::ErrorCode::kInvalidPropertyValue);
   }
   if (value_ == value) {
     return;
@@ -75,7 +73,7 @@ void ToggleButton::Click() {
 void ComboBox::AddItem(std::string entry, std::optional<std::int32_t> index) {
   const std::int32_t at = index.value_or(ListCount());
   if (at < 0 || at > ListCount()) {
-    throw host::HostError(host::kInvalidArgument);
+    throw base::Error(base::ErrorCode::kInvalidArgument);
   }
   entries_.insert(entries_.begin() + at, std::move(entry));
   if (listIndex_ >= at) {
@@ -86,7 +84,7 @@ void ComboBox::AddItem(std::string entry, std::optional<std::int32_t> index) {
 
 void ComboBox::RemoveItem(std::int32_t index) {
   if (index < 0 || index >= ListCount()) {
-    throw host::HostError(host::kInvalidArgument);
+    throw base::Error(base::ErrorCode::kInvalidArgument);
   }
   entries_.erase(entries_.begin() + index);
   RaiseChanged();
@@ -107,7 +105,7 @@ void ComboBox::Clear() {
 
 void ComboBox::SetListIndex(std::int32_t index) {
   if (index < -1 || index >= ListCount()) {
-    throw host::HostError(kInvalidValue);
+    throw base::Error(base::ErrorCode::kInvalidPropertyValue);
   }
   listIndex_ = index;
   if (index >= 0) {

@@ -79,7 +79,7 @@ class Control {
   void SetVisible(bool visible);
 
   // Gives the control the keyboard focus. Like the real control, one that is not visible cannot
-  // take it: HostError("Invalid procedure call or argument").
+  // take it: base::Error("Invalid procedure call or argument").
   void SetFocus();
   bool HasFocus() const { return focus_.Current() == this; }
 

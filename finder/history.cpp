@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/error.h"
+#include "base/error.h"
 
 namespace tessaly::finder {
 
@@ -45,7 +45,7 @@ void AddToSearchHistory(ComboBox& box, host::SettingsStore& store, std::string e
     try {
       store.WriteSetting(host::kAppTitle, host::kHistorySection, e, e);
       ++stored;
-    } catch (const host::HostError&) {
+    } catch (const base::Error&) {
       // The store cannot hold this text as a key (too long, say); the list keeps it.
     }
   }

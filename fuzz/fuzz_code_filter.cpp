@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "code/candidate_lines.h"
 #include "code/code_filter.h"
 #include "code/line_search.h"
 #include "code/module_text.h"
 #include "code/procedures.h"
-#include "host/error.h"
 #include "host/files/encoding.h"
 
 namespace {
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<LineSearcher> searcher;
   try {
     searcher.emplace(std::string(input.substr(0, nul)), options);
-  } catch (const tessaly::host::HostError&) {
+  } catch (const tessaly::base::Error&) {
     return 0;  // a malformed pattern
   }
   const std::string_view code = input.substr(nul + 1);

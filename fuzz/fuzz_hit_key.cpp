@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/error.h"
+#include "base/error.h"
 #include "search/keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tessaly::search::HitKeyFields fields;
   try {
     fields = tessaly::search::ReadHitKey(key);
-  } catch (const tessaly::host::HostError&) {
+  } catch (const tessaly::base::Error&) {
     return 0;
   }
   const auto again = tessaly::search::ReadHitKey(

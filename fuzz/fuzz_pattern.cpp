@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "code/characters.h"
 #include "code/line_search.h"
 #include "code/utf8.h"
-#include "host/error.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<tessaly::code::LineSearcher> searcher;
   try {
     searcher.emplace(target, options);
-  } catch (const tessaly::host::HostError&) {
+  } catch (const tessaly::base::Error&) {
     // Refused: match case with pattern search, or a malformed pattern.
     if (!(options.matchCase && options.patternSearch) && options.patternSearch &&
         Parse(Decode(target))) {

@@ -3,9 +3,9 @@
 // crash or throw past the loader, and every hit the tree shows must be where its key says.
 //
 // Input: parts separated by the byte 0x01. The first is the search: one byte of flags (1 whole
-// word, 2 match case, 4 pattern, 8 procedures, 16 same-named projects kept), then the text. The others are, in this order,
-// the files Group.vbg, P.vbp, sub/Q.vbp, A.bas, B.cls, C.frm, D.ctl, sub/E.bas, sub/F.dsr;
-// a part that is not there leaves its file out.
+// word, 2 match case, 4 pattern, 8 procedures, 16 same-named projects kept), then the text. The
+// others are, in this order, the files Group.vbg, P.vbp, sub/Q.vbp, A.bas, B.cls, C.frm, D.ctl,
+// sub/E.bas, sub/F.dsr; a part that is not there leaves its file out.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +17,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/error.h"
 #include "code/line_search.h"
-#include "host/error.h"
 #include "host/files/loader.h"
 #include "host/memory/ide.h"
 #include "host/memory/testing/recording_platform.h"
@@ -151,11 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   search::SearchOutcome outcome;
   try {
     outcome = search::ProjectSearch(text, tree, platform).Run(options, vbe);
-  } catch (const host::HostError&) {
+  } catch (const base::Error&) {
     // Only a pattern that the IDE's Find refuses may fail the search, never a key of the tree.
     try {
       const code::LineSearcher refused(text, find);
-    } catch (const host::HostError&) {
+    } catch (const base::Error&) {
       return 0;
     }
     std::abort();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The IDE's extensibility object model, as far as Tessaly uses it. Every operation may throw
-// HostError with the IDE's description of the failure. Objects handed out are shared_ptr: they
+// base::Error with the IDE's description of the failure. Objects handed out are shared_ptr: they
 // mirror COM references, so two calls may hand out two wrappers of the same IDE object.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "code/proc_kind.h"
 #include "host/signal.h"
 
@@ -24,6 +25,15 @@ class Object {
  public:
   virtual ~Object() = default;
 };
+
+// The object a reference holds; a reference to nothing is VB's "Object variable ... not set".
+template <class T>
+T& Required(const std::shared_ptr<T>& reference) {
+  if (!reference) {
+    throw base::Error(base::ErrorCode::kObjectNotSet);
+  }
+  return *reference;
+}
 
 class VBE;
 class VBProject;
@@ -147,7 +157,7 @@ class VBProject : public Object {
  public:
   virtual std::string Name() = 0;
   virtual std::int32_t Type() = 0;
-  // Throws HostError (kProjectProtected) for a locked project.
+  // Throws base::Error (kProjectProtected) for a locked project.
   virtual std::shared_ptr<host::VBComponents> VBComponents() = 0;
   virtual std::int32_t Protection() { return kProtectionNone; }
 };

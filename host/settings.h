@@ -22,7 +22,7 @@ inline constexpr const char* kHistorySection = "Recent Search";
 using SettingPairs = std::vector<std::pair<std::string, std::string>>;
 
 // The per-user settings store of VB programs: text values addressed by application title,
-// section and key. A failure throws HostError.
+// section and key. A failure throws base::Error.
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;

@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "host/error.h"
+#include "base/error.h"
 
 namespace tessaly::search {
 
@@ -22,7 +22,7 @@ std::int32_t ReadPosition(std::string_view field) {
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-    throw host::HostError(host::kTypeMismatch);
+    throw base::Error(base::ErrorCode::kTypeMismatch);
   }
   return value;
 }
@@ -92,7 +92,7 @@ std::array<std::string_view, 6> HitKeyParts(std::string_view key) {
     fields[i] = rest.substr(0, slash);
     if (slash == std::string_view::npos) {
       if (i + 1 < fields.size()) {
-        throw host::HostError(host::kSubscriptOutOfRange);
+        throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
       }
       break;
     }

@@ -48,8 +48,8 @@ struct HitKeyFields {
 };
 
 // Reads a hit key back: drops the three-character prefix, splits the rest at every "/", and
-// reads fields 0 to 5 (fields after the sixth are ignored). Throws HostError("Type mismatch")
-// when a position is no 32-bit whole number, and HostError("Subscript out of range") when the
+// reads fields 0 to 5 (fields after the sixth are ignored). Throws base::Error("Type mismatch")
+// when a position is no 32-bit whole number, and base::Error("Subscript out of range") when the
 // key has fewer than six fields.
 HitKeyFields ReadHitKey(std::string_view key);
 // The position alone, read the same way without copying the names.

@@ -1,6 +1,6 @@
 #include "search/navigation.h"
 
-#include "host/error.h"
+#include "base/error.h"
 #include "search/keys.h"
 #include "search/tables.h"
 
@@ -16,7 +16,7 @@ bool NavigateToHit(Node& node, const std::shared_ptr<host::VBE>& vbe, host::Plat
     componentNode = componentNode->Parent();
   }
   if (componentNode == nullptr) {
-    throw host::HostError(host::kObjectNotSet);
+    throw base::Error(base::ErrorCode::kObjectNotSet);
   }
 
   host::VBE& ide = host::Required(vbe);

@@ -15,7 +15,7 @@ namespace tessaly::search {
 // true. Any other node does nothing and returns false. The project is found by the name in the hit
 // key, the component by the text of the component node above the hit. A failing host call (the
 // component was removed or renamed, the positions no longer exist) travels to the caller as
-// HostError with its description; the drawing lock is released on every path.
+// base::Error with its description; the drawing lock is released on every path.
 bool NavigateToHit(Node& node, const std::shared_ptr<host::VBE>& vbe, host::Platform& platform);
 
 }  // namespace tessaly::search

@@ -5,15 +5,12 @@
 #include <new>
 #include <tuple>
 
-#include "host/error.h"
+#include "base/error.h"
 #include "search/keys.h"
 
 namespace tessaly::search {
 
 namespace {
-
-constexpr const char* kKeyNotUnique = "Key is not unique in collection";
-constexpr const char* kElementNotFound = "Element not found";
 
 static_assert(sizeof(Node) == 32, "a node is kept small: a search makes one for every hit");
 
@@ -297,7 +294,7 @@ KeyIndex::Place ResultTree::FreePlace(std::string_view key, std::size_t hash) {
   const KeyIndex::Place place =
       byKey_.Find(hash, [&](KeyIndex::NodeNumber n) { return HasKey(*NodeAt(n), key); });
   if (place.node != 0) {
-    throw host::HostError(kKeyNotUnique);
+    throw base::Error(base::ErrorCode::kKeyNotUnique);
   }
   return place;
 }
@@ -305,14 +302,14 @@ KeyIndex::Place ResultTree::FreePlace(std::string_view key, std::size_t hash) {
 Node& ResultTree::Item(std::string_view key) {
   Node* node = Find(key);
   if (node == nullptr) {
-    throw host::HostError(kElementNotFound);
+    throw base::Error(base::ErrorCode::kElementNotFound);
   }
   return *node;
 }
 
 Node& ResultTree::Item(NodeIndex index) {
   if (index < 1 || index > Count()) {
-    throw host::HostError(kElementNotFound);
+    throw base::Error(base::ErrorCode::kElementNotFound);
   }
   return *NodeAt(static_cast<Node::Number>(index));
 }
@@ -373,7 +370,7 @@ void ResultTree::CheckHitIsNew(Node& owner, const host::FindRange& range) {
     lastHit_ = range;
   }
   if (!isNew && FindHit(number, range) != nullptr) {
-    throw host::HostError(kKeyNotUnique);
+    throw base::Error(base::ErrorCode::kKeyNotUnique);
   }
   if (hitFormKeys_ > 0) {
     std::string key;
@@ -384,7 +381,7 @@ void ResultTree::CheckHitIsNew(Node& owner, const host::FindRange& range) {
             .Find(KeyIndex::HashOf(key),
                   [&](KeyIndex::NodeNumber n) { return HasKey(*NodeAt(n), key); })
             .node != 0) {
-      throw host::HostError(kKeyNotUnique);
+      throw base::Error(base::ErrorCode::kKeyNotUnique);
     }
   }
 }
@@ -401,7 +398,7 @@ Node& ResultTree::Add(const std::string& relativeKey, Relationship relationship,
                       std::string_view image) {
   Node* relative = Find(relativeKey);
   if (relative == nullptr) {
-    throw host::HostError(kElementNotFound);
+    throw base::Error(base::ErrorCode::kElementNotFound);
   }
   return Insert(relative, relationship, key, texts_.Keep(text), image);
 }
@@ -425,7 +422,7 @@ SharedText ResultTree::KeepText(std::string_view text) {
 Node& ResultTree::AddHit(Node& parent, const Node& keyOwner, const host::FindRange& range,
                          SharedText text, const HitLook& look) {
   if (!keyOwner.HasKey()) {
-    throw host::HostError(host::kInvalidArgument);
+    throw base::Error(base::ErrorCode::kInvalidArgument);
   }
   const Node::Number owner = keyOwner.OwnNumber();
   Node& ownerNode = *NodeAt(owner);
@@ -488,7 +485,7 @@ void ResultTree::PlaceOf(Node* relative, Relationship relationship, Node::Number
       break;
     }
     default:
-      throw host::HostError(host::kInvalidArgument);
+      throw base::Error(base::ErrorCode::kInvalidArgument);
   }
 }
 
@@ -513,7 +510,7 @@ Node& ResultTree::Insert(Node* relative, Relationship relationship,
     if (hitForm) {
       if (const Node* owner = HitOwnerOf(*key, range);
           owner != nullptr && FindHit(owner->OwnNumber(), range) != nullptr) {
-        throw host::HostError(kKeyNotUnique);
+        throw base::Error(base::ErrorCode::kKeyNotUnique);
       }
     }
     keyRef = keys_.Keep(*key);

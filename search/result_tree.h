@@ -150,16 +150,16 @@ class ResultTree {
   SharedText KeepText(std::string_view text);
   // Adds a hit node as the last child of parent: its key is the key of keyOwner (a node with a
   // key) followed by "/" and each of the four positions of range (search/keys.h), its text one
-  // that KeepText kept since the last Clear. Throws HostError("Key is not unique in
-  // collection") as Add does, and HostError("Invalid procedure call or argument") for a
+  // that KeepText kept since the last Clear. Throws base::Error("Key is not unique in
+  // collection") as Add does, and base::Error("Invalid procedure call or argument") for a
   // keyOwner without a key. Cheapest when each owner's hits come in the order of their
   // positions, as a search finds them.
   Node& AddHit(Node& parent, const Node& keyOwner, const host::FindRange& range, SharedText text,
                const HitLook& look);
 
-  // The node with that key; throws HostError("Element not found") when there is none.
+  // The node with that key; throws base::Error("Element not found") when there is none.
   Node& Item(std::string_view key);
-  // The node with that index; throws HostError("Element not found") when there is none.
+  // The node with that index; throws base::Error("Element not found") when there is none.
   Node& Item(NodeIndex index);
   // The node with that key, or nullptr.
   Node* Find(std::string_view key);

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/error.h"
+#include "base/error.h"
 #include "search/keys.h"
 #include "search/tables.h"
 #include "search/text_store.h"
@@ -432,8 +432,8 @@ std::vector<std::pair<std::shared_ptr<host::VBProject>, std::string>> NamedProje
   for (auto& project : vbe.VBProjects()->Enumerate()) {
     std::string name = project->Name();
     if (!names.insert(name).second) {
-      throw host::HostError("Two loaded projects are named \"" + name +
-                            "\"; give one of them another name and search again.");
+      throw base::Error("Two loaded projects are named \"" + name +
+                        "\"; give one of them another name and search again.");
     }
     projects.emplace_back(std::move(project), std::move(name));
   }
@@ -474,7 +474,7 @@ SearchOutcome ProjectSearch::Run(const SearchOptions& options,
   SearchOptions effective = options;
   effective.find = SearchedFindOptions(options.find);
   if (!vbe) {
-    throw host::HostError(host::kObjectNotSet);
+    throw base::Error(base::ErrorCode::kObjectNotSet);
   }
   TreeFill fill(tree_, effective, limits.hitLimit);
   const auto projects = NamedProjects(*vbe);

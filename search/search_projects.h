@@ -79,10 +79,10 @@ class ProjectSearch {
   // case gives way to pattern search, as in the IDE's Find dialog), and fills the tree:
   // the summary node first, then one branch per project with hits (project, group, component,
   // optionally procedure, hit nodes). A search that was not started adds nothing and finds
-  // nothing. A failing host call ends the search and travels to the caller as HostError with its
+  // nothing. A failing host call ends the search and travels to the caller as base::Error with its
   // description; the tree then holds the nodes made so far and no summary node. Two loaded
   // projects with the same name cannot be told apart by their keys: the search then throws
-  // HostError naming the project before it adds any node. A missing vbe is the IDE's "object not
+  // base::Error naming the project before it adds any node. A missing vbe is the IDE's "object not
   // set". Past limits.hitLimit hits the walk stops and the summary says so (LimitSummary).
   SearchOutcome Run(const SearchOptions& options, const std::shared_ptr<host::VBE>& vbe,
                     const SearchLimits& limits = {});

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "addin/connect.h"
+#include "base/error.h"
 #include "finder/udui.h"
-#include "host/error.h"
 #include "host/memory/settings_store.h"
 #include "host/memory/testing/builder.h"
 #include "host/memory/testing/recording_platform.h"
@@ -33,7 +33,7 @@ class FlagStore : public host::SettingsStore {
     if (key == "DisplayOnConnect") {
       log.push_back("read " + app + "/" + section + " default " + defaultValue);
       if (failure) {
-        throw host::HostError(*failure);
+        throw base::Error(*failure);
       }
     }
     return inner.ReadSetting(app, section, key, defaultValue);
@@ -43,7 +43,7 @@ class FlagStore : public host::SettingsStore {
     if (key == "DisplayOnConnect") {
       log.push_back("write " + app + "/" + section + " " + value);
       if (failure) {
-        throw host::HostError(*failure);
+        throw base::Error(*failure);
       }
     }
     inner.WriteSetting(app, section, key, value);

@@ -73,7 +73,7 @@ TEST(OnStartupComplete, AnUnreadableStoreReachesTheCaller) {
   AddInFixture ide;
   ide.ConnectWithMode(1);
   ide.store->failure = "Permission denied";
-  EXPECT_THROW(ide.connect->OnStartupComplete({}), host::HostError);
+  EXPECT_THROW(ide.connect->OnStartupComplete({}), base::Error);
   EXPECT_TRUE(ide.ToolWindows().empty());
   EXPECT_TRUE(ide.MessageBoxes().empty());
 }

@@ -31,7 +31,8 @@ std::shared_ptr<host::Object> Application(IDispatch* application) {
   if (application == nullptr) {
     return nullptr;
   }
-  if (std::shared_ptr<host::Object> native = com::NativeOf(application, com::kServerObjects)) {
+  if (std::shared_ptr<host::Object> native =
+          com::NativeOf<host::Object>(application, com::kServerObjects)) {
     return native;
   }
   return host::win32::WrapVbe(com::ComPtr<IDispatch>(application));
@@ -45,7 +46,7 @@ void ReturnObject(const std::shared_ptr<host::Object>& object, IDispatch** out) 
 // 5 are the connection interface's, every other the default interface's.
 class ConnectObject final
     : public com::DispatchObject<com::DualInterfaces<_Connect, _IDTExtensibility2>,
-                                 com::INativeObject> {
+                                 com::INativeObject<host::Object>> {
  public:
   ConnectObject()
       : connect_(
@@ -134,7 +135,7 @@ class ConnectObject final
  private:
   void* OtherInterface(REFIID iid) override {
     return IsEqualIID(iid, com::NativeObjectIid(com::kServerObjects))
-               ? static_cast<com::INativeObject*>(this)
+               ? static_cast<com::INativeObject<host::Object>*>(this)
                : nullptr;
   }
 

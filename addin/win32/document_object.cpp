@@ -29,7 +29,8 @@ class NativeDocument : public finder::udUI, public com::ComIdentity {
   void SetConnectObject(IDispatch* value) {
     std::shared_ptr<host::Object> connect = host::win32::ObjectOf(value);
     SetConnect(connect);
-    heldConnect_ = com::NativeOf(value, com::kServerObjects) ? nullptr : std::move(connect);
+    heldConnect_ =
+        com::NativeOf<host::Object>(value, com::kServerObjects) ? nullptr : std::move(connect);
   }
   void ReleaseHost() {
     ReleaseIde();
@@ -41,7 +42,7 @@ class NativeDocument : public finder::udUI, public com::ComIdentity {
 };
 
 class DocumentObject final
-    : public com::DispatchObject<com::DualInterfaces<_udUI>, com::INativeObject> {
+    : public com::DispatchObject<com::DualInterfaces<_udUI>, com::INativeObject<host::Object>> {
  public:
   DocumentObject()
       : platform_(std::make_shared<host::win32::Win32Platform>()),
@@ -91,7 +92,7 @@ class DocumentObject final
       const bool expand = com::OutParameter(bMode) != VARIANT_FALSE;
       if (com::OutParameter(node) != nullptr) {
         // The nodes of the document's tree view are not COM objects (yet): none can be named.
-        throw host::HostError(host::kTypeMismatch);
+        throw base::Error(base::ErrorCode::kTypeMismatch);
       }
       document_->ExpandAll(nullptr, expand);
     });
@@ -105,7 +106,7 @@ class DocumentObject final
  private:
   void* OtherInterface(REFIID iid) override {
     if (IsEqualIID(iid, com::NativeObjectIid(com::kServerObjects))) {
-      return static_cast<com::INativeObject*>(this);
+      return static_cast<com::INativeObject<host::Object>*>(this);
     }
     // The OLE control and document facets.
     return control_.Interface(iid);
@@ -132,8 +133,8 @@ HRESULT CreateDocumentObject(REFIID iid, void** object) {
 }
 
 HRESULT ReleaseHostReferences(IUnknown* document) noexcept {
-  auto native =
-      std::dynamic_pointer_cast<NativeDocument>(com::NativeOf(document, com::kServerObjects));
+  auto native = std::dynamic_pointer_cast<NativeDocument>(
+      com::NativeOf<host::Object>(document, com::kServerObjects));
   if (!native) {
     return E_NOINTERFACE;
   }

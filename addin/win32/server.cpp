@@ -45,7 +45,7 @@ std::wstring GuidText(const GUID& guid) {
 class RegistryError : public std::runtime_error {
  public:
   explicit RegistryError(LSTATUS status) : std::runtime_error("registry"), status_(status) {}
-  HRESULT Code() const { return HRESULT_FROM_WIN32(static_cast<DWORD>(status_)); }
+  HRESULT HResult() const { return HRESULT_FROM_WIN32(static_cast<DWORD>(status_)); }
 
  private:
   LSTATUS status_;
@@ -209,7 +209,7 @@ HRESULT RegisterServer() noexcept {
     }
     result = SELFREG_E_TYPELIB;
   } catch (const RegistryError& error) {
-    result = error.Code();
+    result = error.HResult();
   } catch (...) {
     result = SELFREG_E_CLASS;
   }
@@ -222,13 +222,13 @@ HRESULT UnregisterServer() noexcept {
   try {
     UnregisterAddIn();
   } catch (const RegistryError& error) {
-    result = error.Code();
+    result = error.HResult();
   }
   for (const ServerClass& server : kServer.classes) {
     try {
       UnregisterClass(server);
     } catch (const RegistryError& error) {
-      result = error.Code();
+      result = error.HResult();
     }
   }
   const HRESULT typeLib = UnregisterTypeLibrary();

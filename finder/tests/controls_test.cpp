@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/error.h"
+#include "base/error.h"
 
 namespace tessaly::finder {
 namespace {
@@ -60,10 +60,10 @@ TEST_F(ComboBoxTest, KeyPressComesFirstAndASwallowedKeyInsertsNothing) {
 
 TEST_F(ComboBoxTest, BadIndexesAreRefused) {
   box.AddItem("one");
-  EXPECT_THROW(box.RemoveItem(1), host::HostError);
-  EXPECT_THROW(box.AddItem("x", 3), host::HostError);
-  EXPECT_THROW(box.SetListIndex(-2), host::HostError);
-  EXPECT_THROW(box.SetListIndex(1), host::HostError);
+  EXPECT_THROW(box.RemoveItem(1), base::Error);
+  EXPECT_THROW(box.AddItem("x", 3), base::Error);
+  EXPECT_THROW(box.SetListIndex(-2), base::Error);
+  EXPECT_THROW(box.SetListIndex(1), base::Error);
   EXPECT_EQ(box.Entries(), std::vector<std::string>{"one"});
 }
 
@@ -74,7 +74,7 @@ TEST(FocusTest, OnlyAVisibleControlTakesTheFocusAndHidingDropsIt) {
   a.SetFocus();
   EXPECT_TRUE(a.HasFocus());
   b.SetVisible(false);
-  EXPECT_THROW(b.SetFocus(), host::HostError);
+  EXPECT_THROW(b.SetFocus(), base::Error);
   EXPECT_TRUE(a.HasFocus());
   a.SetVisible(false);
   EXPECT_EQ(focus.Current(), nullptr);
@@ -91,7 +91,7 @@ TEST(ToggleButtonTest, ClicksFlipTheStateBeforeTheNotification) {
   EXPECT_FALSE(toggle.IsOn());
   toggle.Click();
   EXPECT_EQ(states, (std::vector<int>{1, 0, 1}));
-  EXPECT_THROW(toggle.SetValue(3), host::HostError);
+  EXPECT_THROW(toggle.SetValue(3), base::Error);
 }
 
 TEST(TreeViewTest, AClickSelectsThenNotifiesAndAClearDropsTheSelection) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/error.h"
 #include "finder/udui.h"
-#include "host/error.h"
 #include "host/memory/settings_store.h"
 #include "host/memory/testing/builder.h"
 #include "host/memory/testing/recording_platform.h"
@@ -28,7 +28,7 @@ class RefusingStore : public host::SettingsStore {
   void WriteSetting(const std::string& app, const std::string& section, const std::string& key,
                     const std::string& value) override {
     if (refuse && refuse(section, key)) {
-      throw host::HostError("The store cannot hold this key");
+      throw base::Error("The store cannot hold this key");
     }
     store.WriteSetting(app, section, key, value);
   }

@@ -236,7 +236,7 @@ TEST_F(HistoryTest, AStoreThatFailsAltogetherStopsTheSearchWithItsDescription) {
   };
   udUI& ui = Open(OneModule("x"));
   ui.Combo1().Type("x");
-  EXPECT_THROW(PressEnter(), host::HostError);
+  EXPECT_THROW(PressEnter(), base::Error);
   EXPECT_EQ(platform->pointer, host::MousePointer::Default);
   EXPECT_EQ(ui.Combo1().Entries(), std::vector<std::string>{"x"});
 }

@@ -358,7 +358,7 @@ TEST_F(FinderTest, ClickingAHitJumpsToItsCodeAndLeavesTheTree) {
 
   // A component renamed since the search: the click reports it, the lock is released.
   vbe->Projects()->Find("Project1")->Components()->Find("Module1")->Rename("Other");
-  EXPECT_THROW(ui.TreeView1().ClickNode(tree.Item("keyProject1/Module1/2/5/2/6")), host::HostError);
+  EXPECT_THROW(ui.TreeView1().ClickNode(tree.Item("keyProject1/Module1/2/5/2/6")), base::Error);
   EXPECT_EQ(platform->lockedWindow, 0U);
 }
 
@@ -368,7 +368,7 @@ TEST_F(FinderTest, ASearchFailureReachesTheSenderWithItsDescription) {
   try {
     PressEnter();
     FAIL() << "no failure reported";
-  } catch (const host::HostError& e) {
+  } catch (const base::Error& e) {
     EXPECT_NE(e.Description().find("\"Twin\""), std::string::npos);
   }
   EXPECT_EQ(platform->pointer, host::MousePointer::Default);
@@ -379,7 +379,7 @@ TEST_F(FinderTest, ASearchFailureReachesTheSenderWithItsDescription) {
   try {
     document->cmdSearch().Click();
     FAIL() << "no failure reported";
-  } catch (const host::HostError& e) {
+  } catch (const base::Error& e) {
     EXPECT_EQ(e.Description(), "Out of memory");
   }
   EXPECT_EQ(platform->pointer, host::MousePointer::Default);

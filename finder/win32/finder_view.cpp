@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "base/error.h"
 #include "com/type_library.h"
 #include "com/unicode.h"
 #include "finder/win32/icons.h"
@@ -701,7 +702,8 @@ void FinderView::Guarded(Body&& body) noexcept {
     }
   } catch (...) {
     try {
-      platform_.MessageBox("Unexpected error", host::kAppTitle);
+      platform_.MessageBox(std::string(base::DescriptionOf(base::ErrorCode::kUnexpected)),
+                           host::kAppTitle);
     } catch (...) {  // NOLINT(bugprone-empty-catch): nothing is left to tell the user with
     }
   }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/error.h"
 #include "code/procedures.h"
 #include "code/utf8.h"
-#include "host/error.h"
 
 namespace tessaly::host::memory {
 
@@ -25,7 +25,7 @@ void FailureInjector::Clear(std::string_view operation) {
 void FailureInjector::ThrowIfSet(std::string_view operation) const {
   const auto it = failures_.find(operation);
   if (it != failures_.end()) {
-    throw HostError(it->second);
+    throw base::Error(it->second);
   }
 }
 
@@ -38,7 +38,7 @@ MemoryWindow::MemoryWindow(std::shared_ptr<FailureInjector> failures, WindowHand
 void MemoryWindow::CheckAlive(std::string_view operation) const {
   failures_->Check(operation);
   if (destroyed_) {
-    throw HostError("Automation error: the window has been destroyed");
+    throw base::Error("Automation error: the window has been destroyed");
   }
 }
 
@@ -87,7 +87,7 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
   failures_->Check("CodePane.SetSelection");
   const auto module = module_.lock();
   if (!module) {
-    throw HostError("Automation error: the code pane has been closed");
+    throw base::Error("Automation error: the code pane has been closed");
   }
   const std::int32_t lines = module->CountOfLines();
   const auto columnFits = [&](std::int32_t line, std::int32_t column) {
@@ -98,7 +98,7 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
   if (startLine < 1 || endLine < startLine || endLine > lines ||
       !columnFits(startLine, startColumn) || !columnFits(endLine, endColumn) ||
       (startLine == endLine && endColumn < startColumn)) {
-    throw HostError(kInvalidArgument);
+    throw base::Error(base::ErrorCode::kInvalidArgument);
   }
   selection_ = FindRange{startLine, startColumn, endLine, endColumn};
   selectionSet_.Raise(*selection_);
@@ -145,7 +145,7 @@ std::shared_ptr<VBComponent> MemoryCodeModule::Parent() {
   failures_->Check("CodeModule.Parent");
   auto parent = parent_.lock();
   if (!parent) {
-    throw HostError(kObjectRequired);
+    throw base::Error(base::ErrorCode::kObjectRequired);
   }
   return parent;
 }
@@ -158,7 +158,7 @@ std::string MemoryCodeModule::Lines(std::int32_t start, std::int32_t count) {
 std::string_view MemoryCodeModule::Line(std::int32_t line, std::string& /*buffer*/) {
   failures_->Check("CodeModule.Lines");
   if (line < 1 || line > text_.CountOfLines()) {
-    throw HostError(kInvalidArgument);
+    throw base::Error(base::ErrorCode::kInvalidArgument);
   }
   return text_.Line(line);
 }
@@ -166,7 +166,7 @@ std::string_view MemoryCodeModule::Line(std::int32_t line, std::string& /*buffer
 std::string MemoryCodeModule::ProcOfLine(std::int32_t line, ProcKind& kind) {
   failures_->Check("CodeModule.ProcOfLine");
   if (line < 1 || line > text_.CountOfLines()) {
-    throw HostError(kInvalidArgument);
+    throw base::Error(base::ErrorCode::kInvalidArgument);
   }
   // The last span that starts at or before the line; it holds the line when it reaches it.
   const std::vector<ProcedureSpan>& procedures = Procedures();
@@ -280,7 +280,7 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
 std::shared_ptr<CodePane> MemoryCodeModule::CodePane() {
   failures_->Check("CodeModule.CodePane");
   if (!hasPane_) {
-    throw HostError("This component has no code window");
+    throw base::Error("This component has no code window");
   }
   if (!pane_) {
     const WindowHandle handle = nextHandle_ ? nextHandle_() : 0;
@@ -334,7 +334,7 @@ std::shared_ptr<VBComponent> MemoryComponents::Item(const std::string& name) {
   failures_->Check("VBComponents.Item");
   auto component = Find(name);
   if (!component) {
-    throw HostError(kSubscriptOutOfRange);
+    throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
   }
   return component;
 }
@@ -377,7 +377,7 @@ std::int32_t MemoryProject::Type() {
 std::shared_ptr<VBComponents> MemoryProject::VBComponents() {
   failures_->Check("VBProject.VBComponents");
   if (protection_ == kProtectionLocked) {
-    throw HostError(kProjectProtected);
+    throw base::Error(base::ErrorCode::kProjectProtected);
   }
   return components_;
 }
@@ -403,7 +403,7 @@ std::shared_ptr<VBProject> MemoryProjects::Item(const std::string& name) {
   failures_->Check("VBProjects.Item");
   auto project = Find(name);
   if (!project) {
-    throw HostError(kSubscriptOutOfRange);
+    throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
   }
   return project;
 }
@@ -422,7 +422,7 @@ void MemoryProjects::Remove(const std::string& name) {
   const auto it = std::find_if(projects_.begin(), projects_.end(),
                                [&](const auto& p) { return p->StoredName() == name; });
   if (it == projects_.end()) {
-    throw HostError(kSubscriptOutOfRange);
+    throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
   }
   std::shared_ptr<VBProject> removed = *it;
   projects_.erase(it);
@@ -432,7 +432,7 @@ void MemoryProjects::Remove(const std::string& name) {
 void MemoryProjects::Rename(const std::string& oldName, const std::string& newName) {
   auto project = Find(oldName);
   if (!project) {
-    throw HostError(kSubscriptOutOfRange);
+    throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
   }
   project->SetName(newName);
   itemRenamed_.Raise(project, oldName);
@@ -450,7 +450,7 @@ std::shared_ptr<AddIn> MemoryAddins::Item(const std::string& progId) {
       return addIn;
     }
   }
-  throw HostError(kSubscriptOutOfRange);
+  throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
 }
 
 void MemoryAddins::Add(const std::string& progId) {
@@ -470,15 +470,15 @@ std::shared_ptr<Window> MemoryWindows::CreateToolWindow(const std::shared_ptr<Ad
                                                         std::shared_ptr<Object>& document) {
   failures_->Check("Windows.CreateToolWindow");
   if (!addIn) {
-    throw HostError(kObjectRequired);
+    throw base::Error(base::ErrorCode::kObjectRequired);
   }
   const auto factory = factories_.find(progId);
   if (factory == factories_.end() && !anyFactory_) {
-    throw HostError("ActiveX component can't create object");
+    throw base::Error(base::ErrorCode::kCannotCreateObject);
   }
   for (const auto& record : toolWindows_) {
     if (record.guidPosition == guidPosition) {
-      throw HostError("A tool window with this position already exists");
+      throw base::Error("A tool window with this position already exists");
     }
   }
   auto window = std::make_shared<MemoryWindow>(failures_, nextHandle_(), caption);
@@ -524,7 +524,7 @@ MemoryCommandBarControl::MemoryCommandBarControl(std::shared_ptr<FailureInjector
 void MemoryCommandBarControl::SetCaption(const std::string& caption) {
   failures_->Check("CommandBarControl.Caption");
   if (deleted_) {
-    throw HostError("Automation error: the control has been deleted");
+    throw base::Error("Automation error: the control has been deleted");
   }
   caption_ = caption;
 }
@@ -532,7 +532,7 @@ void MemoryCommandBarControl::SetCaption(const std::string& caption) {
 void MemoryCommandBarControl::Delete() {
   failures_->Check("CommandBarControl.Delete");
   if (deleted_) {
-    throw HostError("Automation error: the control has been deleted");
+    throw base::Error("Automation error: the control has been deleted");
   }
   deleted_ = true;
   if (auto bar = bar_.lock()) {
@@ -596,7 +596,7 @@ std::shared_ptr<CommandBarEvents> MemoryEvents::CommandBarEvents(
     const std::shared_ptr<CommandBarControl>& control) {
   failures_->Check("Events.CommandBarEvents");
   if (!control) {
-    throw HostError(kObjectRequired);
+    throw base::Error(base::ErrorCode::kObjectRequired);
   }
   auto& source = sources_[control.get()];
   if (!source) {

@@ -30,7 +30,7 @@ using code::ProcedureSpan;
 using code::SearchScratch;
 
 // A failure to inject: while set, the named operation ("CodeModule.Find", "Window.Visible", ...)
-// throws HostError with the description. Shared by all objects of one IDE. Every operation
+// throws base::Error with the description. Shared by all objects of one IDE. Every operation
 // checks it, so the check costs one test of an empty map when no failure is set.
 class FailureInjector {
  public:
@@ -57,7 +57,7 @@ class MemoryComponent;
 // with the same target, on several threads at once in the command-line finder.
 class SharedSearchers {
  public:
-  // The searcher of a target; throws HostError as LineSearcher does.
+  // The searcher of a target; throws base::Error as LineSearcher does.
   std::shared_ptr<const LineSearcher> For(const std::string& target, FindOptions options);
 
  private:
@@ -227,7 +227,7 @@ class MemoryProject : public VBProject {
 
   std::string Name() override;
   std::int32_t Type() override;
-  // Fails with kProjectProtected while the project is locked.
+  // Fails with base::ErrorCode::kProjectProtected while the project is locked.
   std::shared_ptr<host::VBComponents> VBComponents() override;
   std::int32_t Protection() override;
 

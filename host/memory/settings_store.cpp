@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/error.h"
+#include "base/error.h"
 
 namespace tessaly::host::memory {
 
@@ -44,7 +44,7 @@ SettingPairs MemorySettingsStore::ReadAllSettings(const std::string& app,
 
 void MemorySettingsStore::DeleteSection(const std::string& app, const std::string& section) {
   if (sections_.erase({app, section}) == 0) {
-    throw HostError(kInvalidArgument);
+    throw base::Error(base::ErrorCode::kInvalidArgument);
   }
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/error.h"
+#include "base/error.h"
 #include "host/memory/testing/builder.h"
 #include "host/tests/find_support.h"
 
@@ -108,7 +108,7 @@ TEST(Find, MatchCaseWithPatternSearchIsRefused) {
   auto vbe = OneModule("abc");
   auto module = Module1(*vbe);
   FindRange range;
-  EXPECT_THROW(module->Find("a*", range, false, true, true), HostError);
+  EXPECT_THROW(module->Find("a*", range, false, true, true), base::Error);
 }
 
 TEST(Find, ReportsInjectedHostFailureWithItsDescription) {
@@ -119,7 +119,7 @@ TEST(Find, ReportsInjectedHostFailureWithItsDescription) {
   try {
     module->Find("a", range, false, false, false);
     FAIL() << "Find should have failed";
-  } catch (const HostError& error) {
+  } catch (const base::Error& error) {
     EXPECT_EQ(error.Description(), "Method 'Find' of object '_CodeModule' failed");
   }
 }
@@ -129,8 +129,8 @@ TEST(Lines, JoinsWithCrLfWithoutATrailingOne) {
   auto module = Module1(*vbe);
   EXPECT_EQ(module->Lines(1, 1), "one");
   EXPECT_EQ(module->Lines(2, 2), "two\r\nthree");
-  EXPECT_THROW(module->Lines(4, 1), HostError);
-  EXPECT_THROW(module->Lines(0, 1), HostError);
+  EXPECT_THROW(module->Lines(4, 1), base::Error);
+  EXPECT_THROW(module->Lines(0, 1), base::Error);
 }
 
 TEST(ProcOfLine, AnswersFromTheModulesProcedureSpans) {
@@ -148,7 +148,7 @@ TEST(ProcOfLine, AnswersFromTheModulesProcedureSpans) {
   EXPECT_EQ(module->ProcOfLine(4, kind), "A");
   EXPECT_EQ(module->ProcOfLine(6, kind), "P");
   EXPECT_EQ(kind, ProcKind::Get);
-  EXPECT_THROW(module->ProcOfLine(7, kind), HostError);
+  EXPECT_THROW(module->ProcOfLine(7, kind), base::Error);
 }
 
 }  // namespace

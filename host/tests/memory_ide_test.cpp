@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/error.h"
+#include "base/error.h"
 #include "host/memory/testing/builder.h"
 #include "host/tests/find_support.h"
 
@@ -38,11 +38,11 @@ TEST(MemoryIde, UnknownNamesFailAsTheIdeDoes) {
   try {
     vbe->VBProjects()->Item("Nope");
     FAIL();
-  } catch (const HostError& error) {
+  } catch (const base::Error& error) {
     EXPECT_EQ(error.Description(), "Subscript out of range");
   }
-  EXPECT_THROW(vbe->VBProjects()->Item("Project1")->VBComponents()->Item("module1"), HostError);
-  EXPECT_THROW(vbe->Addins()->Item("Tessaly.Connect"), HostError);
+  EXPECT_THROW(vbe->VBProjects()->Item("Project1")->VBComponents()->Item("module1"), base::Error);
+  EXPECT_THROW(vbe->Addins()->Item("Tessaly.Connect"), base::Error);
   EXPECT_EQ(vbe->CommandBars()->Item("No Such Bar"), nullptr);
 }
 
@@ -76,8 +76,8 @@ TEST(MemoryIde, CodePaneSelectsOnlyPositionsThatExist) {
   pane->SetSelection(1, 2, 1, 4);
   EXPECT_EQ(vbe->Projects()->All()[0]->Components()->All()[0]->Module()->Pane()->CurrentSelection(),
             (FindRange{1, 2, 1, 4}));
-  EXPECT_THROW(pane->SetSelection(3, 1, 3, 2), HostError);
-  EXPECT_THROW(pane->SetSelection(2, 1, 2, 9), HostError);
+  EXPECT_THROW(pane->SetSelection(3, 1, 3, 2), base::Error);
+  EXPECT_THROW(pane->SetSelection(2, 1, 2, 9), base::Error);
   EXPECT_EQ(module->CodePane(), pane);  // one pane per module
 }
 
@@ -85,7 +85,7 @@ TEST(MemoryIde, ModuleWithoutCodePaneFails) {
   auto vbe = OneModule("abc");
   vbe->Projects()->All()[0]->Components()->All()[0]->Module()->SetHasCodePane(false);
   auto module = Module1(*vbe);
-  EXPECT_THROW(module->CodePane(), HostError);
+  EXPECT_THROW(module->CodePane(), base::Error);
 }
 
 TEST(MemoryIde, DestroyedWindowRefusesEveryOperation) {
@@ -99,9 +99,9 @@ TEST(MemoryIde, DestroyedWindowRefusesEveryOperation) {
                     ->Window();
   window->SetFocus();
   vbe->Projects()->All()[0]->Components()->All()[0]->Module()->Pane()->PaneWindow()->Destroy();
-  EXPECT_THROW(window->SetVisible(true), HostError);
-  EXPECT_THROW(window->SetFocus(), HostError);
-  EXPECT_THROW(window->HWnd(), HostError);
+  EXPECT_THROW(window->SetVisible(true), base::Error);
+  EXPECT_THROW(window->SetFocus(), base::Error);
+  EXPECT_THROW(window->HWnd(), base::Error);
 }
 
 // What draws a window: records what the window asked of it.
@@ -126,7 +126,7 @@ TEST(MemoryIde, AViewFollowsItsWindowAndGivesItsHandle) {
   pane->Window()->SetVisible(false);
   pane->SetSelection(2, 5, 2, 6);
   pane->Window()->SetFocus();
-  EXPECT_THROW(pane->SetSelection(3, 1, 3, 1), HostError);  // no line 3: nothing raised
+  EXPECT_THROW(pane->SetSelection(3, 1, 3, 1), base::Error);  // no line 3: nothing raised
   EXPECT_EQ(view->calls, (std::vector<std::string>{"hide", "focus"}));
   EXPECT_EQ(selections, (std::vector<FindRange>{{2, 5, 2, 6}}));
   EXPECT_EQ(pane->Window()->HWnd(), 0x4242U);
@@ -155,7 +155,7 @@ TEST(MemoryIde, ToolWindowsOfAnyClassAreAnnouncedAndGoWithTheirAddIn) {
   const auto destroyed = vbe->ToolWindows()->DestroyToolWindowsOf(one);
   ASSERT_EQ(destroyed.size(), 1U);
   EXPECT_EQ(destroyed[0].caption, "First");
-  EXPECT_THROW(first->SetVisible(true), HostError);
+  EXPECT_THROW(first->SetVisible(true), base::Error);
   ASSERT_EQ(vbe->ToolWindows()->ToolWindows().size(), 1U);
   EXPECT_EQ(vbe->ToolWindows()->ToolWindows()[0].caption, "Second");
   // Its position is free again: the add-in, loaded anew, makes its window once more.

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "code/line_search.h"
 #include "code/utf8.h"
-#include "host/error.h"
 #include "host/memory/testing/builder.h"
 #include "host/tests/find_support.h"
 
@@ -94,7 +94,7 @@ TEST(PatternErrors, MalformedPatternsAreRefusedWithTheIdesMessage) {
     try {
       LineSearcher searcher(c.pattern, FindOptions{false, false, true});
       ADD_FAILURE() << c.pattern << " was accepted";
-    } catch (const HostError& error) {
+    } catch (const base::Error& error) {
       EXPECT_EQ(error.Description(), c.message) << c.pattern;
     }
   }
@@ -106,7 +106,7 @@ TEST(PatternErrors, AreReportedBeforeAnySearchEvenOnAnEmptyModule) {
   auto vbe = OneModule("");
   auto module = Module1(*vbe);
   FindRange range;
-  EXPECT_THROW(module->Find("[a", range, false, false, true), HostError);
+  EXPECT_THROW(module->Find("[a", range, false, false, true), base::Error);
 }
 
 TEST(PatternFind, ReportsPositionsAndResumesOneColumnRight) {

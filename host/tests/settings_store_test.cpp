@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/error.h"
+#include "base/error.h"
 
 namespace tessaly::host::memory {
 namespace {
@@ -41,10 +41,10 @@ TEST(MemorySettingsStore, OrderStartsAfreshAfterDeleteSection) {
 
 TEST(MemorySettingsStore, DeletingAMissingSectionFails) {
   MemorySettingsStore store;
-  EXPECT_THROW(store.DeleteSection(kApp, "Recent Search"), HostError);
+  EXPECT_THROW(store.DeleteSection(kApp, "Recent Search"), base::Error);
   store.WriteSetting(kApp, "Recent Search", "tmpKey", "tmpSetting");
   EXPECT_NO_THROW(store.DeleteSection(kApp, "Recent Search"));
-  EXPECT_THROW(store.DeleteSection(kApp, "Recent Search"), HostError);
+  EXPECT_THROW(store.DeleteSection(kApp, "Recent Search"), base::Error);
 }
 
 TEST(MemorySettingsStore, KeysAreCaseSensitive) {

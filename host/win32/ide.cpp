@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "com/arguments.h"
 #include "com/dispatch.h"
 #include "com/event_sink.h"
 #include "com/native_object.h"
 #include "host/document_modules.h"
-#include "host/error.h"
 #include "ide/ide_h.h"
 #include "ide/vba.h"
 
@@ -19,7 +19,7 @@ namespace tessaly::host::win32 {
 
 DispatchObject::DispatchObject(com::ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {
   if (!dispatch_) {
-    throw HostError(kObjectNotSet);
+    throw base::Error(base::ErrorCode::kObjectNotSet);
   }
 }
 
@@ -63,7 +63,7 @@ void ConnectEither(std::optional<com::EventConnection>& connection, IUnknown* so
                    const EventInterfaces& events, const com::EventConnection::Handler& handler) {
   try {
     connection.emplace(source, events.first, handler);
-  } catch (const HostError&) {
+  } catch (const base::Error&) {
     connection.emplace(source, events.second, handler);
   }
 }
@@ -258,7 +258,7 @@ class ProjectNames {
     std::string path;
     try {
       path = com::GetProperty(project, L"FileName").AsString();
-    } catch (const HostError&) {
+    } catch (const base::Error&) {
       // A new document has no file yet; the editor then reports an error.
     }
     const std::size_t slash = path.find_last_of("\\/");
@@ -295,7 +295,7 @@ class Win32Projects : public host::VBProjects, public DispatchObject {
     try {
       ConnectEither(events_, Dispatch(), ProjectsEventsOf(host_),
                     [this](DISPID id, DISPPARAMS& params) { OnEvent(id, params); });
-    } catch (const HostError&) {
+    } catch (const base::Error&) {
     }
   }
 
@@ -307,7 +307,7 @@ class Win32Projects : public host::VBProjects, public DispatchObject {
           return project;
         }
       }
-      throw HostError(kSubscriptOutOfRange);
+      throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
     }
     return RequiredObject<host::VBProject>(
         com::GetProperty(Dispatch(), L"Item", {*com::Variant::String(name).Get()}), &WrapProject);
@@ -399,7 +399,7 @@ class Win32Windows : public host::Windows, public DispatchObject {
     com::ComPtr<IDispatch> documentObject;
     try {
       documentObject = DispatchOf(document);
-    } catch (const HostError&) {
+    } catch (const base::Error&) {
     }
     const com::Variant addInArg = com::Variant::Dispatch(addInObject.Get());
     const com::Variant progIdArg = com::Variant::String(progId);
@@ -633,7 +633,7 @@ com::ComPtr<IDispatch> DispatchOf(const std::shared_ptr<host::Object>& object) {
       return com;
     }
   }
-  throw HostError("Type mismatch");
+  throw base::Error(base::ErrorCode::kTypeMismatch);
 }
 
 }  // namespace tessaly::host::win32

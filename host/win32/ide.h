@@ -2,7 +2,7 @@
 
 // The IDE's object model reached through automation, late-bound: every operation of host/ide.h is
 // one call by name on the IDE's IDispatch (GetIDsOfNames, then Invoke), so the adapter depends on
-// neither the IDE's interface identifiers nor its DISPIDs. A failing call throws HostError with
+// neither the IDE's interface identifiers nor its DISPIDs. A failing call throws base::Error with
 // the IDE's own description. The notifications come through the IDE's connection points: the
 // project collection's and the menu items' click sources.
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/error.h"
 #include "com/native_object.h"
-#include "host/error.h"
 
 namespace tessaly::host::win32 {
 
@@ -10,10 +10,11 @@ std::shared_ptr<Kind> ObjectAs(IDispatch* dispatch, Wrap&& wrap) {
   if (dispatch == nullptr) {
     return nullptr;
   }
-  if (std::shared_ptr<host::Object> object = com::NativeOf(dispatch, com::kServerObjects)) {
+  if (std::shared_ptr<host::Object> object =
+          com::NativeOf<host::Object>(dispatch, com::kServerObjects)) {
     auto typed = std::dynamic_pointer_cast<Kind>(object);
     if (!typed) {
-      throw HostError(kTypeMismatch);
+      throw base::Error(base::ErrorCode::kTypeMismatch);
     }
     return typed;
   }

@@ -5,19 +5,18 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "com/com.h"
 #include "com/unicode.h"
 #include "com/win.h"
-#include "host/error.h"
 
 namespace tessaly::host::win32 {
 
 namespace {
 
-constexpr const char* kInvalidCall = "Invalid procedure call or argument";
-
 [[noreturn]] void Fail(LSTATUS status) {
-  throw HostError(status == ERROR_ACCESS_DENIED ? "Permission denied" : kInvalidCall);
+  throw base::Error(status == ERROR_ACCESS_DENIED ? base::ErrorCode::kPermissionDenied
+                                                  : base::ErrorCode::kInvalidArgument);
 }
 
 com::UniqueHkey OpenKey(const std::wstring& path, REGSAM access) {
@@ -184,7 +183,7 @@ std::vector<std::pair<std::wstring, std::wstring>> OrderedValues(
 // backslashes the same way.
 std::wstring CheckedName(const std::string& name) {
   if (name.empty() || name.find('\\') != std::string::npos) {
-    throw HostError(kInvalidCall);
+    throw base::Error(base::ErrorCode::kInvalidArgument);
   }
   return com::Widen(name);
 }

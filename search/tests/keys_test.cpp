@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/error.h"
+#include "base/error.h"
 
 namespace tessaly::search {
 namespace {
@@ -62,7 +62,7 @@ TEST(HitKey, RefusesKeysThatAreNoHitKeys) {
       "",                          // nothing at all
   };
   for (const char* key : malformed) {
-    EXPECT_THROW(ReadHitKey(key), host::HostError) << key;
+    EXPECT_THROW(ReadHitKey(key), base::Error) << key;
   }
 }
 

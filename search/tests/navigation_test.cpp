@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/error.h"
+#include "base/error.h"
 #include "host/memory/testing/builder.h"
 #include "host/memory/testing/recording_platform.h"
 #include "search/search_projects.h"
@@ -126,7 +126,7 @@ TEST_F(NavigationTest, FailuresTravelAndTheLockIsAlwaysReleased) {
     try {
       NavigateToHit(hit, vbe, platform);
       ADD_FAILURE() << "no failure reported";
-    } catch (const host::HostError& e) {
+    } catch (const base::Error& e) {
       if (!expected.empty()) {
         EXPECT_EQ(e.Description(), expected);
       }
@@ -139,7 +139,7 @@ TEST_F(NavigationTest, FailuresTravelAndTheLockIsAlwaysReleased) {
 TEST_F(NavigationTest, WithoutTheIdeTheClickFailsClearly) {
   Search("a", false);
   EXPECT_THROW(NavigateToHit(tree.Item("keyProject1/Module1/1/5/1/6"), nullptr, platform),
-               host::HostError);
+               base::Error);
   EXPECT_TRUE(platform.calls.empty());
 }
 

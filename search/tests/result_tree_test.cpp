@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/error.h"
+#include "base/error.h"
 
 namespace tessaly::search {
 namespace {
@@ -77,12 +77,11 @@ TEST(ResultTree, ClearEmptiesAndRestartsIndexAtOne) {
 TEST(ResultTree, RefusesDuplicateKeysAndUnknownRelativesAddingNothing) {
   ResultTree tree;
   tree.Add("a", "A", "Info");
-  EXPECT_THROW(tree.Add("a", "again", "Info"), host::HostError);
+  EXPECT_THROW(tree.Add("a", "again", "Info"), base::Error);
   EXPECT_THROW(tree.Add("a", Relationship::Child, "a", "child with the same key", "Info"),
-               host::HostError);
-  EXPECT_THROW(tree.Add("missing", Relationship::Child, "b", "B", "Info"), host::HostError);
-  EXPECT_THROW(tree.Add(NodeIndex{9}, Relationship::First, std::nullopt, "S", "Info"),
-               host::HostError);
+               base::Error);
+  EXPECT_THROW(tree.Add("missing", Relationship::Child, "b", "B", "Info"), base::Error);
+  EXPECT_THROW(tree.Add(NodeIndex{9}, Relationship::First, std::nullopt, "S", "Info"), base::Error);
   EXPECT_EQ(tree.Count(), 1);
   EXPECT_EQ(tree.Item("a").Children(), 0);
   // The next node still gets the next index: nothing was half-added.
@@ -97,7 +96,7 @@ TEST(ResultTree, EveryKeyIsFoundAndNoneTakenTwiceAsTheIndexGrows) {
   for (int i = 0; i < kCount; ++i) {
     tree.Add(keyOf(i), "hit", "Info");
     if (i % 9973 == 0) {
-      EXPECT_THROW(tree.Add(keyOf(i / 2), "again", "Info"), host::HostError) << i;
+      EXPECT_THROW(tree.Add(keyOf(i / 2), "again", "Info"), base::Error) << i;
     }
   }
   ASSERT_EQ(tree.Count(), kCount);
@@ -120,12 +119,12 @@ TEST(ResultTree, NodesWithoutKeyNeverClash) {
   EXPECT_FALSE(one.HasKey());
   EXPECT_EQ(one.Key(), "");
   EXPECT_EQ(tree.Count(), 2);
-  EXPECT_THROW(tree.Item(""), host::HostError);
+  EXPECT_THROW(tree.Item(""), base::Error);
 }
 
 TEST(ResultTree, ItemLookUpOfMissingKeyFails) {
   ResultTree tree;
-  EXPECT_THROW(tree.Item("nothing"), host::HostError);
+  EXPECT_THROW(tree.Item("nothing"), base::Error);
 }
 
 // Records the tree's expand and collapse notifications as "+text" and "-text".
@@ -289,16 +288,14 @@ TEST(ResultTreeHits, HitKeysAndOtherKeysAreOneSetOfUniqueKeys) {
   t.tree.AddHit(*t.component, *t.component, {3, 4, 3, 5}, t.line, look);
   const NodeIndex count = t.tree.Count();
   // The same hit again, the same key as text, and a hit whose key another node has.
-  EXPECT_THROW(t.tree.AddHit(*t.procedure, *t.component, {3, 4, 3, 5}, t.line, look),
-               host::HostError);
+  EXPECT_THROW(t.tree.AddHit(*t.procedure, *t.component, {3, 4, 3, 5}, t.line, look), base::Error);
   EXPECT_THROW(t.tree.Add(*t.component, Relationship::Child, "keyP/Module1/3/4/3/5", "x", "Code"),
-               host::HostError);
+               base::Error);
   t.tree.Add(*t.component, Relationship::Child, "keyP/Module1/7/1/7/2", "as text", "Code");
-  EXPECT_THROW(t.tree.AddHit(*t.component, *t.component, {7, 1, 7, 2}, t.line, look),
-               host::HostError);
+  EXPECT_THROW(t.tree.AddHit(*t.component, *t.component, {7, 1, 7, 2}, t.line, look), base::Error);
   // A node without a key owns no hit key.
   Node& keyless = t.tree.Add(std::nullopt, "none", "Info");
-  EXPECT_THROW(t.tree.AddHit(keyless, keyless, {1, 1, 1, 2}, t.line, look), host::HostError);
+  EXPECT_THROW(t.tree.AddHit(keyless, keyless, {1, 1, 1, 2}, t.line, look), base::Error);
   EXPECT_EQ(t.tree.Count(), count + 2);
   // The key of another owner with the same positions is another key.
   const Node& other = t.tree.AddHit(*t.procedure, *t.procedure, {3, 4, 3, 5}, t.line, look);
@@ -316,10 +313,10 @@ TEST(ResultTreeHits, HitsInAnyOrderAndFromSeveralOwnersStayUnique) {
   add(*t.procedure, 1);
   add(*t.component, 3);
   add(*t.component, 4);
-  EXPECT_THROW(add(*t.component, 5), host::HostError);
-  EXPECT_THROW(add(*t.component, 3), host::HostError);
+  EXPECT_THROW(add(*t.component, 5), base::Error);
+  EXPECT_THROW(add(*t.component, 3), base::Error);
   add(*t.component, 6);
-  EXPECT_THROW(add(*t.procedure, 1), host::HostError);
+  EXPECT_THROW(add(*t.procedure, 1), base::Error);
   add(*t.procedure, 2);
   for (const std::int32_t line : {3, 4, 5, 6}) {
     const std::string key =

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/error.h"
+#include "base/error.h"
 #include "host/memory/testing/builder.h"
 #include "host/memory/testing/recording_platform.h"
 #include "search/tree_outline.h"
@@ -39,7 +39,7 @@ class SearchProjectsTest : public ::testing::Test {
     platform.calls.push_back("History " + text);
     history.push_back(text);
     if (failHistory) {
-      throw host::HostError("store full");
+      throw base::Error("store full");
     }
     platform.calls.emplace_back("Options");
     search.Run(options, vbe);
@@ -308,7 +308,7 @@ TEST_F(SearchProjectsTest, TwoProjectsWithOneNameAreRefusedByName) {
   try {
     Search("x", vbe);
     FAIL() << "the search went on with two projects named Shared";
-  } catch (const host::HostError& e) {
+  } catch (const base::Error& e) {
     EXPECT_NE(e.Description().find("\"Shared\""), std::string::npos) << e.Description();
   }
   EXPECT_EQ(tree.Count(), 0);
@@ -335,7 +335,7 @@ TEST_F(SearchProjectsTest, FailuresTravelWithTheirDescriptionAndRestoreThePointe
     try {
       Search("x", vbe);
       ADD_FAILURE() << "no failure reported";
-    } catch (const host::HostError& e) {
+    } catch (const base::Error& e) {
       EXPECT_EQ(e.Description(), std::string("failed: ") + operation);
     }
     EXPECT_EQ(platform.pointer, host::MousePointer::Default);
@@ -345,12 +345,12 @@ TEST_F(SearchProjectsTest, FailuresTravelWithTheirDescriptionAndRestoreThePointe
 
 TEST_F(SearchProjectsTest, AFailingHistoryUpdateAndAMissingIdeRestoreThePointer) {
   failHistory = true;
-  EXPECT_THROW(Search("x", OneModule("x")), host::HostError);
+  EXPECT_THROW(Search("x", OneModule("x")), base::Error);
   EXPECT_EQ(platform.pointer, host::MousePointer::Default);
 
   failHistory = false;
   platform.calls.clear();
-  EXPECT_THROW(Search("x", nullptr), host::HostError);
+  EXPECT_THROW(Search("x", nullptr), base::Error);
   EXPECT_EQ(platform.calls.back(), "Pointer Default");
 }
 
@@ -650,7 +650,7 @@ TEST(SearchLimits, AFailureInAModuleSearchedOnAWorkerLeavesTheTreeAsWithoutWorke
     EXPECT_THROW(ProjectSearch("[go", tree, platform)
                      .Run(SearchOptions{{false, false, true}, false}, vbe,
                           SearchLimits{kDefaultHitLimit, spread ? &tasks : nullptr}),
-                 host::HostError);
+                 base::Error);
     EXPECT_EQ(tree.Count(), 0);
     // A module that fails later: the modules before it are in the tree, and no summary.
     vbe->Projects()->Find("Beta")->Components()->Find("modB")->Module()->SetProcedures({});
@@ -658,7 +658,7 @@ TEST(SearchLimits, AFailureInAModuleSearchedOnAWorkerLeavesTheTreeAsWithoutWorke
     EXPECT_THROW(
         ProjectSearch("gogo", tree, platform)
             .Run(SearchOptions{}, vbe, SearchLimits{kDefaultHitLimit, spread ? &tasks : nullptr}),
-        host::HostError);
+        base::Error);
     EXPECT_EQ(RenderOutline(tree), Block(R"--(
 project "Beta" key=keyBeta image=StandardExe
   group "Modules" key=keyGroupBeta/1 image=Close tag=Group

@@ -10,9 +10,9 @@
 #include <system_error>
 #include <utility>
 
+#include "base/error.h"
 #include "code/line_search.h"
 #include "code/vb_lexer.h"
-#include "host/error.h"
 #include "host/files/encoding.h"
 #include "host/files/file_system.h"
 #include "host/files/loader.h"
@@ -142,7 +142,7 @@ std::optional<code::LineSearcher> SearchToFilterBy(const std::string& text,
   }
   try {
     return code::LineSearcher(text, search::SearchedFindOptions(find));
-  } catch (const host::HostError&) {
+  } catch (const base::Error&) {
     return std::nullopt;
   }
 }
@@ -307,7 +307,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   try {
     outcome = search::ProjectSearch(arguments.text, *searched, platform)
                   .Run(arguments.options, vbe, search::SearchLimits{arguments.maxHits, pool.get()});
-  } catch (const host::HostError& e) {
+  } catch (const base::Error& e) {
     err << kPrefix << host::files::EscapeControls(e.Description()) << '\n';
     return kError;
   }

@@ -5,9 +5,9 @@
 #include <new>
 #include <utility>
 
+#include "base/error.h"
 #include "com/com_boundary.h"
 #include "com/errors.h"
-#include "host/error.h"
 
 namespace tessaly::standin {
 
@@ -143,7 +143,7 @@ void* AutomationObject::Interface(REFIID iid) {
     return static_cast<IDispatch*>(this);
   }
   if (iid == com::NativeObjectIid(kStandInObjects)) {
-    return static_cast<com::INativeObject*>(this);
+    return static_cast<com::INativeObject<host::Object>*>(this);
   }
   if (iid == IID_IConnectionPointContainer && !points_.empty()) {
     return static_cast<IConnectionPointContainer*>(this);
@@ -330,7 +330,7 @@ com::ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<com::ComPtr<IDispatch>> ite
 }
 
 std::shared_ptr<host::Object> ModelOf(IUnknown* object) {
-  return com::NativeOf(object, kStandInObjects);
+  return com::NativeOf<host::Object>(object, kStandInObjects);
 }
 
 }  // namespace tessaly::standin

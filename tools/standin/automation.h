@@ -2,7 +2,7 @@
 
 // The building blocks of the stand-in IDE's automation objects: an IDispatch that answers by
 // name from a table of members, connection points for outgoing dispinterfaces, and an
-// IEnumVARIANT for For Each. A member that throws HostError answers the call with
+// IEnumVARIANT for For Each. A member that throws base::Error answers the call with
 // DISP_E_EXCEPTION and the description in EXCEPINFO, as the IDE's objects do.
 
 #include <functional>
@@ -64,8 +64,8 @@ class ConnectionPoint;
 // An automation object of the stand-in: the members by name (DISPIDs in table order from 1; a
 // member named "_NewEnum" gets DISPID_NEWENUM), the in-memory object behind it, and the outgoing
 // interfaces it fires.
-class AutomationObject
-    : public com::ComObject<IDispatch, com::INativeObject, IConnectionPointContainer> {
+class AutomationObject : public com::ComObject<IDispatch, com::INativeObject<host::Object>,
+                                               IConnectionPointContainer> {
  public:
   AutomationObject(std::shared_ptr<host::Object> model, std::vector<Member> members,
                    const std::vector<IID>& eventInterfaces = {});

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "com/errors.h"
 #include "com/unicode.h"
-#include "host/error.h"
 #include "ide/ide_h.h"
 #include "ide/vba.h"
 #include "tools/standin/automation.h"
@@ -14,7 +14,6 @@ namespace tessaly::standin {
 
 namespace {
 
-using host::HostError;
 using namespace host::memory;  // NOLINT(google-build-using-namespace): the models of every object
 
 // A document made from a COM class: the in-memory IDE holds it as this object.
@@ -41,7 +40,7 @@ std::shared_ptr<Kind> ModelArgument(const com::Variant& argument) {
   }
   auto model = std::dynamic_pointer_cast<Kind>(ModelOf(object.Get()));
   if (!model) {
-    throw HostError("Type mismatch");
+    throw base::Error(base::ErrorCode::kTypeMismatch);
   }
   return model;
 }
@@ -49,7 +48,7 @@ std::shared_ptr<Kind> ModelArgument(const com::Variant& argument) {
 Member Get(std::wstring name, std::function<com::Variant(Call&)> read) {
   return {std::move(name), [read = std::move(read)](Call& call) {
             if (call.IsPut()) {
-              throw HostError("Can't assign to read-only property");
+              throw base::Error(base::ErrorCode::kReadOnlyProperty);
             }
             call.Return(read(call));
           }};
@@ -213,7 +212,7 @@ std::shared_ptr<Item> ItemOf(
   }
   const std::int32_t position = index.AsInt32();
   if (position < 1 || static_cast<std::size_t>(position) > all.size()) {
-    throw HostError("Subscript out of range");
+    throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
   }
   return all[static_cast<std::size_t>(position) - 1];
 }
@@ -267,7 +266,7 @@ std::shared_ptr<host::VBProject> ProjectNamed(host::VBProjects& projects, const 
       return project;
     }
   }
-  throw HostError(host::kSubscriptOutOfRange);
+  throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
 }
 
 com::ComPtr<IDispatch> MakeProject(const std::shared_ptr<host::VBProject>& project,
@@ -517,13 +516,13 @@ com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<MemoryVbe>& vbe, Dialect di
 std::shared_ptr<host::Object> CreateComDocument(const std::string& progId) {
   CLSID clsid{};
   if (FAILED(CLSIDFromProgID(com::Widen(progId).c_str(), &clsid))) {
-    throw HostError("ActiveX component can't create object");
+    throw base::Error(base::ErrorCode::kCannotCreateObject);
   }
   com::ComPtr<IDispatch> document;
   const HRESULT hr =
       CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&document));
   if (FAILED(hr)) {
-    throw HostError("ActiveX component can't create object");
+    throw base::Error(base::ErrorCode::kCannotCreateObject);
   }
   return std::make_shared<ComDocument>(std::move(document));
 }

@@ -1,6 +1,6 @@
 #include "host/memory/testing/builder.h"
 
-#include "host/error.h"
+#include "base/error.h"
 
 namespace tessaly::host::memory {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/error.h"
+#include "base/error.h"
 #include "host/platform.h"
 
 namespace tessaly::host::memory {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "com/dispatch.h"
-#include "host/error.h"
 #include "host/memory/testing/builder.h"
 #include "host/memory/testing/recording_platform.h"
 #include "host/win32/ide.h"
@@ -117,7 +117,7 @@ TEST_F(IdeAdapterTest, ErrorsCarryTheIdesDescription) {
   try {
     module->Find("x", range, false, false, false);
     FAIL() << "no error";
-  } catch (const HostError& error) {
+  } catch (const base::Error& error) {
     EXPECT_EQ(error.Description(), "Out of memory in the code window");
   }
   // Errors of the IDE's own kind, and of late binding itself.
@@ -135,7 +135,7 @@ TEST_F(IdeAdapterTest, ErrorsCarryTheIdesDescription) {
     try {
       c.call();
       ADD_FAILURE() << "no error for " << c.description;
-    } catch (const HostError& error) {
+    } catch (const base::Error& error) {
       EXPECT_EQ(error.Description(), c.description);
     }
   }
@@ -191,7 +191,7 @@ TEST_F(IdeAdapterTest, ObjectsWithoutTheEventsAreATypeMismatch) {
   try {
     WrapCommandBarEvents(standin::MakeVbe(memory_));
     FAIL() << "no error";
-  } catch (const HostError& error) {
+  } catch (const base::Error& error) {
     EXPECT_EQ(error.Description(), "Type mismatch");
   }
 }
@@ -282,7 +282,7 @@ TEST_F(VbaAdapterTest, ProjectsAreNamedByTheirDocumentsAndDocumentModulesByTheir
   // Item by the name the tree knows, not the first "VBAProject".
   auto old = vbe_->VBProjects()->Item("VBAProject (C:\\Old\\Ledger.xlsm)");
   EXPECT_EQ(old->VBComponents()->Item("Tax")->CodeModule()->Lines(1, 1), "total = 2");
-  EXPECT_THROW(vbe_->VBProjects()->Item("VBAProject"), HostError);
+  EXPECT_THROW(vbe_->VBProjects()->Item("VBAProject"), base::Error);
 }
 
 TEST_F(VbaAdapterTest, ALockedProjectRefusesItsCodeWithTheEditorsError) {
@@ -292,8 +292,9 @@ TEST_F(VbaAdapterTest, ALockedProjectRefusesItsCodeWithTheEditorsError) {
   try {
     locked->VBComponents();
     FAIL() << "a locked project gave its components";
-  } catch (const HostError& error) {
-    EXPECT_EQ(error.Description(), kProjectProtected);
+  } catch (const base::Error& error) {
+    EXPECT_EQ(error.Code(), base::ErrorCode::kProjectProtected);
+    EXPECT_EQ(error.Description(), "Can't perform operation since the project is protected");
   }
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "com/com.h"
 #include "com/unicode.h"
 #include "com/win.h"
-#include "host/error.h"
 
 namespace tessaly::host::win32 {
 namespace {
@@ -139,7 +139,7 @@ TEST_F(RegistrySettingsStoreTest, DeleteSectionRemovesTheKeysAndTheirOrder) {
 }
 
 TEST_F(RegistrySettingsStoreTest, DeletingAMissingSectionFails) {
-  EXPECT_THROW(store_.DeleteSection(kApp, "Nothing here"), HostError);
+  EXPECT_THROW(store_.DeleteSection(kApp, "Nothing here"), base::Error);
 }
 
 TEST_F(RegistrySettingsStoreTest, SectionDeletedByVbStartsAfresh) {

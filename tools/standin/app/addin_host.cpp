@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/error.h"
 #include "com/errors.h"
 #include "com/unicode.h"
-#include "host/error.h"
 #include "tools/standin/standin.h"
 
 namespace tessaly::standin::app {
@@ -84,7 +84,7 @@ std::vector<std::string> AddInHost::ConnectAtStartup(bool fromCommandLine) {
     }
     try {
       Connect(entry.progId, *mode);
-    } catch (const host::HostError& error) {
+    } catch (const base::Error& error) {
       failures.push_back(error.Description());
     }
   }
@@ -110,7 +110,7 @@ void AddInHost::Connect(const std::string& progId, ConnectMode mode) {
   }
   const std::string name = entry->friendlyName;
   const auto fail = [&](const std::string& why) {
-    throw host::HostError("'" + name + "' could not be loaded: " + why);
+    throw base::Error("'" + name + "' could not be loaded: " + why);
   };
   CLSID clsid{};
   if (FAILED(CLSIDFromProgID(com::Widen(progId).c_str(), &clsid))) {

@@ -40,7 +40,7 @@ class AddInHost {
   // the command-line-safe ones that load at start-up or from the command line (mode 3); then
   // tells each of them that the start-up is complete. Returns the failures' messages.
   std::vector<std::string> ConnectAtStartup(bool fromCommandLine);
-  // Throws HostError with the message to show when the add-in cannot be loaded.
+  // Throws base::Error with the message to show when the add-in cannot be loaded.
   void Connect(const std::string& progId, ConnectMode mode);
   void Disconnect(const std::string& progId, RemoveMode mode);
   // The IDE closes: OnBeginShutdown to every add-in, then OnDisconnection with host shutdown.

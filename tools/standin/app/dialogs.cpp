@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include "base/error.h"
 #include "com/unicode.h"
-#include "host/error.h"
 #include "tools/standin/app/window_class.h"
 
 namespace tessaly::standin::app {
@@ -225,7 +225,7 @@ void RunAddInManager(HWND owner, AddInHost& host) {
     if (choices[i].loaded && !host.IsConnected(entry.progId)) {
       try {
         host.Connect(entry.progId, kAfterStartup);
-      } catch (const host::HostError& error) {
+      } catch (const base::Error& error) {
         failures.push_back(error.Description());
       }
     } else if (!choices[i].loaded && host.IsConnected(entry.progId)) {

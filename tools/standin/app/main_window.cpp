@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "base/error.h"
 #include "com/unicode.h"
-#include "host/error.h"
 #include "tools/standin/app/dialogs.h"
 #include "tools/standin/app/window_class.h"
 #include "tools/standin/standin.h"
@@ -218,7 +218,7 @@ void MainWindow::RenameProject() {
   }
   try {
     vbe_->Projects()->Rename(oldName, com::Narrow(*name));
-  } catch (const host::HostError& error) {
+  } catch (const base::Error& error) {
     Report(error.Description(), kTitle);
   }
 }
@@ -245,7 +245,7 @@ void MainWindow::AttachCodePanes() {
       }
       try {
         module->CodePane();
-      } catch (const host::HostError&) {
+      } catch (const base::Error&) {
         continue;  // a component without a code window
       }
       auto view = std::make_shared<CodePaneView>(

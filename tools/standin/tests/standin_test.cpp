@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "com/dispatch.h"
 #include "com/tests/careless_calls.h"
-#include "host/error.h"
 #include "host/memory/testing/builder.h"
 
 namespace tessaly::standin {
 namespace {
-
-using host::HostError;
 
 class StandInTest : public ::testing::Test {
  protected:
@@ -40,7 +38,7 @@ TEST_F(StandInTest, CollectionsAnswerByPositionByNameAndByCount) {
       com::GetProperty(projects.Get(), L"Item", {*com::Variant::String("First").Get()});
   EXPECT_EQ(com::GetProperty(first.AsDispatch().Get(), L"Name").AsString(), "First");
   EXPECT_THROW(com::GetProperty(projects.Get(), L"Item", {*com::Variant::Int32(3).Get()}),
-               HostError);
+               base::Error);
   EXPECT_EQ(com::EnumerateCollection(projects.Get()).size(), 2U);
 }
 
@@ -98,7 +96,7 @@ TEST_F(StandInTest, FailuresAreAutomationExceptionsWithTheIdesDescription) {
   try {
     com::PutProperty(vbe_.Get(), L"VBProjects", *com::Variant::Int32(1).Get());
     FAIL() << "a read-only property took a value";
-  } catch (const HostError& error) {
+  } catch (const base::Error& error) {
     EXPECT_EQ(error.Description(), "Can't assign to read-only property");
   }
 }
