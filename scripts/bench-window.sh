@@ -12,4 +12,4 @@ cmake --build "$build" --target finder_tree_bench
 
 source scripts/wine-session.sh
 
-wine "$build/finder/win32/finder_tree_bench.exe" "${1:-3}"
+wine "$build/bench/finder_tree_bench.exe" "${1:-3}"

@@ -10,6 +10,9 @@ jobs=$(nproc)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
+echo "== Includes across the rooms of docs/architecture.md"
+bash scripts/check-includes.sh
+
 echo "== Linux build and tests"
 cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_WERROR=$werror
 cmake --build build/linux -j "$jobs"
