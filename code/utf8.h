@@ -76,40 +76,50 @@ inline bool IsAscii(std::string_view text) {
   return NextNonAsciiByte(text, 0) == text.size();
 }
 
-// Whether text is well-formed UTF-8: no stray continuation byte, no cut-off or overlong
-// sequence, no surrogate and nothing above U+10FFFF.
+// The length of the well-formed UTF-8 sequence that starts at text[i], a byte that is not ASCII;
+// 0 when there is none: a stray continuation byte, a cut-off or overlong sequence, a surrogate
+// or something above U+10FFFF.
+inline std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  // The length of the sequence, the bits of its lead byte and the least code it may hold.
+  struct Form {
+    std::size_t length;
+    unsigned leadBits;
+    char32_t least;
+  };
+  Form form{};
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    form = {2, 0x1Fu, 0x80};
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    form = {3, 0x0Fu, 0x800};
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    form = {4, 0x07u, 0x10000};
+  } else {
+    return 0;
+  }
+  const std::size_t length = form.length;
+  char32_t code = lead & form.leadBits;
+  if (text.size() - i < length) {
+    return 0;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      return 0;
+    }
+    code = (code << 6) | (b & 0x3Fu);
+  }
+  if (code < form.least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+// Whether text is well-formed UTF-8 (Utf8SequenceAt finds every sequence).
 inline bool IsValidUtf8(std::string_view text) {
   for (std::size_t i = NextNonAsciiByte(text, 0); i < text.size(); i = NextNonAsciiByte(text, i)) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    // The length of the sequence, the bits of its lead byte and the least code it may hold.
-    struct Form {
-      std::size_t length;
-      unsigned leadBits;
-      char32_t least;
-    };
-    Form form{};
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      form = {2, 0x1Fu, 0x80};
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      form = {3, 0x0Fu, 0x800};
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      form = {4, 0x07u, 0x10000};
-    } else {
-      return false;
-    }
-    const std::size_t length = form.length;
-    char32_t code = lead & form.leadBits;
-    if (text.size() - i < length) {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if ((b & 0xC0) != 0x80) {
-        return false;
-      }
-      code = (code << 6) | (b & 0x3Fu);
-    }
-    if (code < form.least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    const std::size_t length = Utf8SequenceAt(text, i);
+    if (length == 0) {
       return false;
     }
     i += length;

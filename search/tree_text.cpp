@@ -11,19 +11,25 @@ namespace tessaly::search {
 
 namespace {
 
-void AppendTreeLines(ChunkedOutput& out, const Node* node, int depth, HitPositionOf positionOf) {
+void AppendTreeLines(ChunkedOutput& out, const Node* node, int depth, HitPositionOf positionOf,
+                     NodeTextWriter writeText) {
   for (; node != nullptr; node = node->Next()) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    if (const std::optional<host::FindRange> at = positionOf(*node)) {
+    const std::optional<host::FindRange> at = positionOf(*node);
+    if (at) {
       out.AppendNumber(at->startLine);
       out += ':';
       out.AppendNumber(at->startColumn);
       out += ": ";
     }
-    out += node->Text();
+    if (writeText != nullptr) {
+      writeText(out, node->Text(), at.has_value());
+    } else {
+      out += node->Text();
+    }
     out += '\n';
     out.MaybeFlush();
-    AppendTreeLines(out, node->Child(), depth + 1, positionOf);
+    AppendTreeLines(out, node->Child(), depth + 1, positionOf, writeText);
   }
 }
 
@@ -51,9 +57,10 @@ std::optional<host::FindRange> CodeHitPosition(const Node& node) {
   return ReadHitKey(node.Key()).position;
 }
 
-void WriteTreeText(const ResultTree& tree, std::ostream& stream, HitPositionOf positionOf) {
+void WriteTreeText(const ResultTree& tree, std::ostream& stream, HitPositionOf positionOf,
+                   NodeTextWriter writeText) {
   ChunkedOutput out(stream);
-  AppendTreeLines(out, tree.Root(), 0, positionOf);
+  AppendTreeLines(out, tree.Root(), 0, positionOf, writeText);
 }
 
 std::string TreeText(const ResultTree& tree) {

@@ -54,10 +54,13 @@ using HitPositionOf = std::optional<host::FindRange> (*)(const Node& node);
 // A hit of the code (tag "Code"): the range its key holds.
 std::optional<host::FindRange> CodeHitPosition(const Node& node);
 
+// Writes a node's text (of a hit or another node) to a tree line; none writes it as it is.
+using NodeTextWriter = void (*)(ChunkedOutput& out, std::string_view text, bool hit);
+
 // The tree as the tool window shows it, one node a line, indented two spaces a level; a hit's
 // line starts with its line and column ("12:5: "), the position the window selects.
 void WriteTreeText(const ResultTree& tree, std::ostream& out,
-                   HitPositionOf positionOf = &CodeHitPosition);
+                   HitPositionOf positionOf = &CodeHitPosition, NodeTextWriter writeText = nullptr);
 std::string TreeText(const ResultTree& tree);
 
 }  // namespace tessaly::search

@@ -7,6 +7,7 @@
 #include "search/keys.h"
 #include "search/tables.h"
 #include "search/tree_outline.h"
+#include "tools/find/shown_text.h"
 
 namespace tessaly::tools {
 
@@ -48,7 +49,7 @@ class StyledTreeWriter {
       if (IsHit(*node)) {
         WriteHit(*node, indent);
       } else {
-        out_ << indent << Paint(LevelColor(*node, depth), node->Text()) << '\n';
+        out_ << indent << Paint(LevelColor(*node, depth), Shown(node->Text())) << '\n';
       }
       Write(node->Child(), depth + 1);
     }
@@ -90,7 +91,7 @@ class StyledTreeWriter {
     for (std::int32_t line = std::max(from, lastLine_ + 1); line <= to; ++line) {
       if (line >= 1 && line <= text.CountOfLines()) {
         out_ << indent << Paint(ansi::kPosition, std::to_string(line) + "-") << ' '
-             << text.Line(line) << '\n';
+             << ShownLine(text.Line(line)) << '\n';
         lastLine_ = line;
       }
     }
@@ -102,7 +103,7 @@ class StyledTreeWriter {
       out_ << indent
            << Paint(ansi::kPosition,
                     std::to_string(at.startLine) + ":" + std::to_string(at.startColumn) + ":")
-           << ' ' << hit.Text() << '\n';
+           << ' ' << ShownLine(hit.Text()) << '\n';
       return;
     }
     const search::HitKeyFields key = search::ReadHitKey(hit.Key());
@@ -137,16 +138,16 @@ class StyledTreeWriter {
                       const code::ModuleText* module) const {
     const std::string_view text = hit.Text();
     if (!look_.color) {
-      return std::string(text);
+      return ShownLine(text);
     }
     // A hit on a comment line keeps the tool window's green around the match.
     const std::string_view base = hit.ForeColor() ? ansi::kComment : std::string_view();
     if (module == nullptr || at.startLine < 1 || at.startLine > module->CountOfLines()) {
-      return Paint(base, text);
+      return Paint(base, ShownLine(text));
     }
     const std::string_view line = module->Line(at.startLine);
     if (line.size() < text.size()) {
-      return Paint(base, text);
+      return Paint(base, ShownLine(text));
     }
     const std::size_t blanks = line.size() - text.size();
     auto inText = [&](std::int32_t column) {
@@ -156,11 +157,12 @@ class StyledTreeWriter {
     const std::size_t begin = inText(at.startColumn);
     const std::size_t end = at.endLine == at.startLine ? inText(at.endColumn) : text.size();
     if (end <= begin) {
-      return Paint(base, text);
+      return Paint(base, ShownLine(text));
     }
     const std::string_view whole = text;
-    return Paint(base, whole.substr(0, begin)) +
-           Paint(ansi::kMatch, whole.substr(begin, end - begin)) + Paint(base, whole.substr(end));
+    return Paint(base, ShownLine(whole.substr(0, begin))) +
+           Paint(ansi::kMatch, ShownLine(whole.substr(begin, end - begin))) +
+           Paint(base, ShownLine(whole.substr(end)));
   }
 
   const TreeLook& look_;
@@ -174,8 +176,8 @@ class StyledTreeWriter {
 
 void WriteVimgrepLine(const search::Node& hit, HitLocator& locator, std::ostream& out) {
   const HitPlace place = locator.Locate(hit);
-  out << place.path << ':' << place.fileLine << ':' << place.key.position.startColumn << ':'
-      << hit.Text() << '\n';
+  out << Shown(place.path) << ':' << place.fileLine << ':' << place.key.position.startColumn << ':'
+      << ShownLine(hit.Text()) << '\n';
 }
 
 void WriteVimgrep(const search::ResultTree& tree, HitLocator& locator, std::ostream& out) {
@@ -189,7 +191,7 @@ void WriteCounts(const search::ResultTree& tree, std::ostream& out) {
   std::string name;
   auto flush = [&] {
     if (component != nullptr) {
-      out << name << ": " << count << '\n';
+      out << Shown(name) << ": " << count << '\n';
     }
   };
   ForEachHit(tree.Root(), [&](const search::Node& hit) {
@@ -214,7 +216,7 @@ void WriteFilesWithMatches(const search::ResultTree& tree, HitLocator& locator, 
     const search::Node* of = ComponentOf(hit);
     if (of != component) {
       component = of;
-      out << locator.Locate(hit).path << '\n';
+      out << Shown(locator.Locate(hit).path) << '\n';
     }
   });
 }

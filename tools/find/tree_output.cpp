@@ -5,10 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "code/utf8.h"
 #include "search/keys.h"
 #include "search/tables.h"
 #include "search/tree_outline.h"
 #include "search/tree_text.h"
+#include "tools/find/shown_text.h"
 
 namespace tessaly::tools {
 
@@ -28,9 +30,33 @@ std::optional<host::FindRange> HitPosition(const search::Node& node) {
   return search::CodeHitPosition(node);
 }
 
+// A JSON string of the text; a byte that is not part of well-formed UTF-8 (a path on Linux may
+// hold any) is written out as the warnings write it, "\\xFF" (the text \xFF).
+// A node's text with its control characters written out; a hit's tabs kept.
+void AppendShownText(Sink& out, std::string_view text, bool hit) {
+  if (HoldsControls(text, hit)) {
+    out += Shown(text, hit);
+  } else {
+    out += text;
+  }
+}
+
 void AppendJsonString(Sink& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      const std::size_t length = code::Utf8SequenceAt(text, i);
+      if (length == 0) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\\\x%02X", static_cast<unsigned char>(c));
+        out += escaped;
+      } else {
+        out += text.substr(i, length);
+        i += length - 1;
+      }
+      continue;
+    }
     switch (c) {
       case '"':
         out += "\\\"";
@@ -135,7 +161,7 @@ long long CountHitsBelow(const search::Node* node) {
 }  // namespace
 
 void WriteTree(const search::ResultTree& tree, std::ostream& stream) {
-  search::WriteTreeText(tree, stream, &HitPosition);
+  search::WriteTreeText(tree, stream, &HitPosition, &AppendShownText);
 }
 
 void WriteJson(const search::ResultTree& tree, HitLocator& locator, std::ostream& stream) {

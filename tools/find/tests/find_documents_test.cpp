@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "code/utf8.h"
 #include "host/files/tests/temp_dir.h"
 #include "office/testing/container_writer.h"
 #include "tools/find/tests/run_find.h"
@@ -253,6 +255,61 @@ TEST(TessalyFindDocuments, AModuleNamedWithASlashIsLeftOutAndEveryOutputStaysWho
   const Outcome json = Find({"--json", "Balance", book.string()});
   EXPECT_EQ(json.out.substr(json.out.size() - 2), "}\n");
 }
+
+#ifndef _WIN32
+// (Windows allows no control character and nothing but UTF-16 in a path.)
+TEST(TessalyFindDocuments, NamesAndPathsCannotSplitARecordOrReachTheTerminal) {
+  host::files::TempDir dir;
+  writer::ProjectPlan plan = Workbook();
+  plan.name = "Proj\x1B[2J";
+  plan.modules.push_back(writer::Module(
+      "modEvil", "Attribute VB_Name = \"Mod\x1B]0;x\x07\"\r\n' Balance\tdue\x1B[31m\r\n",
+      ModuleKind::Standard));
+  const auto book =
+      dir.Write("in\nvalid\x1B[1m\xFF/Book.xlsm",
+                writer::Document(ContainerKind::Xlsm, writer::WriteProjectStreams(plan)));
+  const std::string shownPath = "in\\x0Avalid\\x1B[1m\xFF/Book.xlsm";
+  struct Case {
+    std::vector<std::string> options;
+    std::size_t lines;  // of the output
+    std::string holds;
+  };
+  const std::vector<Case> cases = {
+      {{}, 15, "    Mod\\x1B]0;x\\x07\n      1:3: ' Balance\tdue\\x1B[31m\n"},
+      {{"-C", "1"}, 21, "      1:3: ' Balance\tdue\\x1B[31m\n"},
+      {{"--color=always"}, 15, "Mod\\x1B]0;x\\x07"},
+      {{"--vimgrep"}, 6, shownPath + ":1:3:' Balance\tdue\\x1B[31m\n"},
+      {{"-l"}, 4, shownPath + "\n"},
+      {{"--count"}, 5, "Proj\\x1B[2J (Book.xlsm)/Mod\\x1B]0;x\\x07: 1\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"Balance", book.string()});
+    const Outcome run = Find(arguments);
+    const std::string shown = c.options.empty() ? "(tree)" : c.options[0];
+    EXPECT_EQ(run.status, kFound) << shown << run.err;
+    EXPECT_NE(run.out.find(c.holds), std::string::npos) << shown << "\n" << run.out;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')), c.lines)
+        << shown << "\n"
+        << run.out;
+    // Only the colours that the finder itself asked for.
+    std::string rest = run.out;
+    for (std::size_t at; (at = rest.find("\x1B[")) != std::string::npos;) {
+      const std::size_t end = rest.find('m', at);
+      ASSERT_NE(end, std::string::npos) << shown;
+      const std::string code = rest.substr(at + 2, end - at - 2);
+      EXPECT_TRUE(code.find_first_not_of("0123456789;") == std::string::npos && code != "2J")
+          << shown << ": " << code;
+      rest.erase(at, end - at + 1);
+    }
+    EXPECT_EQ(rest.find('\x1B'), std::string::npos) << shown;
+  }
+  const Outcome json = Find({"--json", "Balance", book.string()});
+  EXPECT_TRUE(code::IsValidUtf8(json.out));
+  EXPECT_NE(json.out.find("/in\\nvalid\\u001B[1m\\\\xFF/Book.xlsm\""), std::string::npos)
+      << json.out;
+}
+#endif
 
 }  // namespace
 }  // namespace tessaly::tools
