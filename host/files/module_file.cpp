@@ -159,12 +159,27 @@ std::size_t NextWordOfInterest(std::string_view text, std::size_t from) {
   return std::string_view::npos;
 }
 
+// Whether the word at `at` may be Begin, BeginProperty, End, EndProperty or Attribute: it begins
+// with "beg", "end" or "att" in either case.
+bool MayBeginKeyword(std::string_view text, std::size_t at) {
+  if (text.size() - at < 3) {
+    return false;
+  }
+  const auto lower = [&](std::size_t i) { return static_cast<char>(text[at + i] | 0x20); };
+  const char a = lower(0);
+  const char b = lower(1);
+  const char c = lower(2);
+  return (a == 'b' && b == 'e' && c == 'g') || (a == 'e' && b == 'n' && c == 'd') ||
+         (a == 'a' && b == 't' && c == 't');
+}
+
 // Skips the form description from its top-level Begin line to the line after its End. A module
 // Attribute line inside it means an End is missing: the description never holds one.
 //
 // Only lines whose first word is Begin, BeginProperty, End, EndProperty or Attribute matter, and
 // most lines are properties: so only the words that begin with a B, an E or an A after a blank
-// or a line break are looked at, and of those the first words of their lines.
+// or a line break are looked at, of those the ones that go on as one of these words does, and
+// of those the first words of their lines.
 void SkipDescription(LineCursor& cursor) {
   const std::int32_t begin = cursor.Number();
   const std::string_view text = cursor.Text();
@@ -177,6 +192,9 @@ void SkipDescription(LineCursor& cursor) {
       break;
     }
     at = word + 1;
+    if (!MayBeginKeyword(text, word)) {
+      continue;  // BackColor, Enabled, Appearance...: the most common words, told at once
+    }
     std::size_t start = word;
     while (start > top && (text[start - 1] == ' ' || text[start - 1] == '\t')) {
       --start;
