@@ -123,13 +123,13 @@ TEST_F(TreeMenuTest, ExpandAllAndCollapseAllWalkTheSelectedBranch) {
 TEST_F(TreeMenuTest, AClipboardFailureReachesTheCaller) {
   struct BusyClipboard : host::memory::RecordingPlatform {
     void SetClipboardText(const std::string& /*text*/) override {
-      throw host::HostError("The clipboard is in use by another program");
+      throw base::Error("The clipboard is in use by another program");
     }
   };
   platform = std::make_shared<BusyClipboard>();
   udUI& ui = OpenSample();
   SearchFor("total");
-  EXPECT_THROW(ui.RunTreeCommand(TreeCommand::CopyAllResults), host::HostError);
+  EXPECT_THROW(ui.RunTreeCommand(TreeCommand::CopyAllResults), base::Error);
 }
 
 }  // namespace

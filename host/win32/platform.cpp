@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/error.h"
 #include "com/unicode.h"
 #include "com/unique_handle.h"
 #include "com/win.h"
-#include "host/error.h"
 
 namespace tessaly::host::win32 {
 
@@ -26,7 +26,7 @@ class OpenClipboardScope {
  public:
   OpenClipboardScope() : open_(OpenClipboard(nullptr) != FALSE) {
     if (!open_) {
-      throw HostError("The clipboard is in use by another program");
+      throw base::Error("The clipboard is in use by another program");
     }
   }
   OpenClipboardScope(const OpenClipboardScope&) = delete;
@@ -83,18 +83,18 @@ void Win32Platform::SetClipboardText(const std::string& text) {
   const std::size_t bytes = (units.size() + 1) * sizeof(wchar_t);
   UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
   if (!memory) {
-    throw HostError("Out of memory");
+    throw base::Error(base::ErrorCode::kOutOfMemory);
   }
   void* at = GlobalLock(memory.Get());
   if (at == nullptr) {
-    throw HostError("Out of memory");
+    throw base::Error(base::ErrorCode::kOutOfMemory);
   }
   std::memcpy(at, units.c_str(), bytes);
   GlobalUnlock(memory.Get());
   const OpenClipboardScope clipboard;
   EmptyClipboard();
   if (SetClipboardData(CF_UNICODETEXT, memory.Get()) == nullptr) {
-    throw HostError("The clipboard takes no text");
+    throw base::Error("The clipboard takes no text");
   }
   memory.Release();  // the clipboard's now
 }

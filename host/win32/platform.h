@@ -18,8 +18,8 @@ class Win32Platform : public host::Platform {
   void MessageBox(const std::string& text, const std::string& caption) override;
   void LockWindowUpdate(host::WindowHandle window) override;
   void SetRedraw(host::WindowHandle window, bool redraw) override;
-  // As Unicode text with CR LF line breaks; HostError when the clipboard cannot be opened (another
-  // program holds it) or takes no text.
+  // As Unicode text with CR LF line breaks; base::Error when the clipboard cannot be opened
+  // (another program holds it) or takes no text.
   void SetClipboardText(const std::string& text) override;
 
   host::MousePointer MousePointer() const { return pointer_; }

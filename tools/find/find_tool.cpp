@@ -52,7 +52,7 @@ class ConsolePlatform : public host::Platform {
   void LockWindowUpdate(host::WindowHandle /*window*/) override {}
   void SetRedraw(host::WindowHandle /*window*/, bool /*redraw*/) override {}
   void SetClipboardText(const std::string& /*text*/) override {
-    throw host::HostError("There is no clipboard here");
+    throw base::Error("There is no clipboard here");
   }
 
  private:
