@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Prints how long a search takes through the add-in's real window in the stand-in IDE under
 # Wine: from Enter in the search box until the tree view holds the result, for the sample group
-# and for the large generated codebase of the benchmark (bench/generate).
-#   bash scripts/bench-standin.sh [RUNS]
+# and for the large generated codebase of the benchmark (bench/generate); or, given a project
+# or group file and texts, for those, beside tessaly-find's whole run on the same files.
+#   bash scripts/bench-standin.sh [RUNS [PROJECT TEXT...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 runs=${1:-3}
+own_project=${2:-}
+[ -z "$own_project" ] || [ -f "$own_project" ] || { echo "bench-standin.sh: no file $own_project" >&2; exit 2; }
+[ -z "$own_project" ] || [ $# -ge 3 ] || { echo "bench-standin.sh: give the texts to search for after $own_project" >&2; exit 2; }
 
 build=${TESSALY_WINDOWS_BUILD_DIR:-build/windows}
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
@@ -14,7 +18,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 cmake --build "$build" -j "$(nproc)" --target tessaly_addin_dll tessaly_standin_ide standin_probe \
   >&2
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench --target tessaly-bench-generate >&2
+cmake --build build/bench --target tessaly-bench-generate tessaly-find >&2
 data=build/bench/codebase
 if [ ! -f "$data/Bench.vbg" ]; then
   build/bench/bench/tessaly-bench-generate "$data" >&2
@@ -60,5 +64,24 @@ measure() { # GROUP TEXT...
   wait "$ide_pid" 2>/dev/null || true
   ide_pid=
 }
-measure examples/Sample.vbg Balance Sub
-measure "$data/Bench.vbg" customerid DenseHit
+if [ -n "$own_project" ]; then
+  measure "$own_project" "${@:3}"
+  echo
+  echo "tessaly-find on the same files (Linux, one thread and all cores, whole process):"
+  for text in "${@:3}"; do
+    for threads in "--threads=1" "--threads=$(nproc)"; do
+      best=
+      for _ in $(seq "$runs"); do
+        start=$(date +%s%N)
+        build/bench/tools/find/tessaly-find "$threads" "$text" "$own_project" >/dev/null 2>&1 || true
+        ms=$((($(date +%s%N) - start) / 1000000))
+        [ -z "$best" ] || [ "$ms" -lt "$best" ] && best=$ms
+      done
+      printf '  %-12s %-10s %6s ms (best of %s)\n' "$text" \
+        "$([ "$threads" = --threads=1 ] && echo "1 thread" || echo "all cores")" "$best" "$runs"
+    done
+  done
+else
+  measure examples/Sample.vbg Balance Sub
+  measure "$data/Bench.vbg" customerid DenseHit
+fi
