@@ -1,5 +1,6 @@
 #include "tools/find/hit_output.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -86,14 +87,17 @@ class StyledTreeWriter {
     return component != nullptr && component->Module() ? &component->Module()->Text() : nullptr;
   }
 
-  void WriteContext(const std::string& indent, const code::ModuleText& text, std::int32_t from,
-                    std::int32_t to) {
-    for (std::int32_t line = std::max(from, lastLine_ + 1); line <= to; ++line) {
-      if (line >= 1 && line <= text.CountOfLines()) {
-        out_ << indent << Paint(ansi::kPosition, std::to_string(line) + "-") << ' '
-             << ShownLine(text.Line(line)) << '\n';
-        lastLine_ = line;
-      }
+  // The lines from `from` to `to` that the module has and that are not printed yet: however many
+  // lines are asked for, no more than the module's are gone through.
+  void WriteContext(const std::string& indent, const code::ModuleText& text, std::int64_t from,
+                    std::int64_t to) {
+    const std::int64_t first = std::max<std::int64_t>({from, std::int64_t{lastLine_} + 1, 1});
+    const std::int64_t last = std::min<std::int64_t>(to, text.CountOfLines());
+    for (std::int64_t line = first; line <= last; ++line) {
+      const auto number = static_cast<std::int32_t>(line);
+      out_ << indent << Paint(ansi::kPosition, std::to_string(number) + "-") << ' '
+           << ShownLine(text.Line(number)) << '\n';
+      lastLine_ = number;
     }
   }
 
@@ -115,7 +119,8 @@ class StyledTreeWriter {
     }
     const code::ModuleText* text = TextOf(key);
     if (text != nullptr && look_.linesBefore > 0) {
-      WriteContext(indent, *text, at.startLine - look_.linesBefore, at.startLine - 1);
+      WriteContext(indent, *text, std::int64_t{at.startLine} - look_.linesBefore,
+                   std::int64_t{at.startLine} - 1);
     }
     out_ << indent
          << Paint(ansi::kPosition,
@@ -124,11 +129,12 @@ class StyledTreeWriter {
     lastLine_ = std::max(lastLine_, at.startLine);
     if (text != nullptr && look_.linesAfter > 0) {
       // Up to the next hit of the same parent, whose own line comes next.
-      std::int32_t to = at.startLine + look_.linesAfter;
+      std::int64_t to = std::int64_t{at.startLine} + look_.linesAfter;
       if (hit.Next() != nullptr && hit.Next()->Tag() == search::kTagCode) {
-        to = std::min(to, search::ReadHitKey(hit.Next()->Key()).position.startLine - 1);
+        to = std::min<std::int64_t>(
+            to, std::int64_t{search::ReadHitKey(hit.Next()->Key()).position.startLine} - 1);
       }
-      WriteContext(indent, *text, at.startLine + 1, to);
+      WriteContext(indent, *text, std::int64_t{at.startLine} + 1, to);
     }
   }
 

@@ -209,6 +209,12 @@ TEST(EditorOutput, ContextLinesAroundEachHitOnce) {
   const Outcome before =
       Find({"-B", "2", "-A", "0", "-C", "5", "-c", "Zo", kExamples + "/Ledger/Ledger.vbp"});
   EXPECT_EQ(LinesOf(before.out).size(), 4U + 3U) << before.out;
+  // As many lines as a module has, however many are asked for, and no more time.
+  for (const char* option : {"-A", "-B", "-C"}) {
+    const Outcome whole = Find({option, "100000", "-w", "Balance", kSample});
+    EXPECT_EQ(Find({option, "2147483647", "-w", "Balance", kSample}).out, whole.out) << option;
+    EXPECT_EQ(Find({option, "1000000000", "-w", "Balance", kSample}).out, whole.out) << option;
+  }
 }
 
 TEST(EditorOutput, TheBaselineGateReportsOnlyNewHits) {
