@@ -1,5 +1,6 @@
 #include "tools/find/designer_search.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tessaly::tools {
@@ -40,19 +41,76 @@ std::string_view FirstWord(std::string_view s) {
   return s.substr(0, n);
 }
 
-// The characters (code points) in the first `bytes` bytes of a UTF-8 text.
-std::int32_t CharactersIn(std::string_view text, std::size_t bytes) {
-  std::int32_t count = 0;
-  for (std::size_t i = 0; i < bytes && i < text.size(); ++i) {
-    count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ? 1 : 0;
-  }
-  return count;
-}
+// The Begin and BeginProperty blocks that are open, kept so that each line costs only its own
+// length however deep they nest: the names of the open BeginProperty blocks inside the nearest
+// control make the path of its properties ("Font.Name").
+class OpenBlocks {
+ public:
+  bool Empty() const { return blocks_.empty(); }
 
-// One Begin or BeginProperty block that is open.
-struct Block {
-  std::string name;
-  bool property;  // a BeginProperty block: its lines are properties of the enclosing control
+  void BeginControl(std::string_view name) {
+    blocks_.push_back(Block{path_.size(), controls_.size()});
+    controls_.push_back(OpenControl{std::string(name), path_.size()});
+  }
+  void BeginProperty(std::string_view name) {
+    blocks_.push_back(Block{path_.size(), controls_.size()});
+    path_ += name;
+    path_ += '.';
+  }
+  void End() {
+    path_.resize(blocks_.back().pathSize);
+    controls_.resize(blocks_.back().controls);
+    blocks_.pop_back();
+  }
+
+  // The control whose property a line is; empty when no control is open.
+  std::string_view Control() const {
+    return controls_.empty() ? std::string_view() : std::string_view(controls_.back().name);
+  }
+  // A property's name with the path of the BeginProperty blocks it is in.
+  std::string Property(std::string_view name) const {
+    const std::size_t from = controls_.empty() ? 0 : controls_.back().pathStart;
+    return path_.substr(from) + std::string(name);
+  }
+
+ private:
+  struct Block {
+    std::size_t pathSize;  // the path's size and the number of controls before the block began
+    std::size_t controls;
+  };
+  struct OpenControl {
+    std::string name;
+    std::size_t pathStart;  // where the path of its own properties begins
+  };
+  std::vector<Block> blocks_;
+  std::vector<OpenControl> controls_;
+  std::string path_;
+};
+
+// Counts the characters of a line up to a byte offset from where it counted the time before, so
+// that offsets that go on in one direction cost each byte once.
+class CharacterCounter {
+ public:
+  explicit CharacterCounter(std::string_view line) : line_(line) {}
+
+  // The characters (code points) in the line's first `bytes` bytes.
+  std::int32_t Before(std::size_t bytes) {
+    bytes = std::min(bytes, line_.size());
+    for (; at_ < bytes; ++at_) {
+      count_ += IsLead(line_[at_]) ? 1 : 0;
+    }
+    for (; at_ > bytes; --at_) {
+      count_ -= IsLead(line_[at_ - 1]) ? 1 : 0;
+    }
+    return count_;
+  }
+
+ private:
+  static bool IsLead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+  std::string_view line_;
+  std::size_t at_ = 0;
+  std::int32_t count_ = 0;
 };
 
 // The searchable part of a value: its text and where each of its bytes stands in the line. A
@@ -101,7 +159,7 @@ std::optional<SearchedValue> ValueOf(std::string_view line, std::size_t valueSta
 std::vector<DesignerHit> SearchDescription(std::string_view text,
                                            const code::LineSearcher& searcher) {
   std::vector<DesignerHit> hits;
-  std::vector<Block> open;
+  OpenBlocks open;
   bool started = false;
   std::int32_t number = 0;
   for (std::size_t start = 0; start < text.size();) {
@@ -118,24 +176,26 @@ std::vector<DesignerHit> SearchDescription(std::string_view text,
     if (EqualsIgnoringAsciiCase(word, "Begin") || EqualsIgnoringAsciiCase(word, "BeginProperty")) {
       const bool property = word.size() > 5;
       std::string_view rest = TrimBlanks(trimmed.substr(word.size()));
-      if (!property) {
+      if (property) {
+        open.BeginProperty(FirstWord(rest));
+      } else {
         rest = TrimBlanks(rest.substr(FirstWord(rest).size()));  // the control's class
+        open.BeginControl(FirstWord(rest));
       }
-      open.push_back(Block{std::string(FirstWord(rest)), property});
       started = true;
       continue;
     }
     if (EqualsIgnoringAsciiCase(word, "End") || EqualsIgnoringAsciiCase(word, "EndProperty")) {
-      if (!open.empty()) {
-        open.pop_back();
+      if (!open.Empty()) {
+        open.End();
       }
-      if (open.empty() && started) {
+      if (open.Empty() && started) {
         break;  // the end of the description: the code follows
       }
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (open.empty() || equals == std::string_view::npos) {
+    if (open.Empty() || equals == std::string_view::npos) {
       continue;
     }
     const std::string_view name = TrimBlanks(line.substr(0, equals));
@@ -147,15 +207,10 @@ std::vector<DesignerHit> SearchDescription(std::string_view text,
     if (!value || name.empty()) {
       continue;
     }
-    std::string control;
-    std::string property(name);
-    for (auto block = open.rbegin(); block != open.rend(); ++block) {
-      if (!block->property) {
-        control = block->name;
-        break;
-      }
-      property.insert(0, 1, '.').insert(0, block->name);
-    }
+    // Made at the line's first match only: most lines hold none.
+    std::shared_ptr<const DesignerProperty> property;
+    CharacterCounter starts(line);
+    CharacterCounter ends(line);
     for (std::size_t from = 0; from <= value->text.size();) {
       const auto match = searcher.Search(value->text, from, value->text.size());
       if (!match || match->begin >= value->offsets.size()) {
@@ -164,9 +219,13 @@ std::vector<DesignerHit> SearchDescription(std::string_view text,
       const std::size_t lineBegin = value->offsets[match->begin];
       const std::size_t lineEnd = match->end < value->offsets.size() ? value->offsets[match->end]
                                                                      : value->offsets.back() + 1;
+      if (!property) {
+        property = std::make_shared<const DesignerProperty>(
+            std::string(open.Control()), open.Property(name),
+            std::string(TrimBlanks(line.substr(valueStart))));
+      }
       hits.push_back(
-          DesignerHit{control, property, std::string(TrimBlanks(line.substr(valueStart))), number,
-                      CharactersIn(line, lineBegin) + 1, CharactersIn(line, lineEnd) + 1});
+          DesignerHit{property, number, starts.Before(lineBegin) + 1, ends.Before(lineEnd) + 1});
       // Again one character to the right of the match's start.
       from = match->begin + 1;
       while (from < value->text.size() &&

@@ -1,20 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "code/line_search.h"
 
 namespace tessaly::tools {
 
-// A property value in a form description that holds the search text.
+// A property in a form description, as its hits show it.
+struct DesignerProperty {
+  DesignerProperty(std::string control, std::string property, std::string value)
+      : control(std::move(control)),
+        property(std::move(property)),
+        value(std::move(value)),
+        shown(this->control + " > " + this->property + " = " + this->value) {}
+
+  std::string control;   // the control (or the form) whose property it is
+  std::string property;  // "Caption"; in a BeginProperty block "Font.Name"
+  std::string value;     // the value as written after the "="
+  std::string shown;     // "control > property = value"
+};
+
+// A match of the search text in a property value of a form description.
 struct DesignerHit {
-  std::string control;           // the control (or the form) whose property it is
-  std::string property;          // "Caption"; in a BeginProperty block "Font.Name"
-  std::string value;             // the value as written after the "="
-  std::int32_t line = 0;         // the file line
+  std::shared_ptr<const DesignerProperty> of;  // one for all the matches on its line
+  std::int32_t line = 0;                       // the file line
   std::int32_t startColumn = 0;  // the match in that line, in characters, the end excluded
   std::int32_t endColumn = 0;
 };

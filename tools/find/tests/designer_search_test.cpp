@@ -46,8 +46,8 @@ TEST(DesignerSearch, FindsTheTextInThePropertyValuesOfEveryControl) {
   std::vector<std::string> found;
   found.reserve(hits.size());
   for (const DesignerHit& hit : hits) {
-    found.push_back(hit.control + " > " + hit.property + " @" + std::to_string(hit.line) + ":" +
-                    std::to_string(hit.startColumn) + "-" + std::to_string(hit.endColumn));
+    found.push_back(hit.of->control + " > " + hit.of->property + " @" + std::to_string(hit.line) +
+                    ":" + std::to_string(hit.startColumn) + "-" + std::to_string(hit.endColumn));
   }
   // Not in a value kept in the .frx, not in a comment after a value, not in the code.
   EXPECT_EQ(found, (std::vector<std::string>{
@@ -56,7 +56,38 @@ TEST(DesignerSearch, FindsTheTextInThePropertyValuesOfEveryControl) {
                        "txtTotal > Font.Name @8:31-36",
                        "mnuTotal > Caption @14:29-34",
                    }));
-  EXPECT_EQ(hits[0].value, "\"Order \"\"Total\"\"\"");
+  EXPECT_EQ(hits[0].of->value, "\"Order \"\"Total\"\"\"");
+}
+
+TEST(DesignerSearch, DeepBlocksCostEachLineItsOwnLength) {
+  // 100,000 nested BeginProperty blocks, a property in each, then a control inside them all.
+  constexpr int kDepth = 100000;
+  std::string form = "Begin VB.Form frmDeep\r\n";
+  for (int i = 0; i < kDepth; ++i) {
+    form +=
+        "BeginProperty P" + std::to_string(i) + "\r\n  Tag = \"" + (i == 2 ? "x" : "y") + "\"\r\n";
+  }
+  form += "Begin VB.Label lblInner\r\n  Caption = \"Total\"\r\nEnd\r\n";
+  for (int i = 0; i < kDepth; ++i) {
+    form += "EndProperty\r\n";
+  }
+  form += "  Caption = \"Total here\"\r\nEnd\r\n";
+  const std::vector<DesignerHit> hits = Search(form, "total");
+  ASSERT_EQ(hits.size(), 2U);
+  EXPECT_EQ(hits[0].of->shown, "lblInner > Caption = \"Total\"");
+  EXPECT_EQ(hits[1].of->shown, "frmDeep > Caption = \"Total here\"");
+  const std::vector<DesignerHit> tags = Search(form, "x");
+  ASSERT_EQ(tags.size(), 1U);
+  EXPECT_EQ(tags[0].of->shown, "frmDeep > P0.P1.P2.Tag = \"x\"");
+
+  // Many matches on one long line: each is placed by its own characters.
+  const std::string value(20000, 'a');
+  const std::vector<DesignerHit> many =
+      Search("Begin VB.Form f\r\n  Caption = \"\xC3\xA9" + value + "\"\r\nEnd\r\n", "aa");
+  ASSERT_EQ(many.size(), value.size() - 1);
+  EXPECT_EQ(many.front().of, many.back().of);  // one copy of the value for all
+  EXPECT_EQ(many[0].startColumn, 15);          // after the quote and the two-byte é
+  EXPECT_EQ(many.back().endColumn, 15 + static_cast<std::int32_t>(value.size()));
 }
 
 TEST(DesignerSearch, TakesTheFindOptionsAndFindsOverlappingMatches) {
