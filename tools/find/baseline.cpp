@@ -24,7 +24,7 @@ constexpr std::string_view kHeader = "# tessaly-find baseline 1";
 constexpr std::size_t kLongestLine = std::size_t{4} << 20;
 
 // A field with its tabs, line breaks and backslashes written as \t, \n, \r and \\.
-std::string Escape(const std::string& field) {
+std::string Escape(std::string_view field) {
   std::string escaped;
   for (const char c : field) {
     switch (c) {
@@ -78,8 +78,7 @@ std::vector<KeyedHit> KeyHits(const search::ResultTree& tree, HitLocator& locato
   std::vector<KeyedHit> hits;
   ForEachHit(tree.Root(), [&](const search::Node& node) {
     search::HitKeyFields fields = HitFieldsOf(node);
-    BaselineKey key{
-        std::move(fields.project), std::move(fields.component), {}, std::string(node.Text())};
+    BaselineKey key{std::move(fields.project), std::move(fields.component), {}, node.Text()};
     if (auto* component = locator.Component(key.project, key.component);
         !IsDesignerHit(node) && component != nullptr && component->Module()) {
       host::ProcKind kind{};
@@ -190,8 +189,9 @@ Baseline Baseline::Load(const fs::path& file) {
     if (!count) {
       throw std::runtime_error(where + ": not a baseline entry");
     }
+    const std::string_view text = *baseline.texts_.insert(Unescape(fields[4])).first;
     std::int64_t& known = baseline.counts_[BaselineKey{Unescape(fields[1]), Unescape(fields[2]),
-                                                       Unescape(fields[3]), Unescape(fields[4])}];
+                                                       Unescape(fields[3]), text}];
     if (known > std::numeric_limits<std::int64_t>::max() - *count) {
       throw std::runtime_error(where + ": its count makes more hits than a baseline can hold");
     }
@@ -209,9 +209,11 @@ void Baseline::Save(const fs::path& file) const {
   for (const auto& [key, count] : counts_) {
     const std::size_t start = text.size();
     text += std::to_string(count);
-    for (const std::string* field : {&key.project, &key.component, &key.procedure, &key.text}) {
+    for (const std::string_view field :
+         {std::string_view(key.project), std::string_view(key.component),
+          std::string_view(key.procedure), key.text}) {
       text += '\t';
-      text += Escape(*field);
+      text += Escape(field);
     }
     if (text.size() - start > kLongestLine) {
       throw std::runtime_error("cannot write the baseline " + host::files::Utf8Of(file) +

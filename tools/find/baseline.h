@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -18,7 +20,9 @@ struct BaselineKey {
   std::string project;
   std::string component;
   std::string procedure;  // empty outside every procedure
-  std::string text;       // the hit's line without its leading blanks
+  // The hit's line without its leading blanks: the tree's text, shared by the hits on one line
+  // (or the baseline's own copy), so that a long line is not copied for every hit on it.
+  std::string_view text;
 
   // NOLINTNEXTLINE(modernize-use-nullptr): a defaulted comparison, no pointer in sight
   friend auto operator<=>(const BaselineKey&, const BaselineKey&) = default;
@@ -35,7 +39,10 @@ std::vector<KeyedHit> KeyHits(const search::ResultTree& tree, HitLocator& locato
 class Baseline {
  public:
   Baseline() = default;
+  // The keys of the hits, which hold the texts of their tree.
   explicit Baseline(const std::vector<KeyedHit>& hits);
+  Baseline(Baseline&&) = default;
+  Baseline& operator=(Baseline&&) = default;
 
   // Reads a file that Save wrote. Throws std::runtime_error when it cannot be read or is not a
   // baseline.
@@ -49,6 +56,7 @@ class Baseline {
 
  private:
   std::map<BaselineKey, std::int64_t> counts_;
+  std::set<std::string, std::less<>> texts_;  // the texts of a baseline read from a file, once each
 };
 
 }  // namespace tessaly::tools

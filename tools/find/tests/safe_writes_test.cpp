@@ -208,6 +208,22 @@ TEST(WriteBaseline, UpdatesALinksTargetAndKeepsItsPermissions) {
             (std::vector<std::string>{"known.txt", "shared", "shared/known.txt"}));
 }
 
+TEST(WriteBaseline, TheHitsOnALongLineShareIt) {
+  const host::files::TempDir dir;
+  const std::string line = "' " + std::string(40000, 'a');
+  const fs::path project =
+      dir.Write("Long.vbp", "Type=Exe\r\nModule=Module1; Module1.bas\r\nName=\"Long\"\r\n");
+  dir.Write("Module1.bas", "Attribute VB_Name = \"Module1\"\r\n" + line + "\r\n");
+  const fs::path baseline = dir.Path() / "known.txt";
+  const Outcome write =
+      Find({"--count", "--write-baseline", baseline.string(), "a", project.string()});
+  EXPECT_EQ(write.status, kFound) << write.err;
+  EXPECT_EQ(ReadFile(baseline),
+            "# tessaly-find baseline 1\n40000\tLong\tModule1\t\t" + line + "\n");
+  const Outcome check = Find({"--baseline", baseline.string(), "a", project.string()});
+  EXPECT_EQ(check.status, kNoNewHits) << check.err;
+}
+
 TEST(WriteBaseline, IsNotWrittenWhenAFileFailedToLoad) {
   const host::files::TempDir dir;
   const fs::path baseline = dir.Path() / "known.txt";
