@@ -8,7 +8,7 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok ins
 linux_packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googletest ripgrep pkg-config
   zlib1g-dev imagemagick libcli11-dev dpkg-dev)
 windows_packages=(wine wine32:i386 wine64 libwine-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix
-  mingw-w64-tools libz-mingw-w64-dev xvfb xauth xdotool)
+  mingw-w64-tools libz-mingw-w64-dev xvfb xauth xdotool msitools wixl)
 
 for p in "${linux_packages[@]}"; do have "$p" || need+=("$p"); done
 if [ "${TESSALY_SKIP_WINDOWS:-0}" != "1" ]; then

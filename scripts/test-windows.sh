@@ -30,27 +30,21 @@ echo "$found" | head -n 1
 wine "$install_dir/bin/tessaly-find.exe" --vimgrep -w -c Owner "$sample" | tr -d '\r' |
   grep -qF "Ledger\\frmMain.frm:57:15:m_Account.Owner"
 
-echo "== tessaly-find.exe for 64-bit Windows and its tests, under 64-bit Wine"
+echo "== The 64-bit build (Tessaly.dll for the 64-bit VBA editor, tessaly-find.exe) and its tests"
+echo "== under 64-bit Wine"
 build64=${TESSALY_WINDOWS64_BUILD_DIR:-build/windows64}
 cmake -S . -B "$build64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_WERROR=$werror >/dev/null
-find_tests=()
-for source in tools/find/tests/*_test.cpp; do
-  name=$(basename "$source" .cpp)
-  # The program's reader module is Linux's: the Windows finder links the reader in.
-  case $name in finder_program_test) continue ;; esac
-  find_tests+=("tools_find_$name")
-done
-cmake --build "$build64" -j "$jobs" --target tessaly-find "${find_tests[@]}"
+cmake --build "$build64" -j "$jobs"
 (
+  # A prefix of its own (WINEARCH=win64) with its own Wine server, on the same display.
   WINEPREFIX=$(cd "$build64" && pwd)/wineprefix
   export WINEPREFIX WINEARCH=win64
   trap 'wineserver -k 2>/dev/null || true' EXIT
-  mkdir -p "$WINEPREFIX"
-  [ -f "$WINEPREFIX/system.reg" ] || wineboot --init </dev/null >/dev/null 2>&1
-  for test in "${find_tests[@]}"; do
-    wine "$build64/tools/find/tests/$test.exe" </dev/null | tr -d '\r' | tail -n 1
-  done
+  prepare_wine_prefix
+  # The stand-in IDE's end-to-end test loads the add-in as VB6 does, from VB6's add-in key, which
+  # only the 32-bit DLL writes.
+  ctest --test-dir "$build64" --output-on-failure -j "$jobs" -E '^tools_standin_e2e_test$'
   wine "$build64/tools/find/tessaly-find.exe" --vimgrep -w -c Owner "$sample" </dev/null |
     tr -d '\r' | grep -qF "Ledger\\frmMain.frm:57:15:m_Account.Owner"
   echo "64-bit tessaly-find.exe: found on the sample group"

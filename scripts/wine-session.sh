@@ -3,7 +3,9 @@
 
 export WINEPREFIX
 WINEPREFIX=$(cd "$build" && pwd)/wineprefix
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix's architecture is the build's: win32 for the 32-bit build, win64 for the 64-bit one.
+WINEARCH=$(grep -o 'WINEARCH=win[0-9]*' "$build/CMakeCache.txt" | head -n 1 | cut -d= -f2)
+export WINEARCH=${WINEARCH:-win32} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # shellcheck source=lib/virtual-display.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/virtual-display.sh"

@@ -15,6 +15,12 @@ STDAPI DllUnregisterServer() {
   return tessaly::addin::win32::UnregisterServer();
 }
 
+// regsvr32 /n /i:user (or /u /n /i:user) registers (or unregisters) for the current user only;
+// without a command line, DllInstall registers machine-wide as DllRegisterServer does.
+STDAPI DllInstall(BOOL install, PCWSTR commandLine) {
+  return tessaly::addin::win32::Install(install != FALSE, commandLine);
+}
+
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
   return tessaly::addin::win32::GetClassObject(clsid, iid, object);
 }

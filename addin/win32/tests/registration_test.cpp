@@ -10,6 +10,7 @@
 #include "addin/win32/tessaly_h.h"
 #include "addin/win32/tests/support.h"
 #include "com/com.h"
+#include "com/unicode.h"
 
 namespace tessaly::addin::win32::testing {
 namespace {
@@ -22,30 +23,90 @@ std::wstring Guid(const GUID& guid) {
   return text;
 }
 
-const std::wstring kAddInKey = L"Software\\Microsoft\\Visual Basic\\6.0\\Addins\\Tessaly.Connect";
+// The add-in's entry with each host: the VB6 IDE and the 32-bit VBA editor load the 32-bit DLL,
+// the 64-bit VBA editor the 64-bit one. LoadBehavior means "connected at startup" in each
+// host's terms; CommandLineSafe is VB6's alone (-1: no such value).
+struct AddInEntry {
+  std::wstring key;
+  bool registered;
+  DWORD loadBehavior;
+  DWORD commandLineSafe;
+};
+constexpr bool k64Bit = sizeof(void*) == 8;
+const AddInEntry kAddInEntries[] = {
+    {L"Software\\Microsoft\\Visual Basic\\6.0\\Addins\\Tessaly.Connect", !k64Bit, 1, 1},
+    {L"Software\\Microsoft\\VBA\\VBE\\6.0\\Addins\\Tessaly.Connect", !k64Bit, 3, 0xFFFFFFFF},
+    {L"Software\\Microsoft\\VBA\\VBE\\6.0\\Addins64\\Tessaly.Connect", k64Bit, 3, 0xFFFFFFFF},
+};
 
-// What the tests compare before registering and after unregistering: all of HKEY_CLASSES_ROOT
-// (Wine keeps it in HKEY_LOCAL_MACHINE\Software\Classes) and the IDE's branch of the user's keys.
-std::map<std::wstring, std::wstring> RegistryState() {
-  auto state = Snapshot(HKEY_LOCAL_MACHINE, L"Software\\Classes");
-  for (auto& entry : Snapshot(HKEY_CURRENT_USER, L"Software\\Microsoft\\Visual Basic")) {
-    state.insert(entry);
+using State = std::map<std::wstring, std::wstring>;
+
+// What the tests compare before registering and after unregistering: the classes of one hive
+// (HKEY_CLASSES_ROOT, which Wine keeps in HKEY_LOCAL_MACHINE\Software\Classes, or the user's
+// HKEY_CURRENT_USER\Software\Classes) and the hosts' branches of the user's keys. Both hives'
+// entries read "Software\Classes\...", so that the two can be compared.
+State RegistryState(HKEY classes = HKEY_LOCAL_MACHINE) {
+  auto state = Snapshot(classes, L"Software\\Classes");
+  for (const wchar_t* host : {L"Software\\Microsoft\\Visual Basic", L"Software\\Microsoft\\VBA"}) {
+    for (auto& entry : Snapshot(HKEY_CURRENT_USER, host)) {
+      state.insert(entry);
+    }
   }
   return state;
 }
 
-std::vector<std::wstring> Differences(const std::map<std::wstring, std::wstring>& before,
-                                      const std::map<std::wstring, std::wstring>& after) {
+// The state without the user's class containers (Software\Classes, its CLSID, Interface and
+// TypeLib keys) while they are empty: a new user's hive has none, registering makes them and
+// unregistering removes them when nothing else is in them, but Wine's own calls also leave an
+// empty TypeLib there.
+State WithoutEmptyContainers(State state) {
+  for (const wchar_t* container : {L"Software\\Classes\\CLSID", L"Software\\Classes\\Interface",
+                                   L"Software\\Classes\\TypeLib", L"Software\\Classes"}) {
+    const std::wstring prefix = std::wstring(container) + L"\\";
+    const auto next = state.upper_bound(container);
+    if (next == state.end() || !next->first.starts_with(prefix)) {
+      state.erase(container);
+    }
+  }
+  return state;
+}
+
+// The entries of `after` that `before` lacks or holds otherwise.
+State Added(const State& before, const State& after) {
+  State added;
+  for (const auto& [key, value] : after) {
+    const auto found = before.find(key);
+    if (found == before.end() || found->second != value) {
+      added.emplace(key, value);
+    }
+  }
+  return added;
+}
+
+// The state with its key and value names in lower case, without the keys that `leave` has.
+State FoldedNames(const State& state, const State& leave = {}) {
+  State folded;
+  for (const auto& [name, value] : state) {
+    std::wstring lower = name;
+    CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+    if (!leave.contains(lower)) {
+      folded.emplace(std::move(lower), value);
+    }
+  }
+  return folded;
+}
+
+std::vector<std::wstring> Differences(const State& before, const State& after) {
   std::vector<std::wstring> differences;
   for (const auto& [key, value] : before) {
     const auto found = after.find(key);
     if (found == after.end() || found->second != value) {
-      differences.push_back(L"changed or gone: " + key);
+      differences.push_back(L"changed or gone: " + key + L" " + value);
     }
   }
   for (const auto& [key, value] : after) {
     if (!before.contains(key)) {
-      differences.push_back(L"left behind: " + key);
+      differences.push_back(L"left behind: " + key + L" " + value);
     }
   }
   return differences;
@@ -83,11 +144,18 @@ TEST_F(RegistrationTest, Regsvr32RegistersTheClassesAndTheAddInAndUnregistersWit
       StringValue(HKEY_CLASSES_ROOT, L"CLSID\\" + Guid(CLSID_udUI) + L"\\MiscStatus\\1", nullptr),
       L"131473");  // 0x20191
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID\\" + Guid(CLSID_Connect) + L"\\MiscStatus"));
-  // The IDE lists the add-in under its display name.
-  EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kAddInKey, L"FriendlyName"), L"Orvik Code Finder");
-  EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kAddInKey, L"Description"), L"Orvik Code Finder");
-  EXPECT_EQ(DwordValue(HKEY_CURRENT_USER, kAddInKey, L"LoadBehavior"), 1U);
-  EXPECT_EQ(DwordValue(HKEY_CURRENT_USER, kAddInKey, L"CommandLineSafe"), 1U);
+  // The hosts of this bitness list the add-in under its display name; the others do not.
+  for (const AddInEntry& entry : kAddInEntries) {
+    SCOPED_TRACE(com::Narrow(entry.key));
+    ASSERT_EQ(KeyExists(HKEY_CURRENT_USER, entry.key), entry.registered);
+    if (entry.registered) {
+      EXPECT_EQ(StringValue(HKEY_CURRENT_USER, entry.key, L"FriendlyName"), L"Orvik Code Finder");
+      EXPECT_EQ(StringValue(HKEY_CURRENT_USER, entry.key, L"Description"), L"Orvik Code Finder");
+      EXPECT_EQ(DwordValue(HKEY_CURRENT_USER, entry.key, L"LoadBehavior"), entry.loadBehavior);
+      EXPECT_EQ(DwordValue(HKEY_CURRENT_USER, entry.key, L"CommandLineSafe"),
+                entry.commandLineSafe);
+    }
+  }
   // The interfaces are registered with the type library for automation marshalling.
   EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, L"Interface\\" + Guid(IID__Connect)));
   // Registering twice is harmless.
@@ -104,23 +172,110 @@ TEST_F(RegistrationTest, Regsvr32RegistersTheClassesAndTheAddInAndUnregistersWit
   EXPECT_TRUE(Differences(before, RegistryState()).empty());
 }
 
-TEST_F(RegistrationTest, UnregisteringLeavesTheIdesOtherAddInsAlone) {
-  const std::wstring other = L"Software\\Microsoft\\Visual Basic\\6.0\\Addins\\Other.Connect";
-  com::UniqueHkey key;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, other.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                            key.Out(), nullptr),
-            ERROR_SUCCESS);
-  const DWORD load = 0;
-  RegSetValueExW(key.Get(), L"LoadBehavior", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&load),
-                 sizeof load);
-  key.Reset();
+TEST_F(RegistrationTest, UnregisteringLeavesTheHostsOtherAddInsAlone) {
+  std::vector<std::wstring> others;
+  for (const AddInEntry& entry : kAddInEntries) {
+    const std::wstring other = entry.key.substr(0, entry.key.rfind(L'\\')) + L"\\Other.Connect";
+    com::UniqueHkey key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, other.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              key.Out(), nullptr),
+              ERROR_SUCCESS);
+    const DWORD load = 0;
+    RegSetValueExW(key.Get(), L"LoadBehavior", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&load),
+                   sizeof load);
+    others.push_back(other);
+  }
   const auto before = RegistryState();
 
   ASSERT_EQ(Regsvr32(L"").exitCode, 0U);
   ASSERT_EQ(Regsvr32(L"/u ").exitCode, 0U);
   EXPECT_TRUE(Differences(before, RegistryState()).empty());
-  EXPECT_EQ(DwordValue(HKEY_CURRENT_USER, other, L"LoadBehavior"), 0U);
-  RegDeleteTreeW(HKEY_CURRENT_USER, other.c_str());
+  for (const std::wstring& other : others) {
+    EXPECT_EQ(DwordValue(HKEY_CURRENT_USER, other, L"LoadBehavior"), 0U);
+    RegDeleteTreeW(HKEY_CURRENT_USER, other.c_str());
+  }
+}
+
+TEST_F(RegistrationTest, PerUserRegistrationWritesForTheUserExactlyWhatMachineWideWrites) {
+  const State machineBefore = RegistryState(HKEY_LOCAL_MACHINE);
+  const State userBefore = RegistryState(HKEY_CURRENT_USER);
+  const State machineSoftware = Snapshot(HKEY_LOCAL_MACHINE, L"Software");
+
+  ASSERT_EQ(Regsvr32(L"/n /i:user ").exitCode, 0U);
+  const State userAfter = RegistryState(HKEY_CURRENT_USER);
+  // Nothing machine-wide.
+  EXPECT_TRUE(Differences(machineSoftware, Snapshot(HKEY_LOCAL_MACHINE, L"Software")).empty());
+  ASSERT_EQ(Regsvr32(L"/u /n /i:user ").exitCode, 0U);
+  for (const auto& difference :
+       Differences(WithoutEmptyContainers(userBefore),
+                   WithoutEmptyContainers(RegistryState(HKEY_CURRENT_USER)))) {
+    ADD_FAILURE() << "per user: " << com::Narrow(difference);
+  }
+
+  ASSERT_EQ(Regsvr32(L"").exitCode, 0U);
+  const State machineAfter = RegistryState(HKEY_LOCAL_MACHINE);
+  ASSERT_EQ(Regsvr32(L"/u ").exitCode, 0U);
+
+  // Key and value names in any letter case, as the registry takes them; a parent that one hive
+  // gained and the other had already (CLSID in a new user's classes) is no difference.
+  const State perUser = FoldedNames(Added(userBefore, userAfter), FoldedNames(machineBefore));
+  const State machine = FoldedNames(Added(machineBefore, machineAfter), FoldedNames(userBefore));
+  EXPECT_GT(perUser.size(), 20U);
+  for (const auto& difference : Differences(machine, perUser)) {
+    ADD_FAILURE() << "machine-wide, not per user: " << com::Narrow(difference);
+  }
+}
+
+TEST_F(RegistrationTest, PerUserUnregistrationLeavesTheOtherBitnessAndOtherAddInsAlone) {
+  // What the DLL of the other bitness registered for the user: its type library's system kind
+  // beside this one's in the shared version key, and its hosts' add-in entries (here another
+  // add-in's, in the hosts of both bitnesses).
+  const State pristine = RegistryState(HKEY_CURRENT_USER);
+  const std::wstring version = L"Software\\Classes\\TypeLib\\" + Guid(LIBID_Tessaly) + L"\\1.0";
+  const std::wstring other = version + (k64Bit ? L"\\0\\win32" : L"\\0\\win64");
+  std::vector<std::wstring> written{version, other, version + L"\\FLAGS", version + L"\\HELPDIR"};
+  for (const AddInEntry& entry : kAddInEntries) {
+    written.push_back(entry.key.substr(0, entry.key.rfind(L'\\')) + L"\\Other.Connect");
+  }
+  for (const std::wstring& path : written) {
+    com::UniqueHkey key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              key.Out(), nullptr),
+              ERROR_SUCCESS);
+    const std::wstring data = L"other";
+    RegSetValueExW(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                   com::WideBytes(data.size() + 1));
+  }
+  const State before = RegistryState(HKEY_CURRENT_USER);
+
+  LoadedServer server;
+  ASSERT_EQ(server.Install(TRUE, L"user"), S_OK);
+  ASSERT_EQ(server.Install(FALSE, L"USER"), S_OK);
+  // The shared version key's values are this registration's now; the other bitness's key and
+  // the other add-ins are still there.
+  const State after = RegistryState(HKEY_CURRENT_USER);
+  for (const auto& difference : Differences(before, after)) {
+    if (difference.find(version + L"\\=") == std::wstring::npos &&
+        difference.find(version + L"\\FLAGS\\=") == std::wstring::npos &&
+        difference.find(version + L"\\HELPDIR\\=") == std::wstring::npos) {
+      ADD_FAILURE() << com::Narrow(difference);
+    }
+  }
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, other));
+  RegDeleteTreeW(HKEY_CURRENT_USER,
+                 (L"Software\\Classes\\TypeLib\\" + Guid(LIBID_Tessaly)).c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, (L"Software\\Classes\\TypeLib\\" + Guid(LIBID_Tessaly)).c_str());
+  for (size_t i = 4; i < written.size(); ++i) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, written[i].c_str());
+  }
+}
+
+TEST_F(RegistrationTest, DllInstallRefusesAnUnknownCommandLine) {
+  const State before = RegistryState(HKEY_CURRENT_USER);
+  LoadedServer server;
+  EXPECT_EQ(server.Install(TRUE, L"machine"), E_INVALIDARG);
+  EXPECT_EQ(server.Install(FALSE, L"users"), E_INVALIDARG);
+  EXPECT_TRUE(Differences(before, RegistryState(HKEY_CURRENT_USER)).empty());
 }
 
 struct Member {

@@ -38,6 +38,7 @@ LoadedServer::LoadedServer() : module_(LoadLibraryW(DllPath().c_str())) {
   }
   Resolve(module_, "DllRegisterServer", register_);
   Resolve(module_, "DllUnregisterServer", unregister_);
+  Resolve(module_, "DllInstall", install_);
   Resolve(module_, "DllCanUnloadNow", canUnloadNow_);
   Resolve(module_, "DllGetClassObject", getClassObject_);
 }
@@ -121,11 +122,21 @@ void SnapshotInto(HKEY key, const std::wstring& path, std::map<std::wstring, std
       continue;
     }
     const std::wstring child(subkey.data(), length);
+    std::wstring childPath = path;
+    childPath += L"\\";
+    childPath += child;
+    // A symbolic link (Wine's Wow6432Node\TypeLib, shared with TypeLib) is one entry: what it
+    // leads to is in the snapshot where it is.
+    com::UniqueHkey link;
+    if (RegOpenKeyExW(key, child.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, link.Out()) ==
+            ERROR_SUCCESS &&
+        RegQueryValueExW(link.Get(), L"SymbolicLinkValue", nullptr, nullptr, nullptr, nullptr) ==
+            ERROR_SUCCESS) {
+      out[childPath] = L"link";
+      continue;
+    }
     com::UniqueHkey childKey;
     if (RegOpenKeyExW(key, child.c_str(), 0, KEY_READ, childKey.Out()) == ERROR_SUCCESS) {
-      std::wstring childPath = path;
-      childPath += L"\\";
-      childPath += child;
       SnapshotInto(childKey.Get(), childPath, out);
     }
   }

@@ -24,6 +24,9 @@ class LoadedServer {
 
   HRESULT Register() const { return register_(); }
   HRESULT Unregister() const { return unregister_(); }
+  HRESULT Install(BOOL install, const wchar_t* commandLine) const {
+    return install_(install, commandLine);
+  }
   HRESULT CanUnloadNow() const { return canUnloadNow_(); }
   HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** object) const {
     return getClassObject_(clsid, iid, object);
@@ -33,6 +36,7 @@ class LoadedServer {
   HMODULE module_;
   HRESULT(STDAPICALLTYPE* register_)();
   HRESULT(STDAPICALLTYPE* unregister_)();
+  HRESULT(STDAPICALLTYPE* install_)(BOOL, const wchar_t*);
   HRESULT(STDAPICALLTYPE* canUnloadNow_)();
   HRESULT(STDAPICALLTYPE* getClassObject_)(REFCLSID, REFIID, void**);
 };
@@ -45,7 +49,8 @@ struct ProcessResult {
 // Runs a program of the Windows installation (regsvr32, cscript) and waits for it.
 ProcessResult RunProcess(const std::wstring& commandLine);
 
-// Every key and value below a registry key, as "path" and "path\name=type:data" lines.
+// Every key and value below a registry key, as "path" and "path\name=type:data" lines; a
+// symbolic link is one "path" entry, not followed.
 std::map<std::wstring, std::wstring> Snapshot(HKEY root, const std::wstring& path);
 
 // Whether a key exists.
