@@ -419,6 +419,12 @@ SharedText ResultTree::KeepText(std::string_view text) {
   return SharedText(texts_.Keep(text));
 }
 
+Node& ResultTree::Add(Node& relative, Relationship relationship,
+                      const std::optional<std::string>& key, SharedText text,
+                      std::string_view image) {
+  return Insert(&relative, relationship, key, text.ref_, image);
+}
+
 Node& ResultTree::AddHit(Node& parent, const Node& keyOwner, const host::FindRange& range,
                          SharedText text, const HitLook& look) {
   if (!keyOwner.HasKey()) {

@@ -146,8 +146,12 @@ class ResultTree {
   Node& Add(NodeIndex relativeIndex, Relationship relationship,
             const std::optional<std::string>& key, std::string_view text, std::string_view image);
 
-  // Keeps a text for the nodes that AddHit adds with it.
+  // Keeps a text for the nodes that AddHit and Add add with it.
   SharedText KeepText(std::string_view text);
+  // Adds a node relative to a node of this tree with a text that KeepText kept since the last
+  // Clear.
+  Node& Add(Node& relative, Relationship relationship, const std::optional<std::string>& key,
+            SharedText text, std::string_view image);
   // Adds a hit node as the last child of parent: its key is the key of keyOwner (a node with a
   // key) followed by "/" and each of the four positions of range (search/keys.h), its text one
   // that KeepText kept since the last Clear. Throws base::Error("Key is not unique in

@@ -126,7 +126,7 @@ ExtraHits DesignerHits(const FindArguments& arguments, const host::files::Compon
     for (const DesignerHit& hit : SearchDescription(text, *searcher)) {
       extra.push_back(
           ExtraHit{DesignerHitKey(componentKey, hit.line, hit.startColumn, hit.endColumn),
-                   hit.of->shown,
+                   std::shared_ptr<const std::string>(hit.of, &hit.of->shown),
                    std::string(search::kImageCode), std::string(kTagDesigner)});
     }
     return extra;

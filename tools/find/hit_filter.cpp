@@ -99,8 +99,14 @@ std::int32_t CopyHits(search::ResultTree& from, host::memory::MemoryVbe& vbe, co
       }
       search::Node& componentNode = to.Add(*group, search::Relationship::Child, componentKey,
                                            component->StoredName(), std::string(type->image));
+      const std::string* lastText = nullptr;
+      search::SharedText shared;
       for (const ExtraHit& hit : extra) {
-        to.Add(componentNode, search::Relationship::Child, hit.key, hit.text, hit.image)
+        if (hit.text.get() != lastText) {
+          lastText = hit.text.get();
+          shared = to.KeepText(*hit.text);
+        }
+        to.Add(componentNode, search::Relationship::Child, hit.key, shared, hit.image)
             .SetTag(hit.tag);
         ++hits;
       }

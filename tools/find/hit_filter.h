@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace tessaly::tools {
 // A hit that the tool window's search does not make, shown before a component's code hits.
 struct ExtraHit {
   std::string key;
-  std::string text;
+  std::shared_ptr<const std::string> text;  // one for the hits on one line, kept once
   std::string image;
   std::string tag;
 };

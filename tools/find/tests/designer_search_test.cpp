@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files/tests/temp_dir.h"
 #include "tools/find/find_tool.h"
 #include "tools/find/tests/run_find.h"
 
@@ -100,6 +101,17 @@ TEST(DesignerSearch, TakesTheFindOptionsAndFindsOverlappingMatches) {
   EXPECT_EQ(overlapping[2].startColumn, 16);
   EXPECT_TRUE(Search("Begin VB.Form f\r\n  Caption = \"\"\r\nEnd\r\n", "*", {.patternSearch = true})
                   .empty());
+}
+
+TEST(DesignerSearch, TheFinderKeepsALongValueOnceForAllItsHits) {
+  const host::files::TempDir dir;
+  const auto project = dir.Write("Long.vbp", "Type=Exe\r\nForm=Form1.frm\r\nName=\"Long\"\r\n");
+  dir.Write("Form1.frm", "VERSION 5.00\r\nBegin VB.Form Form1\r\n   Caption = \"" +
+                             std::string(80000, 'a') +
+                             "\"\r\nEnd\r\nAttribute VB_Name = \"Form1\"\r\n");
+  const Outcome run = Find({"--designers", "--count", "a", project.string()});
+  EXPECT_EQ(run.status, kFound) << run.err;
+  EXPECT_EQ(run.out, "Long/Form1: 80000\nTotal: 80000\n");
 }
 
 TEST(DesignerSearch, TheFinderShowsTheHitsUnderTheirComponentWithTheFileLine) {
