@@ -35,17 +35,21 @@ std::optional<ConnectMode> StartupConnectMode(const AddInEntry& entry, bool from
   if (!fromCommandLine) {
     return entry.LoadsAtStartup() ? std::optional<ConnectMode>(kStartup) : std::nullopt;
   }
-  if (entry.commandLineSafe && (entry.LoadsAtStartup() || entry.LoadsFromCommandLine())) {
+  // A host without a command-line start (commandLineBit 0) loads nothing from one.
+  if (entry.commandLineBit != 0 && entry.commandLineSafe &&
+      (entry.LoadsAtStartup() || entry.LoadsFromCommandLine())) {
     return kCommandLine;
   }
   return std::nullopt;
 }
 
 AddInHost::AddInHost(std::shared_ptr<host::memory::MemoryVbe> vbe,
-                     com::ComPtr<IDispatch> application, std::vector<AddInEntry> entries,
-                     WindowsCloser closeWindowsOf)
+                     com::ComPtr<IDispatch> application, Dialect dialect, AddInRegistry registry,
+                     std::vector<AddInEntry> entries, WindowsCloser closeWindowsOf)
     : vbe_(std::move(vbe)),
       application_(std::move(application)),
+      dialect_(dialect),
+      registry_(std::move(registry)),
       entries_(std::move(entries)),
       closeWindowsOf_(std::move(closeWindowsOf)) {
   // VBE.Addins lists every registered add-in, loaded or not.
@@ -69,6 +73,15 @@ const AddInEntry* AddInHost::EntryOf(const std::string& progId) const {
     }
   }
   return nullptr;
+}
+
+void AddInHost::StoreLoadBehavior(const std::string& progId, std::uint32_t loadBehavior) {
+  for (AddInEntry& entry : entries_) {
+    if (entry.progId == progId && entry.loadBehavior != loadBehavior) {
+      WriteLoadBehavior(registry_, progId, loadBehavior);
+      entry.loadBehavior = loadBehavior;
+    }
+  }
 }
 
 std::shared_ptr<host::AddIn> AddInHost::ModelOf(const std::string& progId) {
@@ -129,7 +142,7 @@ void AddInHost::Connect(const std::string& progId, ConnectMode mode) {
     fail("it is not an add-in (no IDTExtensibility2)");
   }
   connection.model = ModelOf(progId);
-  connection.addInObject = MakeAddInObject(connection.model);
+  connection.addInObject = MakeAddInObject(connection.model, dialect_);
   // Held before the call: an add-in may ask for its windows while it connects.
   connected_[progId] = connection;
   order_.push_back(progId);

@@ -15,6 +15,7 @@
 #include "host/memory/ide.h"
 #include "tools/standin/app/addin_registry.h"
 #include "tools/standin/app/extensibility.h"
+#include "tools/standin/standin.h"
 
 namespace tessaly::standin::app {
 
@@ -27,13 +28,18 @@ class AddInHost {
   // After an add-in's OnDisconnection: the IDE closes the windows it made for it.
   using WindowsCloser = std::function<void(const std::shared_ptr<host::AddIn>&)>;
 
+  // entries: those of registry; each add-in object speaks the dialect of the application.
   AddInHost(std::shared_ptr<host::memory::MemoryVbe> vbe, com::ComPtr<IDispatch> application,
-            std::vector<AddInEntry> entries, WindowsCloser closeWindowsOf);
+            Dialect dialect, AddInRegistry registry, std::vector<AddInEntry> entries,
+            WindowsCloser closeWindowsOf);
   ~AddInHost();
   AddInHost(const AddInHost&) = delete;
   AddInHost& operator=(const AddInHost&) = delete;
 
   const std::vector<AddInEntry>& Entries() const { return entries_; }
+  const AddInRegistry& Registry() const { return registry_; }
+  // Writes the add-in's LoadBehavior into the registry and keeps it as its entry's.
+  void StoreLoadBehavior(const std::string& progId, std::uint32_t loadBehavior);
   bool IsConnected(const std::string& progId) const;
 
   // Connects the add-ins that load at start-up (mode 1), or, for a start from the command line,
@@ -58,6 +64,8 @@ class AddInHost {
 
   std::shared_ptr<host::memory::MemoryVbe> vbe_;
   com::ComPtr<IDispatch> application_;
+  Dialect dialect_;
+  AddInRegistry registry_;
   std::vector<AddInEntry> entries_;
   WindowsCloser closeWindowsOf_;
   std::vector<std::string> order_;  // ProgIDs in the order they connected

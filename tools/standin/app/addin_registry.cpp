@@ -7,8 +7,6 @@ namespace tessaly::standin::app {
 
 namespace {
 
-constexpr wchar_t kAddinsKey[] = L"Software\\Microsoft\\Visual Basic\\6.0\\Addins";
-
 std::string ReadString(HKEY key, const wchar_t* name) {
   DWORD type = 0;
   DWORD size = 0;
@@ -39,10 +37,23 @@ std::uint32_t ReadDword(HKEY key, const wchar_t* name) {
 
 }  // namespace
 
-std::vector<AddInEntry> ReadAddInRegistry() {
+AddInRegistry VisualBasic6AddIns() {
+  return {L"Software\\Microsoft\\Visual Basic\\6.0\\Addins", 1, 4, 0};
+}
+
+AddInRegistry VbaAddIns() {
+  // 64-bit Office reads only the 64-bit add-ins, under a key of their own.
+  constexpr bool k64Bit = sizeof(void*) == 8;
+  return {k64Bit ? L"Software\\Microsoft\\VBA\\VBE\\6.0\\Addins64"
+                 : L"Software\\Microsoft\\VBA\\VBE\\6.0\\Addins",
+          2, 0, 1};
+}
+
+std::vector<AddInEntry> ReadAddInRegistry(const AddInRegistry& registry) {
   std::vector<AddInEntry> entries;
   com::UniqueHkey addins;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kAddinsKey, 0, KEY_READ, addins.Out()) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, registry.key.c_str(), 0, KEY_READ, addins.Out()) !=
+      ERROR_SUCCESS) {
     return entries;
   }
   for (DWORD index = 0;; ++index) {
@@ -69,13 +80,16 @@ std::vector<AddInEntry> ReadAddInRegistry() {
     entry.description = ReadString(key.Get(), L"Description");
     entry.loadBehavior = ReadDword(key.Get(), L"LoadBehavior");
     entry.commandLineSafe = ReadDword(key.Get(), L"CommandLineSafe") == 1;
+    entry.startupBit = registry.startupBit;
+    entry.commandLineBit = registry.commandLineBit;
     entries.push_back(std::move(entry));
   }
   return entries;
 }
 
-void WriteLoadBehavior(const std::string& progId, std::uint32_t loadBehavior) {
-  const std::wstring path = std::wstring(kAddinsKey) + L"\\" + com::Widen(progId);
+void WriteLoadBehavior(const AddInRegistry& registry, const std::string& progId,
+                       std::uint32_t loadBehavior) {
+  const std::wstring path = registry.key + L"\\" + com::Widen(progId);
   com::UniqueHkey key;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, key.Out()) !=
       ERROR_SUCCESS) {

@@ -117,6 +117,7 @@ void RunAddInManager(HWND owner, AddInHost& host) {
     std::uint32_t loadBehavior;
   };
   const std::vector<AddInEntry>& entries = host.Entries();
+  const AddInRegistry& registry = host.Registry();
   std::vector<Choice> choices;
   choices.reserve(entries.size());
   for (const AddInEntry& entry : entries) {
@@ -136,7 +137,7 @@ void RunAddInManager(HWND owner, AddInHost& host) {
   const auto itemText = [&](std::size_t i) {
     std::wstring text = com::Widen(entries[i].friendlyName);
     text += choices[i].loaded ? L"\tLoaded" : L"\t";
-    if ((choices[i].loadBehavior & 1U) != 0) {
+    if ((choices[i].loadBehavior & registry.startupBit) != 0) {
       text += L"/Startup";
     }
     return text;
@@ -149,10 +150,13 @@ void RunAddInManager(HWND owner, AddInHost& host) {
     const bool any = i >= 0;
     SetWindowTextW(description, any ? com::Widen(entries[i].description).c_str() : L"");
     check(loaded, any && choices[i].loaded);
-    check(startup, any && (choices[i].loadBehavior & 1U) != 0);
-    check(commandLine, any && (choices[i].loadBehavior & 4U) != 0);
+    check(startup, any && (choices[i].loadBehavior & registry.startupBit) != 0);
+    check(commandLine, any && (choices[i].loadBehavior & registry.commandLineBit) != 0);
     for (HWND box : {loaded, startup, commandLine}) {
       EnableWindow(box, any ? TRUE : FALSE);
+    }
+    if (registry.commandLineBit == 0) {
+      EnableWindow(commandLine, FALSE);  // a host without a command-line start
     }
   };
   const auto refreshItem = [&](int i) {
@@ -182,7 +186,7 @@ void RunAddInManager(HWND owner, AddInHost& host) {
       if (id == kLoaded) {
         choices[i].loaded = on;
       } else {
-        const std::uint32_t bit = id == kStartup ? 1U : 4U;
+        const std::uint32_t bit = id == kStartup ? registry.startupBit : registry.commandLineBit;
         choices[i].loadBehavior =
             on ? (choices[i].loadBehavior | bit) : (choices[i].loadBehavior & ~bit);
       }
@@ -219,9 +223,13 @@ void RunAddInManager(HWND owner, AddInHost& host) {
   std::vector<std::string> failures;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const AddInEntry entry = entries[i];
-    if (choices[i].loadBehavior != entry.loadBehavior) {
-      WriteLoadBehavior(entry.progId, choices[i].loadBehavior);
+    // Where the host records it, LoadBehavior also says whether the add-in is loaded.
+    std::uint32_t loadBehavior = choices[i].loadBehavior;
+    if (registry.loadedBit != 0) {
+      loadBehavior = choices[i].loaded ? (loadBehavior | registry.loadedBit)
+                                       : (loadBehavior & ~registry.loadedBit);
     }
+    host.StoreLoadBehavior(entry.progId, loadBehavior);
     if (choices[i].loaded && !host.IsConnected(entry.progId)) {
       try {
         host.Connect(entry.progId, kAfterStartup);

@@ -1,9 +1,11 @@
 // tessaly-standin-ide.exe: a stand-in for the VB6 IDE that opens the projects and groups given on
 // its command line and hosts the add-ins registered with the IDE.
 //
-//   tessaly-standin-ide.exe [/cmd] [-e CODEPAGE] [PROJECT.vbp | GROUP.vbg]...
+//   tessaly-standin-ide.exe [/cmd] [--vba] [-e CODEPAGE] [PROJECT.vbp | GROUP.vbg | DOCUMENT]...
 //
 // /cmd starts as from the command line: only command-line-safe add-ins load (connect mode 3).
+// --vba acts as Office's VBA editor instead, with the Office documents given (their macros'
+// projects): its object model, the add-ins registered with it for this program's bitness.
 
 #include <cstdio>
 #include <string>
@@ -27,6 +29,8 @@ bool ParseArguments(int count, wchar_t** arguments, StartOptions& options, std::
     const std::wstring arg = arguments[i];
     if (arg == L"/cmd" || arg == L"-cmd") {
       options.fromCommandLine = true;
+    } else if (arg == L"--vba") {
+      options.vba = true;
     } else if (arg == L"-e" || arg == L"--encoding") {
       if (i + 1 >= count) {
         error = arg + L" needs a code page";
@@ -41,6 +45,10 @@ bool ParseArguments(int count, wchar_t** arguments, StartOptions& options, std::
     } else {
       options.files.push_back(arg);
     }
+  }
+  if (options.vba && options.fromCommandLine) {
+    error = L"the VBA editor has no command-line start (/cmd)";
+    return false;
   }
   return true;
 }

@@ -17,7 +17,8 @@ namespace tessaly::standin::app {
 namespace {
 
 constexpr wchar_t kClassName[] = L"StandInMainWindow";
-constexpr wchar_t kTitle[] = L"Stand-in IDE";
+constexpr wchar_t kVisualBasic6Title[] = L"Stand-in IDE";
+constexpr wchar_t kVbaTitle[] = L"Stand-in VBA Editor";
 constexpr wchar_t kAddInsBar[] = L"Add-Ins";
 constexpr int kExplorerWidth = 220;
 
@@ -77,11 +78,14 @@ void MainWindow::RegisterClasses(HINSTANCE instance) {
 }
 
 MainWindow::MainWindow(const StartOptions& options)
-    : options_(options), vbe_(std::make_shared<host::memory::MemoryVbe>()) {
+    : options_(options),
+      title_(options.vba ? kVbaTitle : kVisualBasic6Title),
+      vbe_(std::make_shared<host::memory::MemoryVbe>()) {
   if (!vbe_->Bars()->Find("Add-Ins")) {
     vbe_->Bars()->AddBar("Add-Ins");
   }
-  application_ = MakeVbe(vbe_);
+  const Dialect dialect = options_.vba ? Dialect::Vba : Dialect::VisualBasic6;
+  application_ = MakeVbe(vbe_, dialect);
   Create();
   // CreateToolWindow makes the document of whatever class the add-in names; its frame is made
   // before CreateToolWindow returns.
@@ -97,8 +101,9 @@ MainWindow::MainWindow(const StartOptions& options)
     OpenProjectFile(std::filesystem::path(file));
   }
   ProjectsChanged();
+  const AddInRegistry registry = options_.vba ? VbaAddIns() : VisualBasic6AddIns();
   addIns_ = std::make_unique<AddInHost>(
-      vbe_, application_, ReadAddInRegistry(),
+      vbe_, application_, dialect, registry, ReadAddInRegistry(registry),
       [this](const std::shared_ptr<host::AddIn>& addIn) { CloseWindowsOf(addIn); });
 }
 
@@ -109,14 +114,14 @@ MainWindow::~MainWindow() {
 void MainWindow::Create() {
   HMENU windows = nullptr;
   HMENU bar = MakeMenuBar(addInsMenu_, windows);
-  window_ = CreateWindowExW(0, kClassName, kTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
-                            1000, 740, nullptr, bar, GetModuleHandleW(nullptr), this);
+  window_ = CreateWindowExW(0, kClassName, title_.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0,
+                            0, 1000, 740, nullptr, bar, GetModuleHandleW(nullptr), this);
   CLIENTCREATESTRUCT client{windows, kFirstMdiChild};
   mdiClient_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0,
                                0, 0, 0, window_, nullptr, GetModuleHandleW(nullptr), &client);
   explorer_ = std::make_unique<ProjectExplorer>(
-      window_, vbe_->Projects(),
+      window_, vbe_->Projects(), options_.vba,
       [this](const std::shared_ptr<host::memory::MemoryComponent>& component) {
         OpenComponent(component);
       });
@@ -176,7 +181,7 @@ void MainWindow::OpenProjectFile(const std::filesystem::path& file) {
       std::fprintf(stderr, "%s\n", warning.Text().c_str());
     }
   } catch (const std::exception& error) {
-    Report(error.what(), kTitle);
+    Report(error.what(), title_.c_str());
   }
 }
 
@@ -185,7 +190,10 @@ void MainWindow::AddProject() {
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = window_;
-  dialog.lpstrFilter = L"Projects and groups (*.vbp;*.vbg)\0*.vbp;*.vbg\0All files\0*.*\0";
+  dialog.lpstrFilter = options_.vba ? L"Office documents\0*.xls;*.xlsm;*.xlsb;*.xla;*.xlam;*.doc;"
+                                      L"*.docm;*.dot;*.dotm;*.ppt;*.pptm;*.ppam\0All files\0*.*\0"
+                                    : L"Projects and groups (*.vbp;*.vbg)\0*.vbp;*.vbg\0All "
+                                      L"files\0*.*\0";
   dialog.lpstrFile = path;
   dialog.nMaxFile = MAX_PATH * 4;
   dialog.lpstrTitle = L"Add Project";
@@ -198,7 +206,7 @@ void MainWindow::AddProject() {
 void MainWindow::RemoveProject() {
   const auto project = explorer_->SelectedProject();
   if (!project) {
-    MessageBoxW(window_, L"Select a project in the project explorer first.", kTitle, MB_OK);
+    MessageBoxW(window_, L"Select a project in the project explorer first.", title_.c_str(), MB_OK);
     return;
   }
   vbe_->Projects()->Remove(project->StoredName());
@@ -207,7 +215,7 @@ void MainWindow::RemoveProject() {
 void MainWindow::RenameProject() {
   const auto project = explorer_->SelectedProject();
   if (!project) {
-    MessageBoxW(window_, L"Select a project in the project explorer first.", kTitle, MB_OK);
+    MessageBoxW(window_, L"Select a project in the project explorer first.", title_.c_str(), MB_OK);
     return;
   }
   const std::string oldName = project->StoredName();
@@ -219,7 +227,7 @@ void MainWindow::RenameProject() {
   try {
     vbe_->Projects()->Rename(oldName, com::Narrow(*name));
   } catch (const base::Error& error) {
-    Report(error.Description(), kTitle);
+    Report(error.Description(), title_.c_str());
   }
 }
 

@@ -22,9 +22,11 @@
 namespace tessaly::standin::app {
 
 struct StartOptions {
-  std::vector<std::wstring> files;  // .vbp and .vbg files to open
+  std::vector<std::wstring> files;  // .vbp and .vbg files and Office documents to open
   std::string encoding = "Windows-1252";
   bool fromCommandLine = false;  // /cmd: only command-line-safe add-ins, connect mode 3
+  // --vba: acts as Office's VBA editor: its object model, its add-in registry, its folders.
+  bool vba = false;
 };
 
 class MainWindow {
@@ -62,6 +64,7 @@ class MainWindow {
   void Report(const std::string& text, const wchar_t* caption);
 
   StartOptions options_;
+  std::wstring title_;
   std::shared_ptr<host::memory::MemoryVbe> vbe_;
   com::ComPtr<IDispatch> application_;
   HWND window_ = nullptr;

@@ -2,21 +2,35 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "com/unicode.h"
+#include "search/tables.h"
 
 namespace tessaly::standin::app {
 
 ProjectExplorer::ProjectExplorer(HWND parent,
                                  std::shared_ptr<host::memory::MemoryProjects> projects,
-                                 Opener open)
+                                 bool folders, Opener open)
     : tree_(CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"Project",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS |
                                 TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                             0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr)),
       projects_(std::move(projects)),
+      folders_(folders),
       open_(std::move(open)) {}
+
+namespace {
+
+// The VBA editor's order of its folders: the document modules' first, then Forms, Modules,
+// Class Modules; anything else after them.
+int FolderRank(int groupIndex) {
+  constexpr int kRanks[] = {4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3};
+  return groupIndex >= 0 && groupIndex < 12 ? kRanks[groupIndex] : 12;
+}
+
+}  // namespace
 
 void ProjectExplorer::Rebuild() {
   TreeView_DeleteAllItems(tree_);
@@ -36,8 +50,33 @@ void ProjectExplorer::Rebuild() {
   };
   for (const auto& project : projects_->All()) {
     HTREEITEM node = insert(TVI_ROOT, project->StoredName(), Entry{project, {}});
+    if (!folders_) {
+      for (const auto& component : project->Components()->All()) {
+        insert(node, component->StoredName(), Entry{project, component});
+      }
+      TreeView_Expand(tree_, node, TVE_EXPAND);
+      continue;
+    }
+    // The components by folder, each folder's in the project's order.
+    std::vector<std::pair<int, std::shared_ptr<host::memory::MemoryComponent>>> byFolder;
     for (const auto& component : project->Components()->All()) {
-      insert(node, component->StoredName(), Entry{project, component});
+      const auto type = search::LookUpComponentType(component->Type());
+      byFolder.emplace_back(type ? type->groupIndex : -1, component);
+    }
+    std::stable_sort(byFolder.begin(), byFolder.end(), [](const auto& a, const auto& b) {
+      return FolderRank(a.first) < FolderRank(b.first);
+    });
+    HTREEITEM folder = nullptr;
+    int folderIndex = -2;
+    for (const auto& [groupIndex, component] : byFolder) {
+      if (groupIndex != folderIndex || folder == nullptr) {
+        folderIndex = groupIndex;
+        folder =
+            insert(node, groupIndex >= 0 ? std::string(search::kGroupNames[groupIndex]) : "Other",
+                   Entry{project, {}});
+      }
+      insert(folder, component->StoredName(), Entry{project, component});
+      TreeView_Expand(tree_, folder, TVE_EXPAND);
     }
     TreeView_Expand(tree_, node, TVE_EXPAND);
   }

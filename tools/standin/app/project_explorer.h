@@ -1,7 +1,9 @@
 #pragma once
 
 // The project explorer: a tree of the loaded projects and their components, rebuilt when the
-// project collection changes. Double-click or Enter on a component opens its code pane.
+// project collection changes. Double-click or Enter on a component opens its code pane. As the
+// VBA editor's, it shows the components in folders: the document modules in their application's
+// ("Microsoft Excel Objects", ...), then "Forms", "Modules" and "Class Modules".
 
 #include <functional>
 #include <memory>
@@ -20,7 +22,8 @@ class ProjectExplorer {
  public:
   using Opener = std::function<void(const std::shared_ptr<host::memory::MemoryComponent>&)>;
 
-  ProjectExplorer(HWND parent, std::shared_ptr<host::memory::MemoryProjects> projects, Opener open);
+  ProjectExplorer(HWND parent, std::shared_ptr<host::memory::MemoryProjects> projects, bool folders,
+                  Opener open);
 
   HWND Handle() const { return tree_; }
   void Rebuild();
@@ -39,6 +42,7 @@ class ProjectExplorer {
 
   HWND tree_;
   std::shared_ptr<host::memory::MemoryProjects> projects_;
+  bool folders_;
   Opener open_;
   std::vector<Entry> entries_;
 };

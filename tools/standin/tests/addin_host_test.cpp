@@ -34,5 +34,25 @@ TEST(StartupConnectMode, FollowsLoadBehaviorAndCommandLineSafe) {
   }
 }
 
+// The VBA editor's LoadBehavior: bit 0 loaded, bit 1 at start-up; no command-line start.
+TEST(StartupConnectMode, FollowsTheVbaEditorsLoadBehavior) {
+  const AddInRegistry vba = VbaAddIns();
+  EXPECT_EQ(vba.key, sizeof(void*) == 8 ? L"Software\\Microsoft\\VBA\\VBE\\6.0\\Addins64"
+                                        : L"Software\\Microsoft\\VBA\\VBE\\6.0\\Addins");
+  const struct {
+    std::uint32_t loadBehavior;
+    std::optional<ConnectMode> start;
+  } cases[] = {{0, std::nullopt}, {1, std::nullopt}, {2, kStartup}, {3, kStartup}};
+  for (const auto& c : cases) {
+    AddInEntry entry;
+    entry.loadBehavior = c.loadBehavior;
+    entry.startupBit = vba.startupBit;
+    entry.commandLineBit = vba.commandLineBit;
+    entry.commandLineSafe = true;
+    EXPECT_EQ(StartupConnectMode(entry, false), c.start) << c.loadBehavior;
+    EXPECT_EQ(StartupConnectMode(entry, true), std::nullopt) << c.loadBehavior;
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::standin::app

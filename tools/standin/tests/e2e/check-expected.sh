@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The trees that the end-to-end tests expect in the add-in's window are what tessaly-find prints
 # for the same search: fails when a checked-in tree no longer matches.
-#   check-expected.sh TESSALY-FIND SAMPLE-GROUP EXPECTED-DIR
+#   check-expected.sh TESSALY-FIND SAMPLE EXPECTED-DIR  (SAMPLE: the group or workbook searched)
 set -euo pipefail
 find_tool=$1 group=$2 expected=$3
 here=$(dirname "$0")
