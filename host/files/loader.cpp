@@ -152,8 +152,10 @@ struct ProjectLoader::ProjectStart {
   fs::path file;       // empty until a project file is named
   std::string origin;  // the group file that names it, or empty
   std::int32_t originLine = 0;
-  std::vector<LoadWarning> warnings;  // of finding the file, told before the project's own
-  std::exception_ptr failure;         // what ended StartProject early
+  // Of finding and reading the project file, told before the project's own.
+  std::vector<LoadWarning> warnings;
+  std::exception_ptr failure;    // what ended the project file's reading or the start early
+  std::uintmax_t fileBytes = 0;  // of the project file
   bool readFailed = false;
   std::string readError;
   bool parseFailed = false;
@@ -257,11 +259,23 @@ std::optional<LoadWarning> ReplacedWarning(const fs::path& file, const TextDecod
 }  // namespace
 
 bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::string& error) {
-  FileReader& reader = *readers_.front();
+  std::uintmax_t bytes = 0;
+  std::optional<LoadWarning> replaced;
+  const bool read = ReadTextWith(*readers_.front(), file, text, error, bytes, replaced);
+  bytesRead_ += bytes;
+  if (replaced) {
+    Warn(std::move(*replaced));
+  }
+  return read;
+}
+
+bool ProjectLoader::ReadTextWith(FileReader& reader, const fs::path& file, std::string& text,
+                                 std::string& error, std::uintmax_t& bytes,
+                                 std::optional<LoadWarning>& replacedWarning) {
   if (!reader.ReadBytesOf(file, error)) {
     return false;
   }
-  bytesRead_ += reader.Bytes().size();
+  bytes = reader.Bytes().size();
   if (IsUtf16(reader.Bytes())) {
     error = "UTF-16 text; VB6 project files are ANSI";
     return false;
@@ -269,9 +283,7 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
   const TextDecoder* decoder = nullptr;
   std::size_t replaced = 0;
   reader.TextOfBytes(text, decoder, replaced);
-  if (auto warning = ReplacedWarning(file, *decoder, replaced)) {
-    Warn(std::move(*warning));
-  }
+  replacedWarning = ReplacedWarning(file, *decoder, replaced);
   return true;
 }
 
@@ -402,34 +414,50 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
   if (projects.empty()) {
     Warn(file.string(), 0, "names no project (no Project= or StartupProject= line)");
   }
-  // The files of the projects ahead are read by the workers while the components of the one
-  // before are added here, so that the workers do not wait between projects: enough projects
-  // are started to keep every worker busy, since most real projects are small. Each project's
-  // warnings still come out in turn.
-  const auto start = [&](const ProjectReference& reference) {
-    auto project = std::make_unique<ProjectStart>();
-    const auto resolved =
-        Resolve(file, reference.line, reference.path, "project file", project->warnings);
-    if (resolved) {
+  // The project files are read and parsed by the workers, one task each, ahead of their
+  // components; the component files of the projects ahead are read while the components of the
+  // one before are added here, so that the workers do not wait between projects: enough
+  // projects are started to keep every worker busy, since most real projects are small. Each
+  // project's warnings still come out in turn.
+  std::vector<std::unique_ptr<ProjectStart>> starts;
+  starts.reserve(projects.size());
+  for (std::size_t k = 0; k < projects.size(); ++k) {
+    starts.push_back(std::make_unique<ProjectStart>());
+  }
+  const std::unique_ptr<host::TaskBatch> projectFiles =
+      tasks_.Start(projects.size(), [&](std::size_t k, std::size_t worker) {
+        ProjectStart& project = *starts[k];
+        const ProjectReference& reference = projects[k];
+        try {
+          const auto resolved =
+              Resolve(file, reference.line, reference.path, "project file", project.warnings);
+          if (resolved) {
+            ReadProjectFile(project, *resolved, file.string(), reference.line, *readers_[worker]);
+          }
+        } catch (...) {
+          project.failure = std::current_exception();
+        }
+      });
+  const auto start = [&](std::size_t k) {
+    projectFiles->Wait(k);
+    ProjectStart& project = *starts[k];
+    if (!project.file.empty() && !project.failure) {
       try {
-        StartProject(*project, *resolved, file.string(), reference.line, true);
+        StartReading(project, true);
       } catch (...) {
-        project->failure = std::current_exception();
+        project.failure = std::current_exception();
       }
     }
-    return project;
+    return project.loads.size();
   };
   const std::size_t filesAhead = kFilesAheadPerWorker * tasks_.Workers();
-  std::deque<std::unique_ptr<ProjectStart>> started;
-  std::size_t filesStarted = 0;  // of the projects in `started`
+  std::size_t filesStarted = 0;  // of the projects started and not yet added
   std::size_t next = 0;          // the next project to start
   for (std::size_t k = 0; k < projects.size(); ++k) {
-    while (next < projects.size() && (started.empty() || filesStarted < filesAhead)) {
-      started.push_back(start(projects[next++]));
-      filesStarted += started.back()->loads.size();
+    while (next < projects.size() && (next == k || filesStarted < filesAhead)) {
+      filesStarted += start(next++);
     }
-    const std::unique_ptr<ProjectStart> project = std::move(started.front());
-    started.pop_front();
+    const std::unique_ptr<ProjectStart> project = std::move(starts[k]);
     filesStarted -= project->loads.size();
     for (LoadWarning& warning : project->warnings) {
       Warn(std::move(warning));
@@ -452,26 +480,39 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
 bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
                                 std::int32_t originLine) {
   ProjectStart project;
-  StartProject(project, file, origin, originLine, false);
+  ReadProjectFile(project, file, origin, originLine, *readers_.front());
+  for (LoadWarning& warning : project.warnings) {
+    Warn(std::move(warning));
+  }
+  StartReading(project, false);
   return FinishProject(project);
 }
 
-void ProjectLoader::StartProject(ProjectStart& project, const fs::path& file,
-                                 const std::string& origin, std::int32_t originLine,
-                                 bool moreToCome) {
+void ProjectLoader::ReadProjectFile(ProjectStart& project, const fs::path& file,
+                                    const std::string& origin, std::int32_t originLine,
+                                    FileReader& reader) {
   project.file = file;
   project.origin = origin;
   project.originLine = originLine;
   std::string text;
-  if (!ReadText(file, text, project.readError)) {
+  std::optional<LoadWarning> replaced;
+  if (!ReadTextWith(reader, file, text, project.readError, project.fileBytes, replaced)) {
     project.readFailed = true;
     return;
+  }
+  if (replaced) {
+    project.warnings.push_back(std::move(*replaced));
   }
   try {
     project.parsed = ParseProjectFile(text);
   } catch (const FormatError& e) {
     project.parseError = e.what();
     project.parseFailed = true;
+  }
+}
+
+void ProjectLoader::StartReading(ProjectStart& project, bool moreToCome) {
+  if (project.readFailed || project.parseFailed) {
     return;
   }
   // The files are read by the workers, each into a slot of its own, and the components are
@@ -502,6 +543,7 @@ void ProjectLoader::StartProject(ProjectStart& project, const fs::path& file,
 }
 
 bool ProjectLoader::FinishProject(ProjectStart& start) {
+  bytesRead_ += start.fileBytes;
   const fs::path& file = start.file;
   const std::string& origin = start.origin;
   const std::int32_t originLine = start.originLine;

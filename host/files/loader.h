@@ -118,12 +118,14 @@ class ProjectLoader {
   // to Load: a file that cannot be read or is no project then throws LoadError.
   bool LoadProject(const std::filesystem::path& file, const std::string& origin,
                    std::int32_t originLine);
-  // LoadProject in two steps, so that a group's next projects are read while one is added: reads
-  // and parses the project file and starts reading its component files, touching nothing of the
-  // IDE; then adds the project and its components with every warning in order. `moreToCome`:
-  // other projects are read at the same time, so even a few files go to the workers.
-  void StartProject(ProjectStart& project, const std::filesystem::path& file,
-                    const std::string& origin, std::int32_t originLine, bool moreToCome);
+  // LoadProject in three steps, so that a group's next projects are read while one is added:
+  // reads and parses the project file with the reader given, touching nothing shared; starts
+  // reading its component files, touching nothing of the IDE (`moreToCome`: other projects are
+  // read at the same time, so even a few files go to the workers); then adds the project and
+  // its components with every warning in order.
+  void ReadProjectFile(ProjectStart& project, const std::filesystem::path& file,
+                       const std::string& origin, std::int32_t originLine, FileReader& reader);
+  void StartReading(ProjectStart& project, bool moreToCome);
   bool FinishProject(ProjectStart& project);
   void LoadGroup(const std::filesystem::path& file, std::string_view text);
   void AddDocument(const std::filesystem::path& file, const ReadDocument& read);
@@ -143,6 +145,11 @@ class ProjectLoader {
   // The text of a project or group file, decoded; false with `error` set when it cannot be
   // read.
   bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
+  // The same with a worker's reader, touching nothing shared: the bytes read and the warning of
+  // bytes that are not text are handed back.
+  static bool ReadTextWith(FileReader& reader, const std::filesystem::path& file, std::string& text,
+                           std::string& error, std::uintmax_t& bytes,
+                           std::optional<LoadWarning>& replacedWarning);
   // A problem once, counted when it comes again (the same file and message).
   void Warn(const std::string& file, std::int32_t line, std::string message);
   void Warn(LoadWarning warning);

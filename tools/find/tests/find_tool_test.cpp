@@ -469,16 +469,22 @@ TEST(TessalyFind, AGroupsWarningsComeInItsOrderOnAnyNumberOfThreads) {
   writeProject("Two");
   dir.Write("Bad.vbp", "Name=\"Bad\"\r\n");  // no Type= line
   dir.Write("Slash.vbp", "Type=Exe\r\nName=\"A/B\"\r\n");
+  // A byte that is not UTF-8 in a file marked UTF-8, told when the project's turn comes.
+  dir.Write("Odd.vbp", "\xEF\xBB\xBFType=Exe\r\nName=\"Odd\"\r\nDescription=\"\xFF\"\r\n");
   dir.Write("G.vbg",
-            "VBGROUP 5.0\r\nProject=One.vbp\r\nProject=Missing.vbp\r\nProject=Bad.vbp\r\n"
+            "VBGROUP 5.0\r\nProject=One.vbp\r\nProject=Odd.vbp\r\nProject=Missing.vbp\r\n"
+            "Project=Bad.vbp\r\n"
             "Project=One.vbp\r\nProject=Slash.vbp\r\nStartupProject=Two.vbp\r\n");
   const std::string group = (dir.Path() / "G.vbg").string();
   const std::vector<Outcome> runs = FindOnThreads({"Balance", group});
-  const std::vector<std::string> inOrder = {
-      "One.vbp:6: missing file 'OneM3.bas'",    "a component named M6",
-      "missing project file 'Missing.vbp'",     "Bad.vbp' skipped: not a VB6 project file",
-      "One.vbp' skipped: it is loaded already", "its name A/B holds",
-      "Two.vbp:6: missing file 'TwoM3.bas'"};
+  const std::vector<std::string> inOrder = {"One.vbp:6: missing file 'OneM3.bas'",
+                                            "a component named M6",
+                                            "Odd.vbp: 1 byte(s) are not text",
+                                            "missing project file 'Missing.vbp'",
+                                            "Bad.vbp' skipped: not a VB6 project file",
+                                            "One.vbp' skipped: it is loaded already",
+                                            "its name A/B holds",
+                                            "Two.vbp:6: missing file 'TwoM3.bas'"};
   std::size_t at = 0;
   for (const std::string& warning : inOrder) {
     const std::size_t found = runs[0].err.find(warning, at);
