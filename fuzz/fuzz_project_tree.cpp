@@ -26,6 +26,7 @@
 #include "search/search_projects.h"
 #include "search/tables.h"
 
+namespace base = tessaly::base;
 namespace code = tessaly::code;
 namespace files = tessaly::host::files;
 namespace fs = std::filesystem;
