@@ -99,6 +99,7 @@ FinderView::~FinderView() {
   tree_binding_.reset();
   document_.TreeView1().SetHWnd(0);
   SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
+  toolTips_.Reset();
   window_.Reset();
 }
 
@@ -127,14 +128,14 @@ HWND FinderView::CreateButton(Control& control, int id) {
   tool.uId = reinterpret_cast<UINT_PTR>(button);
   std::wstring tip = com::Widen(control.ToolTip());
   tool.lpszText = tip.data();
-  SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(toolTips_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   return button;
 }
 
 void FinderView::CreateChildren() {
-  toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                              window_.Get(), nullptr, class_.Instance(), nullptr);
+  toolTips_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  window_.Get(), nullptr, class_.Instance(), nullptr));
   // Made in tab order, which is also the order in which Tab visits them.
   struct Made {
     Control* control;

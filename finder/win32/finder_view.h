@@ -53,7 +53,7 @@ class FinderView {
   HWND Window() const { return window_.Get(); }
   HWND Parent() const { return GetParent(window_.Get()); }
   // The tooltip window of the eight buttons.
-  HWND ToolTips() const { return toolTips_; }
+  HWND ToolTips() const { return toolTips_.Get(); }
   // Moves the view (the parent's client coordinates); the layout follows.
   void SetPlace(const RECT& place);
   void Show(bool visible);
@@ -115,12 +115,14 @@ class FinderView {
   std::vector<com::UniqueHicon> icons_;
   com::UniqueHimagelist images_;
   com::UniqueHwnd window_;
+  // A popup: its owner is the container's top-level window (a child cannot own a window), so it
+  // goes with the view, not with the view's window.
+  com::UniqueHwnd toolTips_;
   std::vector<Child> children_;  // in tab order
   HWND tree_ = nullptr;
   HWND combo_ = nullptr;
-  HWND toolTips_ = nullptr;  // owned by the view window, which destroys it
-  POINT scroll_{0, 0};       // pixels scrolled across and down
-  bool syncing_ = false;     // the view itself is changing a control
+  POINT scroll_{0, 0};    // pixels scrolled across and down
+  bool syncing_ = false;  // the view itself is changing a control
   std::vector<std::string> shownEntries_;
   std::unique_ptr<TreeBinding> tree_binding_;
   com::WindowSubclass editSubclass_;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -296,26 +298,67 @@ class WindowTest : public ::testing::Test {
   ComPtr<IDispatch> vbe_;
 };
 
-TEST_F(WindowTest, AtlHostsTheControlByItsProgIdAndShowsTheSearch) {
-  HMODULE atl = LoadLibraryW(L"atl.dll");
-  ASSERT_NE(atl, nullptr);
-  using Init = BOOL(WINAPI*)();
+// Wine's ATL control container: the control made by its ProgID in a window of ours.
+class AtlContainer {
+ public:
+  AtlContainer() : atl_(LoadLibraryW(L"atl.dll")) {
+    if (atl_ == nullptr) {
+      return;
+    }
+    auto init = Entry<BOOL(WINAPI*)()>("AtlAxWinInit");
+    create_ = Entry<Create>("AtlAxCreateControl");
+    getControl_ = Entry<GetControl>("AtlAxGetControl");
+    // A second AtlAxWinInit in the process finds its window class taken and says FALSE.
+    ready_ = init != nullptr && create_ != nullptr && getControl_ != nullptr &&
+             (init() != FALSE || Registered(L"AtlAxWin"));
+  }
+  AtlContainer(const AtlContainer&) = delete;
+  AtlContainer& operator=(const AtlContainer&) = delete;
+  ~AtlContainer() {
+    if (atl_ != nullptr) {
+      FreeLibrary(atl_);
+    }
+  }
+
+  bool Ready() const { return ready_; }
+  // Hosts the document in window; the container lets go of it when the window is destroyed.
+  HRESULT Host(HWND window, ComPtr<IUnknown>& container) const {
+    return create_(L"Tessaly.udUI", window, nullptr, &container);
+  }
+  HRESULT Control(HWND window, ComPtr<IUnknown>& control) const {
+    return getControl_(window, &control);
+  }
+
+ private:
   using Create = HRESULT(WINAPI*)(LPCOLESTR, HWND, IStream*, IUnknown**);
   using GetControl = HRESULT(WINAPI*)(HWND, IUnknown**);
-  auto init = reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")));
-  auto create =
-      reinterpret_cast<Create>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxCreateControl")));
-  auto getControl =
-      reinterpret_cast<GetControl>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")));
-  ASSERT_TRUE(init != nullptr && create != nullptr && getControl != nullptr);
-  ASSERT_NE(init(), FALSE);
+  bool Registered(const wchar_t* name) const {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    return GetClassInfoExW(atl_, name, &info) != FALSE ||
+           GetClassInfoExW(nullptr, name, &info) != FALSE;
+  }
+  template <class Function>
+  Function Entry(const char* name) const {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(atl_, name)));
+  }
+
+  HMODULE atl_;
+  Create create_ = nullptr;
+  GetControl getControl_ = nullptr;
+  bool ready_ = false;
+};
+
+TEST_F(WindowTest, AtlHostsTheControlByItsProgIdAndShowsTheSearch) {
+  const AtlContainer atl;
+  ASSERT_TRUE(atl.Ready());
   {
     HostWindow host(520, 420);
     ComPtr<IUnknown> container;
-    ASSERT_EQ(create(L"Tessaly.udUI", host.Get(), nullptr, &container), S_OK);
+    ASSERT_EQ(atl.Host(host.Get(), container), S_OK);
     PumpMessages();
     ComPtr<IUnknown> control;
-    ASSERT_EQ(getControl(host.Get(), &control), S_OK);
+    ASSERT_EQ(atl.Control(host.Get(), control), S_OK);
     ConnectSample(control.Get());
 
     HWND view = FindView(host.Get());
@@ -354,7 +397,99 @@ TEST_F(WindowTest, AtlHostsTheControlByItsProgIdAndShowsTheSearch) {
     PumpMessages();
     EXPECT_EQ(IsWindow(view), FALSE);
   }
-  FreeLibrary(atl);
+}
+
+// The top-level windows of this thread (a view's tooltip window among them, which is owned by
+// the container's top-level window) and the process's GDI objects.
+struct GuiResources {
+  int windows = 0;
+  DWORD gdiObjects = 0;
+};
+
+BOOL CALLBACK CountWindow(HWND, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+DWORD GdiObjects() {
+  const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (counted != 0) {
+    return counted;
+  }
+  // Wine's GetGuiResources counts nothing. Its GDI handles are found by their table index alone
+  // when their high word (the generation) is 0: the live objects are counted index by index.
+  DWORD live = 0;
+  for (std::uintptr_t index = 4; index <= 0xFFFF; index += 4) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle value made from its index
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) {
+      ++live;
+    }
+  }
+  return live;
+}
+
+GuiResources CurrentGuiResources() {
+  GuiResources resources;
+  EnumThreadWindows(GetCurrentThreadId(), &CountWindow,
+                    reinterpret_cast<LPARAM>(&resources.windows));
+  resources.gdiObjects = GdiObjects();
+  return resources;
+}
+
+// Each activation makes the view with its windows, fonts, icons and images; each close must take
+// all of them away again, in an independent container and in one like the IDE's frame.
+TEST_F(WindowTest, AHundredActivationsAndClosesLeaveNoWindowOrGdiObjectBehind) {
+  {
+    // The count of GDI objects is real: one more font shows.
+    const DWORD before = CurrentGuiResources().gdiObjects;
+    const com::UniqueHfont font(CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                            DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+    ASSERT_EQ(CurrentGuiResources().gdiObjects, before + 1);
+  }
+  const AtlContainer atl;
+  ASSERT_TRUE(atl.Ready());
+  // One top-level window for all the activations: it owns each view's tooltip window.
+  HostWindow host(400, 300);
+  const struct {
+    const char* container;
+    std::function<void()> cycle;
+  } cases[] = {
+      {"ATL",
+       [&] {
+         // A child window of the one top-level window holds the control each time.
+         com::UniqueHwnd holder(CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 400,
+                                                300, host.Get(), nullptr, nullptr, nullptr));
+         ComPtr<IUnknown> container;
+         ASSERT_EQ(atl.Host(holder.Get(), container), S_OK);
+         PumpMessages();
+         ASSERT_NE(FindView(holder.Get()), nullptr);
+         holder.Reset();
+         PumpMessages();
+       }},
+      {"the IDE's frame",
+       [&] {
+         ComPtr<TestSite> site(new TestSite(host.Get(), false));
+         ComPtr<IOleObject> object = CreateDocument();
+         Activate(object.Get(), site.Get(), host.Get());
+         ASSERT_NE(FindView(host.Get()), nullptr);
+         Deactivate(object.Get());
+         site->active.Reset();
+         PumpMessages();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.container);
+    c.cycle();  // what the first activation sets up once (classes, the common controls' caches)
+    const GuiResources before = CurrentGuiResources();
+    for (int i = 0; i < 100; ++i) {
+      c.cycle();
+    }
+    const GuiResources after = CurrentGuiResources();
+    EXPECT_EQ(after.windows, before.windows);
+    // Caches of the system may keep a few objects, never one or more an activation.
+    EXPECT_LT(after.gdiObjects, before.gdiObjects + 10);
+    EXPECT_EQ(server_.CanUnloadNow(), S_OK);
+  }
 }
 
 // The activation the IDE's frame makes, step by step, and nothing left behind after Close.
