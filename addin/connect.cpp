@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::int32_t kConnectModeExternal = 2;
 constexpr std::int32_t kConnectModeAfterStartup = 0;
+constexpr std::int32_t kConnectModeCommandLine = 3;
 
 // Runs one step; a failure skips the rest of that step without a message.
 template <class Step>
@@ -59,7 +60,10 @@ void Connect::OnConnection(const std::shared_ptr<host::Object>& application,
       Show();
     }
   } catch (const std::exception& error) {
-    platform_->MessageBox(error.what(), host::kAppTitle);
+    // Loaded from the command line (an unattended build), nobody would close a message box.
+    if (connectMode != kConnectModeCommandLine) {
+      platform_->MessageBox(error.what(), host::kAppTitle);
+    }
   }
 }
 

@@ -12,7 +12,8 @@
 // wraps one Connect and forwards the five IDTExtensibility2 notifications and the members of its
 // public interface to the methods below.
 //
-// Failures: OnConnection reports its first failure in a message box and returns; Show, Hide,
+// Failures: OnConnection reports its first failure in a message box (none from the command line)
+// and returns; Show, Hide,
 // OnDisconnection and AddToAddInCommandBar swallow failures step by step and never throw. Only
 // OnStartupComplete lets a failure of the settings store travel to its caller.
 
@@ -60,8 +61,9 @@ class Connect : public host::Object, public std::enable_shared_from_this<Connect
   // client) shows the tool window at once; every other mode adds the menu item (removing the item
   // of an earlier connection first) and subscribes to its clicks, and mode 0 then reopens the
   // window when "DisplayOnConnect" reads "1". The first failure ends the call with a message box
-  // showing the error's description, caption "Tessaly"; what the earlier steps did stays. addInInst
-  // and custom are not used. Throws only what the message box itself throws.
+  // showing the error's description, caption "Tessaly", except from the command line (mode 3),
+  // where it ends the call silently; what the earlier steps did stays. addInInst and custom are
+  // not used. Throws only what the message box itself throws.
   void OnConnection(const std::shared_ptr<host::Object>& application, std::int32_t connectMode,
                     const std::shared_ptr<host::Object>& addInInst, const CustomArgs& custom);
   // Reopens the tool window when "DisplayOnConnect" reads "1". A failure of the settings store

@@ -87,7 +87,8 @@ TEST(OnConnection, MenuClickShowsTheWindow) {
   EXPECT_TRUE(ide.connect->FormDisplayed());
 }
 
-// A failure ends OnConnection with one message box; what came before it stays.
+// A failure ends OnConnection with one message box (none from the command line); what came before
+// it stays.
 struct ConnectionFailure {
   const char* name;
   std::int32_t mode;
@@ -100,7 +101,7 @@ struct ConnectionFailure {
   bool clicksSubscribed;
 };
 
-TEST(OnConnection, EndsAtTheFirstFailureWithAMessageBox) {
+TEST(OnConnection, EndsAtTheFirstFailureWithAMessageBoxExceptFromTheCommandLine) {
   const auto nothing = [](AddInFixture&) {};
   const auto theIde = [](AddInFixture& ide) -> std::shared_ptr<host::Object> { return ide.vbe; };
   const auto mainWindow = [](AddInFixture& ide) -> std::shared_ptr<host::Object> {
@@ -126,6 +127,14 @@ TEST(OnConnection, EndsAtTheFirstFailureWithAMessageBox) {
       {"settings store unreadable", 0, true,
        [](AddInFixture& ide) { ide.store->failure = "Permission denied"; }, theIde,
        "Permission denied", 1, true, true},
+      // From the command line (an unattended build) the failure ends the connection silently.
+      {"application is a window, mode 3", 3, true, nothing, mainWindow, "", 0, false, false},
+      {"no application, mode 3", 3, true, nothing, none, "", 0, false, false},
+      {"no click source, mode 3", 3, true,
+       [](AddInFixture& ide) {
+         ide.vbe->Failures().FailOn("Events.CommandBarEvents", "Method 'CommandBarEvents' failed");
+       },
+       theIde, "", 1, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +144,9 @@ TEST(OnConnection, EndsAtTheFirstFailureWithAMessageBox) {
 
     ide.connect->OnConnection(c.application(ide), c.mode, nullptr, {});
 
-    EXPECT_EQ(ide.MessageBoxes(), std::vector<std::string>{"Tessaly: " + c.message});
+    EXPECT_EQ(ide.MessageBoxes(), c.message.empty()
+                                      ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"Tessaly: " + c.message});
     EXPECT_EQ(ide.MenuItems().size(), c.menuItems);
     EXPECT_TRUE(ide.ToolWindows().empty());
     EXPECT_FALSE(ide.connect->FormDisplayed());

@@ -340,6 +340,36 @@ TEST_F(ServerTest, AnIdeErrorDuringTheConnectionShowsItsDescriptionInAMessageBox
   ASSERT_EQ(addIn->OnDisconnection(1, custom.Get()), S_OK);
 }
 
+// Loaded from the command line (an unattended build, connect mode 3), a failing connection shows
+// no message box, which nobody would close; in the other modes the user reads why.
+TEST_F(ServerTest, AFailingConnectionShowsAMessageBoxExceptFromTheCommandLine) {
+  auto foreign = Create(L"Tessaly.Connect");  // an application object that is not the IDE
+  const struct {
+    const char* what;
+    IDispatch* application;
+    LONG mode;
+    const wchar_t* message;  // nullptr: no message box
+  } cases[] = {
+      {"no application, mode 3", nullptr, 3, nullptr},
+      {"a foreign application, mode 3", foreign.Get(), 3, nullptr},
+      {"no application, mode 1", nullptr, 1, L"Object variable or With block variable not set"},
+      {"a foreign application, mode 0", foreign.Get(), 0, L"Type mismatch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
+    CustomArray custom;
+    host::win32::testing::MessageBoxWatcher watcher;
+    ASSERT_TRUE(watcher.Running());
+    EXPECT_EQ(addIn->OnConnection(c.application, c.mode, nullptr, custom.Get()), S_OK);
+    EXPECT_EQ(watcher.Seen().count, c.message != nullptr ? 1 : 0);
+    if (c.message != nullptr) {
+      EXPECT_EQ(watcher.Seen().text, c.message);
+    }
+    EXPECT_EQ(addIn->OnDisconnection(1, custom.Get()), S_OK);
+  }
+}
+
 TEST_F(ServerTest, AVBScriptClientUsesTheAddInLateBound) {
   std::wstring script = com::Widen(TESSALY_TEST_SOURCE_DIR "/connect_client.vbs");
   for (wchar_t& c : script) {
