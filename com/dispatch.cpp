@@ -10,11 +10,16 @@ namespace tessaly::com {
 
 namespace {
 
-DISPID IdOfName(IDispatch* object, std::wstring_view name) {
+HRESULT LookUp(IDispatch* object, std::wstring_view name, DISPID& id) {
   std::wstring copy(name);
   LPOLESTR names[] = {copy.data()};
+  id = DISPID_UNKNOWN;
+  return object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+}
+
+DISPID IdOfName(IDispatch* object, std::wstring_view name) {
   DISPID id = DISPID_UNKNOWN;
-  const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  const HRESULT hr = LookUp(object, name, id);
   if (FAILED(hr)) {
     throw ErrorOfHResult(hr);
   }
@@ -73,6 +78,13 @@ void PutProperty(IDispatch* object, std::wstring_view name, const VARIANT& value
 
 Variant CallMethod(IDispatch* object, std::wstring_view name, std::initializer_list<VARIANT> args) {
   return Call(object, name, DISPATCH_METHOD, args);
+}
+
+bool HasMembers(IDispatch* object, std::initializer_list<std::wstring_view> names) {
+  return std::all_of(names.begin(), names.end(), [object](std::wstring_view name) {
+    DISPID id = DISPID_UNKNOWN;
+    return SUCCEEDED(LookUp(object, name, id));
+  });
 }
 
 ComPtr<IDispatch> RequireObject(const Variant& value) {

@@ -23,6 +23,9 @@ void PutProperty(IDispatch* object, std::wstring_view name, const VARIANT& value
 Variant CallMethod(IDispatch* object, std::wstring_view name,
                    std::initializer_list<VARIANT> args = {});
 
+// Whether object knows every one of the member names.
+bool HasMembers(IDispatch* object, std::initializer_list<std::wstring_view> names);
+
 // An object result, or a "Object variable or With block variable not set" base::Error for Nothing.
 ComPtr<IDispatch> RequireObject(const Variant& value);
 

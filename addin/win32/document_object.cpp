@@ -1,10 +1,12 @@
 #include "addin/win32/document_object.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "addin/win32/document_control.h"
 #include "addin/win32/tessaly_h.h"
 #include "com/com_boundary.h"
+#include "com/dispatch.h"
 #include "com/dispatch_object.h"
 #include "com/errors.h"
 #include "com/native_object.h"
@@ -12,12 +14,45 @@
 #include "host/win32/ide.h"
 #include "host/win32/platform.h"
 #include "host/win32/settings_store.h"
+#include "search/expand_all.h"
 
 namespace tessaly::addin::win32 {
 
 namespace {
 
 constexpr const wchar_t* kSource = L"Tessaly.udUI";
+
+// A Node of a client's tree view (MSComctlLib's), which ExpandAll walks late-bound through the
+// members its interface has, as VB would. The document's own tree hands out no COM nodes.
+class LateBoundNode {
+ public:
+  // The node held in object; none for Nothing. An object without the members of a Node is a
+  // "Type mismatch", as VB refuses it for a Node argument.
+  explicit LateBoundNode(IDispatch* object) : node_(object) {
+    if (node_ &&
+        !com::HasMembers(node_.Get(), {L"Expanded", L"Child", L"Next", L"Parent", L"Index"})) {
+      throw base::Error(base::ErrorCode::kTypeMismatch);
+    }
+  }
+
+  explicit operator bool() const { return node_ != nullptr; }
+  const LateBoundNode* operator->() const { return this; }
+
+  void SetExpanded(bool expanded) const {
+    com::PutProperty(node_.Get(), L"Expanded", *com::Variant::Bool(expanded).Get());
+  }
+  LateBoundNode Child() const { return Related(L"Child"); }
+  LateBoundNode Next() const { return Related(L"Next"); }
+  LateBoundNode Parent() const { return Related(L"Parent"); }
+  std::int32_t Index() const { return com::GetProperty(node_.Get(), L"Index").AsInt32(); }
+
+ private:
+  LateBoundNode Related(const wchar_t* name) const {
+    return LateBoundNode(com::GetProperty(node_.Get(), name).AsDispatch().Get());
+  }
+
+  com::ComPtr<IDispatch> node_;
+};
 
 // The portable document, leading back to the COM object that wraps it.
 class NativeDocument : public finder::udUI, public com::ComIdentity {
@@ -90,11 +125,7 @@ class DocumentObject final
   HRESULT STDMETHODCALLTYPE ExpandAll(IDispatch** node, VARIANT_BOOL* bMode) override {
     return Guard([&] {
       const bool expand = com::OutParameter(bMode) != VARIANT_FALSE;
-      if (com::OutParameter(node) != nullptr) {
-        // The nodes of the document's tree view are not COM objects (yet): none can be named.
-        throw base::Error(base::ErrorCode::kTypeMismatch);
-      }
-      document_->ExpandAll(nullptr, expand);
+      search::ExpandBranch(LateBoundNode(com::OutParameter(node)), expand);
     });
   }
 

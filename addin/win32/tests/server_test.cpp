@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,6 +23,8 @@
 #include "host/memory/testing/builder.h"
 #include "host/win32/tests/message_box_watcher.h"
 #include "ide/ide_h.h"
+#include "search/result_tree.h"
+#include "tools/standin/automation.h"
 #include "tools/standin/standin.h"
 
 namespace tessaly::addin::win32::testing {
@@ -322,6 +325,69 @@ TEST_F(ServerTest, FailuresReachVtableAndIDispatchCallersWithTheirDescription) {
   EXPECT_EQ(description.Utf8(), "Type mismatch");
   IDispatch* noNode = nullptr;
   EXPECT_EQ(document->ExpandAll(&noNode, &mode), S_OK);  // no node: nothing to do
+}
+
+// A node of a client's tree view: a late-bound object with the members of the tree view's Node,
+// over a node of a result tree.
+ComPtr<IDispatch> ClientNode(search::Node* node) {
+  if (node == nullptr) {
+    return nullptr;
+  }
+  const auto related = [](search::Node* (search::Node::*of)() const, search::Node* from) {
+    return [of, from](standin::Call& call) {
+      call.Return(com::Variant::Dispatch(ClientNode((from->*of)()).Get()));
+    };
+  };
+  return standin::MakeObject(
+      nullptr, {{L"Expanded",
+                 [node](standin::Call& call) {
+                   if (call.IsPut()) {
+                     node->SetExpanded(call.PutValue().AsBool());
+                   } else {
+                     call.Return(com::Variant::Bool(node->Expanded()));
+                   }
+                 }},
+                {L"Child", related(&search::Node::Child, node)},
+                {L"Next", related(&search::Node::Next, node)},
+                {L"Parent", related(&search::Node::Parent, node)},
+                {L"Index", [node](standin::Call& call) {
+                   call.Return(com::Variant::Int32(static_cast<std::int32_t>(node->Index())));
+                 }}});
+}
+
+TEST_F(ServerTest, ExpandAllWalksTheBranchOfAClientsNode) {
+  search::ResultTree tree;
+  tree.Add("keyP", "P", "StandardExe");
+  tree.Add("keyP", search::Relationship::Child, "keyGroupP/1", "Modules", "Close");
+  tree.Add("keyGroupP/1", search::Relationship::Child, "keyP/M", "M", "StdModule");
+  tree.Add("keyP/M", search::Relationship::Child, "keyP/M/1/1/1/2", "x", "Code");
+  tree.Add("keyP", search::Relationship::Child, "keyGroupP/2", "Class Modules", "Close");
+  tree.Add("keyGroupP/2", search::Relationship::Child, "keyP/C", "C", "ClassModule");
+  tree.Add("keyQ", "Q", "StandardExe");
+  tree.Add("keyQ", search::Relationship::Child, "keyGroupQ/1", "Modules", "Close");
+  const auto expanded = [&tree] {
+    std::string out;
+    for (const char* key : {"keyP", "keyGroupP/1", "keyP/M", "keyP/M/1/1/1/2", "keyGroupP/2",
+                            "keyP/C", "keyQ", "keyGroupQ/1"}) {
+      out += tree.Item(key).Expanded() ? '+' : '-';
+    }
+    return out;
+  };
+
+  auto document = Create<_udUI>(L"Tessaly.udUI");
+  ComPtr<IDispatch> project = ClientNode(&tree.Item("keyP"));
+  IDispatch* node = project.Get();
+  VARIANT_BOOL mode = VARIANT_TRUE;
+  ASSERT_EQ(document->ExpandAll(&node, &mode), S_OK);
+  EXPECT_EQ(expanded(), "+++-+---");  // the branch (a leaf stays as it is), not the next project
+  EXPECT_EQ(node, project.Get());     // neither argument changes
+  EXPECT_EQ(mode, VARIANT_TRUE);
+
+  ComPtr<IDispatch> group = ClientNode(&tree.Item("keyGroupP/1"));
+  node = group.Get();
+  mode = VARIANT_FALSE;
+  ASSERT_EQ(document->ExpandAll(&node, &mode), S_OK);
+  EXPECT_EQ(expanded(), "+---+---");  // the group's branch only, its parent left open
 }
 
 TEST_F(ServerTest, AnIdeErrorDuringTheConnectionShowsItsDescriptionInAMessageBox) {
