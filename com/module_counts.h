@@ -1,8 +1,9 @@
 #pragma once
 
 // The module-wide counts an in-process COM server needs for DllCanUnloadNow: the COM objects of
-// this module that are alive and the server locks (IClassFactory::LockServer). The one piece of
-// global state Tessaly has.
+// this module that are alive and the server locks (IClassFactory::LockServer). One of Tessaly's
+// two pieces of global state, both module-wide as COM has them: these counts and the cache of
+// the module's type information (type_library.h).
 
 namespace tessaly::com {
 

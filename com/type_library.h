@@ -4,7 +4,8 @@
 // that the module's dual objects serve IDispatch from. Each library is loaded once per module and
 // kept, and each interface's type information is looked up once and kept, for as long as the
 // module stays loaded: objects made and released on any thread share them and never load or
-// release a library themselves.
+// release a library themselves. The cache is the module's other piece of global state, beside its
+// object counts (module_counts.h).
 
 #include <string>
 

@@ -15,7 +15,6 @@ class TwipScale {
   // The resolution of the screen.
   static TwipScale OfScreen();
 
-  int DpiX() const { return dpiX_; }
   int DpiY() const { return dpiY_; }
   // Rounded to the nearest pixel or twip.
   int PixelsX(std::int32_t twips) const { return Scale(twips, dpiX_, kTwipsPerInch); }

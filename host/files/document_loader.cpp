@@ -83,7 +83,6 @@ ReadDocument ReadDocumentFile(const std::filesystem::path& file, office::Documen
       read.error = "cannot read " + file.string() + ": " + error;
       return read;
     }
-    read.bytes = bytes.size();
     read.document = reader.Read(bytes);
   } catch (const office::DocumentError& e) {
     read.error = file.string() + ": " + e.what();

@@ -42,8 +42,7 @@ struct LoadedDocument {
 // IDE, on any thread.
 struct ReadDocument {
   std::optional<office::OfficeDocument> document;
-  std::string error;         // why there is no document: the file or its container cannot be read
-  std::uintmax_t bytes = 0;  // the bytes read
+  std::string error;  // why there is no document: the file or its container cannot be read
 };
 
 // The largest Office document read: its macros are a small part of it, but a workbook may hold

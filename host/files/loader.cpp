@@ -143,7 +143,6 @@ struct ProjectLoader::ComponentLoad {
   std::optional<std::vector<code::ProcedureSpan>> procedures;  // none: read from the code
   std::optional<SourceLines> lines;                            // where the code stands in the file
   std::optional<LoadWarning> replaced;                         // after it is added
-  std::uintmax_t bytes = 0;
   // Made of name, type, code and procedures when found, by the worker that read it.
   std::shared_ptr<memory::MemoryComponent> component;
 };
@@ -154,8 +153,7 @@ struct ProjectLoader::ProjectStart {
   std::int32_t originLine = 0;
   // Of finding and reading the project file, told before the project's own.
   std::vector<LoadWarning> warnings;
-  std::exception_ptr failure;    // what ended the project file's reading or the start early
-  std::uintmax_t fileBytes = 0;  // of the project file
+  std::exception_ptr failure;  // what ended the project file's reading or the start early
   bool readFailed = false;
   std::string readError;
   bool parseFailed = false;
@@ -259,10 +257,8 @@ std::optional<LoadWarning> ReplacedWarning(const fs::path& file, const TextDecod
 }  // namespace
 
 bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::string& error) {
-  std::uintmax_t bytes = 0;
   std::optional<LoadWarning> replaced;
-  const bool read = ReadTextWith(*readers_.front(), file, text, error, bytes, replaced);
-  bytesRead_ += bytes;
+  const bool read = ReadTextWith(*readers_.front(), file, text, error, replaced);
   if (replaced) {
     Warn(std::move(*replaced));
   }
@@ -270,12 +266,10 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
 }
 
 bool ProjectLoader::ReadTextWith(FileReader& reader, const fs::path& file, std::string& text,
-                                 std::string& error, std::uintmax_t& bytes,
-                                 std::optional<LoadWarning>& replacedWarning) {
+                                 std::string& error, std::optional<LoadWarning>& replacedWarning) {
   if (!reader.ReadBytesOf(file, error)) {
     return false;
   }
-  bytes = reader.Bytes().size();
   if (IsUtf16(reader.Bytes())) {
     error = "UTF-16 text; VB6 project files are ANSI";
     return false;
@@ -349,7 +343,6 @@ void ProjectLoader::LoadFile(const fs::path& file) {
 }
 
 void ProjectLoader::AddDocument(const fs::path& file, const ReadDocument& read) {
-  bytesRead_ += read.bytes;
   documents_.Add(file, read);
 }
 
@@ -496,7 +489,7 @@ void ProjectLoader::ReadProjectFile(ProjectStart& project, const fs::path& file,
   project.originLine = originLine;
   std::string text;
   std::optional<LoadWarning> replaced;
-  if (!ReadTextWith(reader, file, text, project.readError, project.fileBytes, replaced)) {
+  if (!ReadTextWith(reader, file, text, project.readError, replaced)) {
     project.readFailed = true;
     return;
   }
@@ -543,7 +536,6 @@ void ProjectLoader::StartReading(ProjectStart& project, bool moreToCome) {
 }
 
 bool ProjectLoader::FinishProject(ProjectStart& start) {
-  bytesRead_ += start.fileBytes;
   const fs::path& file = start.file;
   const std::string& origin = start.origin;
   const std::int32_t originLine = start.originLine;
@@ -619,7 +611,6 @@ bool ProjectLoader::FinishProject(ProjectStart& start) {
            "'" + reference.path + "' skipped: the project lists it already");
       continue;
     }
-    bytesRead_ += load.bytes;
     for (LoadWarning& warning : load.warnings) {
       Warn(std::move(warning));
     }
@@ -680,7 +671,6 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     warn("cannot read '" + reference.path + "': " + error);
     return load;
   }
-  load.bytes = reader.Bytes().size();
   if (IsUtf16(reader.Bytes())) {
     warn("'" + reference.path + "' skipped: UTF-16 text; VB6 modules are ANSI");
     return load;

@@ -101,8 +101,6 @@ class ProjectLoader {
   const std::vector<LoadWarning>& Warnings() const { return warnings_; }
   // The file and the file lines of every component whose code was read.
   const ComponentSources& Sources() const { return sources_; }
-  // The bytes of every file read so far.
-  std::uintmax_t BytesRead() const { return bytesRead_; }
 
  private:
   class FileReader;
@@ -145,11 +143,10 @@ class ProjectLoader {
   // The text of a project or group file, decoded; false with `error` set when it cannot be
   // read.
   bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
-  // The same with a worker's reader, touching nothing shared: the bytes read and the warning of
-  // bytes that are not text are handed back.
+  // The same with a worker's reader, touching nothing shared: the warning of bytes that are not
+  // text is handed back.
   static bool ReadTextWith(FileReader& reader, const std::filesystem::path& file, std::string& text,
-                           std::string& error, std::uintmax_t& bytes,
-                           std::optional<LoadWarning>& replacedWarning);
+                           std::string& error, std::optional<LoadWarning>& replacedWarning);
   // A problem once, counted when it comes again (the same file and message).
   void Warn(const std::string& file, std::int32_t line, std::string message);
   void Warn(LoadWarning warning);
@@ -181,7 +178,6 @@ class ProjectLoader {
   ComponentSources sources_;
   // Where each problem is in warnings_, by its file and message.
   std::unordered_map<std::string, std::size_t> warningIndex_;
-  std::uintmax_t bytesRead_ = 0;
   std::unique_ptr<office::DocumentReader> documentReader_;
   DocumentLoader documents_;
 };

@@ -94,7 +94,6 @@ class MemoryWindow : public Window {
   }
   // After this, every operation fails as on a window the IDE has destroyed.
   void Destroy() { destroyed_ = true; }
-  bool Destroyed() const { return destroyed_; }
   // The view follows Visible and SetFocus from now on and gives the window its handle.
   void SetView(std::weak_ptr<WindowView> view) { view_ = std::move(view); }
 
