@@ -1,7 +1,7 @@
 // Prints how long the native tree view takes for large results, beside the portable model alone:
-// filling 10,000 and 100,000 hit nodes (as a search adds them: project, group, components, hits,
-// then the summary first), and Expand All and Collapse All of the 100,000-node project. Each
-// figure is the best of three runs; the view's include drawing the tree once afterwards.
+// a search of the document that fills 10,000 and 100,000 hit nodes (in modules of 1,000 hits,
+// every tenth on a comment line), and Expand All and Collapse All of the 100,000-hit project.
+// Each figure is the best of three runs; the view's include drawing the tree once afterwards.
 //   finder_tree_bench [runs]
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "finder/udui.h"
 #include "finder/win32/finder_view.h"
 #include "host/memory/settings_store.h"
+#include "host/memory/testing/builder.h"
 #include "host/win32/platform.h"
 
 using tessaly::finder::udUI;
@@ -30,32 +31,27 @@ void Pump() {
   }
 }
 
-// Adds hits in components of 1,000 hits each, as the search does.
-void Fill(udUI& document, int hits) {
-  auto& tree = document.TreeView1().Nodes();
-  tree.Clear();
-  tree.Add(std::string("keyBench"), "Bench", "StandardExe");
-  tree.Add("keyBench", tessaly::search::Relationship::Child, std::string("keyGroupBench/1"),
-           "Modules", "Close")
-      .SetTag("Group");
-  const int perComponent = 1000;
-  for (int c = 0; c * perComponent < hits; ++c) {
-    const std::string component = "keyBench/Module" + std::to_string(c);
-    tree.Add("keyGroupBench/1", tessaly::search::Relationship::Child, component,
-             "Module" + std::to_string(c), "StdModule");
-    for (int h = 0; h < perComponent && c * perComponent + h < hits; ++h) {
-      const std::string line = std::to_string(h + 1);
-      auto& node = tree.Add(component, tessaly::search::Relationship::Child,
-                            component + "/" + line + "/5/" + line + "/12",
-                            "Total = Total + Amount(" + line + ")", "Code");
-      node.SetTag("Code");
-      if (h % 10 == 0) {
-        node.SetForeColor(tessaly::search::kCommentColor);
-      }
+constexpr int kHitsPerModule = 1000;
+
+// An IDE with one project "Bench" whose standard modules hold that many lines with one hit each.
+std::shared_ptr<tessaly::host::memory::MemoryVbe> Codebase(int hits) {
+  tessaly::host::memory::IdeBuilder builder;
+  builder.Project("Bench");
+  for (int m = 0; m * kHitsPerModule < hits; ++m) {
+    std::string code;
+    for (int h = 0; h < kHitsPerModule && m * kHitsPerModule + h < hits; ++h) {
+      code += h % 10 == 0 ? "' Amount carried over\r\n" : "  Total = Total + Amount(i)\r\n";
     }
+    builder.Module("Module" + std::to_string(m), code);
   }
-  tree.Add(1, tessaly::search::Relationship::First, std::nullopt,
-           std::to_string(hits) + " hits found.", "Info");
+  return builder.Build();
+}
+
+// Fills the document's tree as the user's search does.
+void Search(udUI& document, const std::shared_ptr<tessaly::host::memory::MemoryVbe>& ide) {
+  document.SetVBInstance(ide);
+  document.Combo1().EditText("Amount");
+  document.cmdSearch().Click();
 }
 
 double BestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& body) {
@@ -78,6 +74,8 @@ struct Figures {
 };
 
 Figures Measure(udUI& document, HWND drawn, int runs) {
+  const auto tenThousand = Codebase(10000);
+  const auto hundredThousand = Codebase(100000);
   auto settle = [drawn] {
     Pump();
     if (drawn != nullptr) {
@@ -91,13 +89,13 @@ Figures Measure(udUI& document, HWND drawn, int runs) {
   figures.fill10k = BestOf(
       runs, [] {},
       [&] {
-        Fill(document, 10000);
+        Search(document, tenThousand);
         settle();
       });
   figures.fill100k = BestOf(
       runs, [] {},
       [&] {
-        Fill(document, 100000);
+        Search(document, hundredThousand);
         settle();
       });
   figures.expand = BestOf(
@@ -152,8 +150,8 @@ int main(int argc, char** argv) {
     const char* name;
     double model;
     double view;
-  } rows[] = {{"fill 10,000 hits", alone.fill10k, native.fill10k},
-              {"fill 100,000 hits", alone.fill100k, native.fill100k},
+  } rows[] = {{"search filling 10,000 hits", alone.fill10k, native.fill10k},
+              {"search filling 100,000 hits", alone.fill100k, native.fill100k},
               {"Expand All, 100,000 nodes", alone.expand, native.expand},
               {"Collapse All, 100,000 nodes", alone.collapse, native.collapse}};
   for (const auto& row : rows) {
