@@ -259,9 +259,16 @@ void udUI::OnKeyPress(std::int16_t& code) {
 }
 
 void udUI::OnNodeClick(search::Node& node) {
-  if (search::NavigateToHit(node, vbInstance_, *platform_)) {
-    // The code pane took the focus.
-    focus_.Leave();
+  switch (search::NavigateToHit(node, vbInstance_, *platform_)) {
+    case search::HitJump::Selected:
+      // The code pane took the focus.
+      focus_.Leave();
+      break;
+    case search::HitJump::CodeChanged:
+      search::MarkCodeChanged(treeView1_.Nodes(), node);
+      break;
+    case search::HitJump::NotAHit:
+      break;
   }
 }
 

@@ -122,6 +122,8 @@ class CodeModule : public Object {
  public:
   // The component that owns this module.
   virtual std::shared_ptr<VBComponent> Parent() = 0;
+  // The number of lines; 0 for an empty module.
+  virtual std::int32_t CountOfLines() = 0;
   // Lines start .. start+count-1 joined by CR LF, without a trailing one.
   virtual std::string Lines(std::int32_t start, std::int32_t count) = 0;
   // The one line that Lines(line, 1) gives, valid until the next call or a change of the code:

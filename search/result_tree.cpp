@@ -93,6 +93,14 @@ std::optional<host::FindRange> Node::HitRange() const {
 }
 
 std::string_view Node::Text() const {
+  std::string_view text = Tree().texts_.At(text_);
+  if ((flags_ & kHitKey) != 0) {
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  }
+  return text;
+}
+
+std::string_view Node::LineText() const {
   return Tree().texts_.At(text_);
 }
 
@@ -136,6 +144,12 @@ NodeIndex Node::Children() const {
     ++count;
   }
   return count;
+}
+
+void Node::SetText(std::string_view text) {
+  ResultTree& tree = Tree();
+  text_ = tree.texts_.Keep(text);
+  tree.nodeChanged_.Raise(*this);
 }
 
 void Node::SetTag(std::string_view tag) {

@@ -52,8 +52,11 @@ class Node {
   // other node.
   std::optional<host::FindRange> HitRange() const;
   bool HasKey() const { return (flags_ & kHasKey) != 0; }
-  // The text, held by the tree until Clear.
+  // The text, held by the tree until Clear. A hit added with AddHit shows its line without the
+  // leading spaces.
   std::string_view Text() const;
+  // For a hit added with AddHit, its whole line as the search read it; any other node's Text.
+  std::string_view LineText() const;
   const std::string& Image() const;
   const std::string& Tag() const;
   // The text colour; none means the view's default.
@@ -67,6 +70,8 @@ class Node {
   Node* Previous() const;
   NodeIndex Children() const;
 
+  // Replaces the text (of a hit: its line).
+  void SetText(std::string_view text);
   void SetTag(std::string_view tag);
   void SetImage(std::string_view image);
   void SetForeColor(Color color);
@@ -146,7 +151,7 @@ class ResultTree {
   Node& Add(NodeIndex relativeIndex, Relationship relationship,
             const std::optional<std::string>& key, std::string_view text, std::string_view image);
 
-  // Keeps a text for the nodes that AddHit and Add add with it.
+  // Keeps a text for the nodes that AddHit and Add add with it; for AddHit, the hit's whole line.
   SharedText KeepText(std::string_view text);
   // Adds a node relative to a node of this tree with a text that KeepText kept since the last
   // Clear.

@@ -39,7 +39,7 @@ class ModuleMatches {
   // The next match into range; false after the last. The first call looks from the start.
   virtual bool Next(host::FindRange& range) = 0;
   // Of the match Next gave last, each valid until the next call: the procedure that holds it
-  // (empty outside every procedure), and its line without the leading spaces.
+  // (empty outside every procedure), and its line.
   virtual std::string_view Procedure() = 0;
   virtual std::string_view Line() = 0;
 };
@@ -64,9 +64,7 @@ class LiveMatches : public ModuleMatches {
     procedure_ = module_.ProcOfLine(range_.startLine, kind);
     return procedure_;
   }
-  std::string_view Line() override {
-    return WithoutLeadingSpaces(module_.Line(range_.startLine, line_));
-  }
+  std::string_view Line() override { return module_.Line(range_.startLine, line_); }
 
  private:
   host::CodeModule& module_;
@@ -157,7 +155,7 @@ class FoundMatches : public ModuleMatches {
   std::string_view Procedure() override { return procedure_; }
   std::string_view Line() override {
     // The finding read the line already, so this succeeds as it did there.
-    return WithoutLeadingSpaces(found_.module->Line(line_, buffer_));
+    return found_.module->Line(line_, buffer_);
   }
 
  private:
@@ -398,8 +396,10 @@ class TreeFill {
       }
       ++hitCount_;
       if (!lineKept || range.startLine != lineNumber) {
+        // The tree keeps the whole line and shows it without the leading spaces.
         const std::string_view line = matches->Line();
-        comment = !line.empty() && line.front() == kCommentMark;
+        const std::string_view shown = WithoutLeadingSpaces(line);
+        comment = !shown.empty() && shown.front() == kCommentMark;
         lineText = tree_.KeepText(line);
         lineNumber = range.startLine;
         lineKept = true;

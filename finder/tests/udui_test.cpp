@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "finder/tests/finder_fixture.h"
+#include "search/navigation.h"
 
 namespace tessaly::finder {
 namespace {
@@ -360,6 +361,26 @@ TEST_F(FinderTest, ClickingAHitJumpsToItsCodeAndLeavesTheTree) {
   vbe->Projects()->Find("Project1")->Components()->Find("Module1")->Rename("Other");
   EXPECT_THROW(ui.TreeView1().ClickNode(tree.Item("keyProject1/Module1/2/5/2/6")), base::Error);
   EXPECT_EQ(platform->lockedWindow, 0U);
+}
+
+TEST_F(FinderTest, ClickingAHitWhoseCodeIsGoneGreysItAndSaysSoInTheSummary) {
+  udUI& ui = Open(OneModule("Dim a\r\nx = a"));
+  SearchFor("a");
+  auto& tree = ui.TreeView1().Nodes();
+  search::Node& hit = tree.Item("keyProject1/Module1/2/5/2/6");
+  auto& module = *vbe->Projects()->Find("Project1")->Components()->Find("Module1")->Module();
+  module.SetCode(code::ModuleText(std::string("Dim b\r\nx = b")));
+  ui.TreeView1().SetFocus();
+  ui.TreeView1().ClickNode(hit);
+  EXPECT_EQ(hit.ForeColor(), search::kCodeChangedColor);
+  EXPECT_EQ(tree.Root()->Text(), "2 hits found. The code has changed since the search.");
+  EXPECT_TRUE(ui.TreeView1().HasFocus());
+  EXPECT_TRUE(module.Pane() == nullptr || !module.Pane()->CurrentSelection());
+
+  // The code back as it was: the hit is selected again.
+  module.SetCode(code::ModuleText(std::string("Dim a\r\nx = a")));
+  ui.TreeView1().ClickNode(hit);
+  EXPECT_EQ(module.Pane()->CurrentSelection(), (host::FindRange{2, 5, 2, 6}));
 }
 
 TEST_F(FinderTest, ASearchFailureReachesTheSenderWithItsDescription) {

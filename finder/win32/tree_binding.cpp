@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <cstring>
+
 #include "com/unicode.h"
 #include "finder/win32/syncing.h"
 
@@ -214,7 +216,8 @@ HTREEITEM TreeBinding::InsertItem(search::Node& node, HTREEITEM parent, HTREEITE
   auto* item = reinterpret_cast<HTREEITEM>(CallWindowProcW(treeProcedure_, tree_, TVM_INSERTITEMW,
                                                            0, reinterpret_cast<LPARAM>(&insert)));
   const auto slot = static_cast<std::size_t>(node.Index() - 1);
-  items_[slot] = {item, insert.item.iImage, item != nullptr && node.Expanded()};
+  items_[slot] = {item, node.Text().data(), node.ForeColor().value_or(kDefaultColor),
+                  insert.item.iImage, item != nullptr && node.Expanded()};
   return item;
 }
 
@@ -232,6 +235,27 @@ void TreeBinding::Update(search::Node& node) {
     return;  // waiting: it goes in as it is then
   }
   const int image = ImageOf(node);
+  const char* text = node.Text().data();
+  const std::uint32_t color = node.ForeColor().value_or(kDefaultColor);
+  if (shown->text != text || shown->color != color) {
+    const Syncing syncing(syncing_);
+    if (shown->text != text) {
+      // The item asks for the new text (it kept the old one, TVIF_DI_SETITEM).
+      TVITEMW change{};
+      change.mask = TVIF_TEXT;
+      change.hItem = shown->item;
+      change.pszText = LPSTR_TEXTCALLBACKW;
+      SendToTree(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change));
+    }
+    // TVM_GETITEMRECT takes the item in the rectangle it fills.
+    RECT place{};
+    std::memcpy(&place, &shown->item, sizeof(HTREEITEM));  // NOLINT(bugprone-sizeof-expression)
+    if (SendToTree(TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&place)) != FALSE) {
+      InvalidateRect(tree_, &place, TRUE);
+    }
+    shown->text = text;
+    shown->color = color;
+  }
   if (shown->image == image && shown->expanded == node.Expanded()) {
     return;
   }
@@ -293,8 +317,8 @@ bool TreeBinding::Notify(const NMHDR& header, LRESULT& result) {
       if ((info.item.mask & TVIF_TEXT) != 0 && node != nullptr) {
         textBuffer_ = com::Widen(node->Text());
         info.item.pszText = textBuffer_.data();
-        // A node's text never changes: the tree keeps it rather than asking again (and measuring
-        // it again) each time it lays its items out.
+        // The tree keeps the text rather than asking again (and measuring it again) each time it
+        // lays its items out; a node whose text changes is asked again (Update).
         info.item.mask |= TVIF_DI_SETITEM;
       }
       result = 0;

@@ -13,6 +13,7 @@
 // (first, last, or after a sibling that has children): no message names a leaf. Expansions and
 // collapses of shown nodes wait the same way.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,14 @@ class TreeBinding {
   void ClickSelected();
 
  private:
+  static constexpr std::uint32_t kDefaultColor = 0xFFFFFFFF;  // no colour of the 0x00BBGGRR form
+
   // What the window shows of a node, so that a change is sent only when there is one: each
   // message naming an item costs some tree views a search of all their items.
   struct Shown {
     HTREEITEM item = nullptr;
+    const char* text = nullptr;  // where the node's text stood when the item took it
+    std::uint32_t color = kDefaultColor;
     int image = -1;
     bool expanded = false;
     bool restating = false;  // waits in restating_

@@ -150,6 +150,21 @@ std::shared_ptr<VBComponent> MemoryCodeModule::Parent() {
   return parent;
 }
 
+std::int32_t MemoryCodeModule::CountOfLines() {
+  failures_->Check("CodeModule.CountOfLines");
+  return text_.CountOfLines();
+}
+
+void MemoryCodeModule::SetCode(ModuleText code) {
+  text_ = std::move(code);
+  procedures_.clear();
+  proceduresFromCode_ = true;
+  searcher_.reset();
+  candidates_.reset();
+  lastLine_ = 0;
+  lastText_ = {};
+}
+
 std::string MemoryCodeModule::Lines(std::int32_t start, std::int32_t count) {
   failures_->Check("CodeModule.Lines");
   return text_.Lines(start, count);

@@ -139,6 +139,7 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
                    std::optional<std::vector<ProcedureSpan>> procedures);
 
   std::shared_ptr<VBComponent> Parent() override;
+  std::int32_t CountOfLines() override;
   std::string Lines(std::int32_t start, std::int32_t count) override;
   std::string_view Line(std::int32_t line, std::string& buffer) override;
   std::string ProcOfLine(std::int32_t line, ProcKind& kind) override;
@@ -148,6 +149,8 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
 
   std::int32_t CountOfLines() const { return text_.CountOfLines(); }
   const ModuleText& Text() const { return text_; }
+  // Replaces the code, as an edit in the code pane does; the procedures are read from it anew.
+  void SetCode(ModuleText code);
   const std::vector<ProcedureSpan>& Procedures();
   // Replaces the procedure spans.
   void SetProcedures(std::vector<ProcedureSpan> procedures);

@@ -116,6 +116,9 @@ class Win32CodeModule : public host::CodeModule, public DispatchObject {
     return RequiredObject<host::VBComponent>(com::GetProperty(Dispatch(), L"Parent"),
                                              &WrapComponent);
   }
+  std::int32_t CountOfLines() override {
+    return com::GetProperty(Dispatch(), L"CountOfLines").AsInt32();
+  }
   std::string Lines(std::int32_t start, std::int32_t count) override {
     return com::GetProperty(Dispatch(), L"Lines",
                             {*com::Variant::Int32(start).Get(), *com::Variant::Int32(count).Get()})

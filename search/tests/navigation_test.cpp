@@ -46,7 +46,7 @@ class NavigationTest : public ::testing::Test {
 TEST_F(NavigationTest, AHitOpensItsPaneWithTheStoredPositionsSelectedUnderTheLock) {
   Search("a", false);
   Node& hit = tree.Item("keyProject1/Module1/3/11/3/12");
-  EXPECT_TRUE(NavigateToHit(hit, vbe, platform));
+  EXPECT_EQ(NavigateToHit(hit, vbe, platform), HitJump::Selected);
   const auto& pane = Module("Module1").Pane();
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->CurrentSelection(), (host::FindRange{3, 11, 3, 12}));
@@ -59,7 +59,7 @@ TEST_F(NavigationTest, AHitUnderAProcedureOpensTheSamePane) {
   Search("a", true);
   Node& hit = tree.Item("keyProject1/Module1/3/3/3/4");
   ASSERT_EQ(hit.Parent()->Tag(), "Procedure");
-  EXPECT_TRUE(NavigateToHit(hit, vbe, platform));
+  EXPECT_EQ(NavigateToHit(hit, vbe, platform), HitJump::Selected);
   EXPECT_EQ(Module("Module1").Pane()->CurrentSelection(), (host::FindRange{3, 3, 3, 4}));
 }
 
@@ -68,22 +68,104 @@ TEST_F(NavigationTest, OnlyHitNodesNavigate) {
   const char* const keys[] = {"keyProject1", "keyGroupProject1/1", "keyProject1/Module1",
                               "keyProject1/Module1/Main"};
   for (const char* key : keys) {
-    EXPECT_FALSE(NavigateToHit(tree.Item(key), vbe, platform)) << key;
+    EXPECT_EQ(NavigateToHit(tree.Item(key), vbe, platform), HitJump::NotAHit) << key;
   }
-  EXPECT_FALSE(NavigateToHit(*tree.Root(), vbe, platform));  // the summary node
+  EXPECT_EQ(NavigateToHit(*tree.Root(), vbe, platform), HitJump::NotAHit);  // the summary node
   EXPECT_TRUE(platform.calls.empty());
   EXPECT_EQ(Module("Module1").Pane(), nullptr);
 }
 
-TEST_F(NavigationTest, TheComponentIsTheNodesTextAndTheLineTextPlaysNoPart) {
-  // A tree made by hand: the key's component field and the hit's text are both wrong.
+TEST_F(NavigationTest, TheComponentIsTheNodesTextNotTheKeysField) {
+  // A tree made by hand: the key's component field is wrong.
   tree.Add("keyProject1", "Project1", "StandardExe");
   tree.Add("keyProject1", Relationship::Child, "keyX", "Form1", "VBForm");
-  Node& hit = tree.Add("keyX", Relationship::Child, "keyProject1/Nowhere/1/1/1/2", "zzz", "Code");
+  Node& hit = tree.Add("keyX", Relationship::Child, "keyProject1/Nowhere/1/1/1/2", "a", "Code");
   hit.SetTag("Code");
-  EXPECT_TRUE(NavigateToHit(hit, vbe, platform));
+  EXPECT_EQ(NavigateToHit(hit, vbe, platform), HitJump::Selected);
   EXPECT_EQ(Module("Form1").Pane()->CurrentSelection(), (host::FindRange{1, 1, 1, 2}));
   EXPECT_EQ(Module("Module1").Pane(), nullptr);
+}
+
+// The code of the module in which the hit on line 3 was found, as it is when the hit is clicked.
+struct StaleCase {
+  const char* change;
+  const char* code;
+  std::optional<host::FindRange> selected;  // none: the code changed, nothing is selected
+};
+
+TEST_F(NavigationTest, AHitIsSelectedWhereItsTextStandsNowOrNowhere) {
+  const char* const searched =
+      "Dim total\r\nSub Main()\r\n    total = total + 1\r\n    Debug.Print x\r\nEnd Sub";
+  const StaleCase cases[] = {
+      {"unchanged", searched, host::FindRange{3, 13, 3, 18}},
+      {"moved on its line",
+       "Dim total\r\nSub Main()\r\n    total = 2 * total + 1\r\n    Debug.Print x\r\nEnd Sub",
+       host::FindRange{3, 17, 3, 22}},
+      {"indented anew",
+       "Dim total\r\nSub Main()\r\n        total = total + 1\r\n    Debug.Print x\r\nEnd Sub",
+       host::FindRange{3, 17, 3, 22}},
+      {"lines inserted above, one holding the text",
+       "Dim total\r\nSub Main()\r\n    y = total\r\n    total = total + 1\r\n    Debug.Print "
+       "x\r\nEnd Sub",
+       host::FindRange{4, 13, 4, 18}},
+      {"a line removed above", "Dim total\r\n    total = total + 1\r\n    Debug.Print x\r\nEnd Sub",
+       host::FindRange{2, 13, 2, 18}},
+      {"the line edited, the text moved down in its procedure",
+       "Dim total\r\nSub Main()\r\n    y = 1\r\n    Debug.Print total\r\nEnd Sub",
+       host::FindRange{4, 17, 4, 22}},
+      {"deleted", "Dim total\r\nSub Main()\r\n    Debug.Print x\r\nEnd Sub", std::nullopt},
+      {"the word grown into another",
+       "Dim total\r\nSub Main()\r\n    totals = totals + 1\r\n    Debug.Print x\r\nEnd Sub",
+       std::nullopt},
+      {"the module emptied", "", std::nullopt},
+  };
+  for (const StaleCase& c : cases) {
+    SCOPED_TRACE(c.change);
+    vbe = IdeBuilder().Project("Project1").Module("Module1", searched).Build();
+    Search("total", false);
+    Node& hit = tree.Item("keyProject1/Module1/3/13/3/18");
+    Module("Module1").SetCode(code::ModuleText(std::string(c.code)));
+    platform.calls.clear();
+    const HitJump jump = NavigateToHit(hit, vbe, platform);
+    const auto& pane = Module("Module1").Pane();
+    if (c.selected) {
+      EXPECT_EQ(jump, HitJump::Selected);
+      ASSERT_NE(pane, nullptr);
+      EXPECT_EQ(pane->CurrentSelection(), c.selected);
+      EXPECT_TRUE(pane->PaneWindow()->HasFocus());
+    } else {
+      EXPECT_EQ(jump, HitJump::CodeChanged);
+      EXPECT_TRUE(pane == nullptr || !pane->CurrentSelection());
+      EXPECT_TRUE(platform.calls.empty());
+    }
+  }
+}
+
+TEST_F(NavigationTest, AHitWhoseTextCannotBeToldIsKeptWithinTheLinesEnds) {
+  tree.Add("keyProject1", "Project1", "StandardExe");
+  tree.Add("keyProject1", Relationship::Child, "keyC", "Module1", "StdModule");
+  const struct {
+    const char* key;
+    host::FindRange selected;
+  } cases[] = {
+      {"keyProject1/Module1/3/3/3/99", {3, 3, 3, 12}},  // past the line's end
+      {"keyProject1/Module1/2/1/9/4", {2, 1, 4, 4}},    // past the module's end
+  };
+  for (const auto& c : cases) {
+    Node& hit = tree.Add("keyC", Relationship::Child, c.key, "x", "Code");
+    hit.SetTag("Code");
+    EXPECT_EQ(NavigateToHit(hit, vbe, platform), HitJump::Selected) << c.key;
+    EXPECT_EQ(Module("Module1").Pane()->CurrentSelection(), c.selected) << c.key;
+  }
+}
+
+TEST_F(NavigationTest, AChangedHitTurnsGreyAndTheSummarySaysSoOnce) {
+  Search("a", false);
+  Node& hit = tree.Item("keyProject1/Module1/3/11/3/12");
+  MarkCodeChanged(tree, hit);
+  MarkCodeChanged(tree, tree.Item("keyProject1/Module1/3/3/3/4"));
+  EXPECT_EQ(hit.ForeColor(), kCodeChangedColor);
+  EXPECT_EQ(tree.Root()->Text(), "5 hits found. The code has changed since the search.");
 }
 
 TEST_F(NavigationTest, FailuresTravelAndTheLockIsAlwaysReleased) {
@@ -92,11 +174,11 @@ TEST_F(NavigationTest, FailuresTravelAndTheLockIsAlwaysReleased) {
     const char* change;     // what happened in the IDE since the search
   };
   const Case cases[] = {
-      {nullptr, "component removed"},   {nullptr, "component renamed"},
-      {nullptr, "lines removed"},       {"VBProjects.Item", nullptr},
-      {"CodeModule.CodePane", nullptr}, {"Window.HWnd", nullptr},
-      {"Window.Visible", nullptr},      {"CodePane.SetSelection", nullptr},
-      {"Window.SetFocus", nullptr},     {"CodePane.Window", nullptr},
+      {nullptr, "component removed"},       {nullptr, "component renamed"},
+      {"VBProjects.Item", nullptr},         {"CodeModule.CodePane", nullptr},
+      {"CodeModule.CountOfLines", nullptr}, {"Window.HWnd", nullptr},
+      {"Window.Visible", nullptr},          {"CodePane.SetSelection", nullptr},
+      {"Window.SetFocus", nullptr},         {"CodePane.Window", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation != nullptr ? c.operation : c.change);
@@ -113,14 +195,8 @@ TEST_F(NavigationTest, FailuresTravelAndTheLockIsAlwaysReleased) {
       vbe->Failures().FailOn(c.operation, expected);
     } else if (std::string(c.change) == "component removed") {
       components->Remove("Module1");
-    } else if (std::string(c.change) == "component renamed") {
-      components->Find("Module1")->Rename("Module2");
     } else {
-      auto project = vbe->Projects()->Find("Project1");
-      const std::string shorter = "Dim a";
-      components->Remove("Module1");
-      host::memory::AddComponent(*vbe, *project, "Module1", host::kStdModule,
-                                 code::ModuleText(shorter), {});
+      components->Find("Module1")->Rename("Module2");
     }
     platform.calls.clear();
     try {

@@ -366,6 +366,7 @@ struct SpyIde {
    public:
     explicit Module(std::vector<Call>& calls) : calls_(calls) {}
     std::shared_ptr<host::VBComponent> Parent() override { return nullptr; }
+    std::int32_t CountOfLines() override { return 0; }
     std::string Lines(std::int32_t, std::int32_t) override { return {}; }
     std::string ProcOfLine(std::int32_t, host::ProcKind&) override { return {}; }
     bool Find(const std::string& target, host::FindRange& range, bool wholeWord, bool matchCase,

@@ -434,5 +434,20 @@ TEST_F(ViewTest, TheSelectedCommentHitKeepsItsGreenWhileTheTreeHasNoFocus) {
   EXPECT_EQ(green(), 0);  // drawn highlighted
 }
 
+TEST_F(ViewTest, ANewTextAndColourOfAShownNodeAreDrawn) {
+  auto view = MakeView(600, 400, TwipScale(96, 96));
+  HWND tree = GetDlgItem(view->Window(), kIdTreeView1);
+  ShowCommentHitSelected();
+  auto& nodes = document_.TreeView1().Nodes();
+  SetFocus(GetDlgItem(view->Window(), kIdSearch));
+  nodes.Root()->SetText("2 hits found. The code has changed since the search.");
+  nodes.Item("keyP/M/1/1/1/2").SetForeColor(0x808080);
+  Pump();
+  EXPECT_EQ(testing::TreeWindowOutline(tree),
+            testing::ResultTreeOutline(nodes, document_.ImageList1()));
+  const std::vector<std::uint32_t> pixels = PrintedPixels(tree);
+  EXPECT_GT(std::count(pixels.begin(), pixels.end(), 0x808080U), 20);
+}
+
 }  // namespace
 }  // namespace tessaly::finder::win32

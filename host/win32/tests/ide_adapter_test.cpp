@@ -314,7 +314,7 @@ TEST_F(VbaAdapterTest, SearchAndJumpThroughTheAdapterAsInMemory) {
   host::memory::RecordingPlatform platform;
   search::ProjectSearch("total", tree, platform).Run({}, vbe_);
   search::Node& hit = tree.Item("keyVBAProject (C:\\Old\\Ledger.xlsm)/Tax/1/1/1/6");
-  EXPECT_TRUE(search::NavigateToHit(hit, vbe_, platform));
+  EXPECT_EQ(search::NavigateToHit(hit, vbe_, platform), search::HitJump::Selected);
   const auto& pane = memory_->Projects()->All()[1]->Components()->Find("Tax")->Module()->Pane();
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->CurrentSelection(), (FindRange{1, 1, 1, 6}));

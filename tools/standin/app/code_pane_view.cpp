@@ -73,7 +73,7 @@ HWND CodePaneView::Window() {
   GetClientRect(window_, &area);
   edit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
-                              ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+                              ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL | ES_WANTRETURN,
                           0, 0, area.right, area.bottom, window_, nullptr,
                           GetModuleHandleW(nullptr), nullptr);
   SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), TRUE);
@@ -81,7 +81,9 @@ HWND CodePaneView::Window() {
   if (const auto module = module_.lock()) {
     const std::int32_t lines = module->CountOfLines();
     const std::string text = lines > 0 ? module->Lines(1, lines) : std::string();
+    settingText_ = true;
     SetWindowTextW(edit_, com::Widen(text).c_str());
+    settingText_ = false;
   }
   return window_;
 }
@@ -132,6 +134,17 @@ void CodePaneView::Select(const host::FindRange& selection) {
   SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
 }
 
+void CodePaneView::TakeEdit() {
+  const auto module = module_.lock();
+  if (settingText_ || !module) {
+    return;
+  }
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit_)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(edit_, text.data(), static_cast<int>(text.size()))));
+  module->SetCode(code::ModuleText(com::Narrow(text)));
+}
+
 LRESULT CALLBACK CodePaneView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -143,6 +156,13 @@ LRESULT CALLBACK CodePaneView::Procedure(HWND window, UINT message, WPARAM wPara
     case WM_SIZE:
       if (view != nullptr && view->edit_ != nullptr) {
         MoveWindow(view->edit_, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      }
+      break;
+    case WM_COMMAND:
+      if (view != nullptr && lParam != 0 && reinterpret_cast<HWND>(lParam) == view->edit_ &&
+          HIWORD(wParam) == EN_CHANGE) {
+        view->TakeEdit();
+        return 0;
       }
       break;
     case WM_SETFOCUS:

@@ -1,8 +1,9 @@
 #pragma once
 
-// A code pane on the screen: an MDI child holding the module's text in a read-only multi-line
-// edit control. It follows the pane's window (Visible, SetFocus) and selection (SetSelection,
-// columns counted in characters), and is made the first time it is shown.
+// A code pane on the screen: an MDI child holding the module's text in a multi-line edit control.
+// It follows the pane's window (Visible, SetFocus) and selection (SetSelection, columns counted
+// in characters), and is made the first time it is shown. What the user types there becomes the
+// module's code at once, as in the IDE.
 
 #include <memory>
 #include <string>
@@ -38,12 +39,15 @@ class CodePaneView : public host::memory::WindowView,
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   HWND Window();
   void Select(const host::FindRange& selection);
+  // The edit control's text becomes the module's code.
+  void TakeEdit();
 
   HWND mdiClient_;
   std::wstring title_;
   std::weak_ptr<host::memory::MemoryCodeModule> module_;
   HWND window_ = nullptr;
   HWND edit_ = nullptr;
+  bool settingText_ = false;  // the view itself puts the module's text into the edit control
   host::Subscription selectionSet_;
 };
 

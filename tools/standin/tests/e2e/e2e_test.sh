@@ -93,6 +93,40 @@ clicking_a_hit_selects_it_in_the_code_pane() {
     probe selection
 }
 
+click_first_hit() {
+  local x y
+  read -r x y < <(probe first-leaf "$finder") || {
+    fail "no hit to click"
+    return 1
+  }
+  click "$x" "$y"
+}
+
+a_hit_is_found_again_after_its_line_changed_and_marked_when_gone() {
+  local shown
+  store_setting 1
+  reset_options
+  start_ide
+  await_window "$finder" || return
+  finder_hosted || return
+  search Balance
+  # The first hit is "ShowBalance" in frmMain, line 9, columns 9 to 16.
+  click_first_hit || return
+  await --is $'Edit\tBalance' selection >/dev/null || fail "the first click selected no hit"
+  # Typed in the code pane, which has the focus: the line indented by two more blanks.
+  xdotool key Home
+  xdotool type --delay 30 "  "
+  click_first_hit || return
+  shown=$(await --is $'Edit\tBalance' selection) ||
+    fail "the hit's line indented anew: expected 'Balance' selected, got '$shown'"
+  # The whole line replaced: the hit is gone from its procedure.
+  xdotool key Home shift+End
+  xdotool type --delay 30 "x = 1"
+  click_first_hit || return
+  await --has "The code has changed since the search." summary "$finder" >/dev/null ||
+    fail "the summary line does not say that the code changed"
+}
+
 project_changes_empty_the_tree() {
   store_setting 1
   start_ide
@@ -187,6 +221,8 @@ run "Whole Word and Show Procedures change the next search and survive a restart
   toggles_change_the_next_search_and_survive_a_restart
 run "Clicking a hit selects exactly the hit in the focused code pane" \
   clicking_a_hit_selects_it_in_the_code_pane
+run "A hit is selected where its line went, and marked when it is gone" \
+  a_hit_is_found_again_after_its_line_changed_and_marked_when_gone
 run "Adding, removing or renaming a project empties the tree" project_changes_empty_the_tree
 run "The close box hides; unloading and quitting with the window open" \
   closing_hides_and_unloading_writes_display_on_connect
