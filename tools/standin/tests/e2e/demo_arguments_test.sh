@@ -8,7 +8,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir folder
-touch notes.txt Project1.vbp
+touch notes.txt Project1.vbp Book.xlsm
 failures=0
 
 # status, then what standard error must hold; the arguments after --
@@ -20,6 +20,13 @@ cases=(
   "2|no such file: '-x.vbp'|-- -x.vbp"
   "2|not a readable file: 'folder'|folder"
   "2|'notes.txt' is neither a project (.vbp) nor a group (.vbg)|notes.txt"
+  "2|'Book.xlsm' is neither a project (.vbp) nor a group (.vbg)|Book.xlsm"
+  "2|'Project1.vbp' is not an Office document with macros|--vba Project1.vbp"
+  "2|'Project1.vbp' is not an Office document with macros|Book.xlsm Project1.vbp --vba"
+  "2|no such file: 'Missing.xlsm'|--vba Missing.xlsm"
+  "2|--search needs a text|--search"
+  "2|--search needs a text|--vba --search="
+  "2|unknown option '--bogus'|--search Dim --bogus"
   "0||--help"
 )
 for entry in "${cases[@]}"; do
