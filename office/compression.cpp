@@ -77,12 +77,16 @@ std::size_t DecompressChunk(std::string_view data, std::size_t at, std::size_t e
 
 }  // namespace
 
-void DecompressInto(std::string_view container, std::string& out) {
+void DecompressInto(std::string_view container, std::string& out, std::size_t most) {
   if (container.empty() || container[0] != 1) {
     Fail(0, "the container does not begin with its signature byte 1");
   }
+  const std::size_t begin = out.size();
   std::size_t at = 1;
   while (at < container.size()) {
+    if (out.size() - begin > most) {
+      Fail(at, "it decompresses to more than " + std::to_string(most) + " bytes");
+    }
     if (container.size() - at < 2) {
       Fail(at, "the chunk header is cut off by the end of the stream");
     }
@@ -111,11 +115,15 @@ void DecompressInto(std::string_view container, std::string& out) {
     }
     at = end;
   }
+  if (out.size() - begin > most) {
+    Fail(at, "it decompresses to more than " + std::to_string(most) + " bytes");
+  }
 }
 
-std::string Decompress(std::string_view container) {
+std::string Decompress(std::string_view container, std::size_t most) {
   std::string out;
-  DecompressInto(container, out);
+  DecompressInto(container, out, most);
+  out.shrink_to_fit();
   return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,12 @@ namespace tessaly::office {
 // signature, a chunk header or a copy token cut off, a chunk that declares more bytes than the
 // container has left, a raw chunk of the wrong size, a copy token that reaches before its
 // chunk, or a chunk that decompresses to more than 4096 bytes. So the output is never larger
-// than 4096 bytes for every 3 bytes of input.
-std::string Decompress(std::string_view container);
+// than 4096 bytes for every 3 bytes of input. Throws FormatError too when the output would be
+// larger than `most` bytes.
+std::string Decompress(std::string_view container, std::size_t most = SIZE_MAX);
 
-// The same, appending to out (whose buffer is reused). When it throws, what it appended is
-// unspecified.
-void DecompressInto(std::string_view container, std::string& out);
+// The same, appending to out (whose buffer is reused, so its capacity may be more than it
+// holds); `most` bounds what is appended. When it throws, what it appended is unspecified.
+void DecompressInto(std::string_view container, std::string& out, std::size_t most = SIZE_MAX);
 
 }  // namespace tessaly::office

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,13 +43,21 @@ struct VbaProject {
   std::vector<VbaProblem> problems;
 };
 
+// The most bytes the dir stream of a project decompresses to, and the most that its modules'
+// sources decompress to together: the size of the largest document read.
+inline constexpr std::size_t kMostDecompressedProject = std::size_t{1} << 30;
+
 // Reads a project: its dir stream for the name, the code page and the modules; the PROJECT
 // stream for the kind of each non-procedural module (a document module, a form or a class; one
 // the PROJECT stream does not name is taken for a class module); each module's source from its
-// stream at the offset the dir stream gives. A module whose stream is missing, whose source is
-// not there (only its compiled form) or cannot be decompressed is left out with a problem, as
-// are the modules after a malformed dir record. Throws FormatError when the dir stream is
-// missing or cannot be decompressed, since nothing of the project can be found then.
-VbaProject ReadVbaProject(ProjectStorage& storage);
+// stream at the offset the dir stream gives, each stream read and decompressed once, each
+// source kept in no more memory than it takes. A module whose stream is missing, whose source
+// is not there (only its compiled form) or cannot be decompressed, whose stream an earlier
+// module names already, or whose source would take the sources past `mostDecompressed` is
+// left out with a problem, as are the modules after a malformed dir record. Throws
+// FormatError when the dir stream is missing or cannot be decompressed (within
+// `mostDecompressed`), since nothing of the project can be found then.
+VbaProject ReadVbaProject(ProjectStorage& storage,
+                          std::size_t mostDecompressed = kMostDecompressedProject);
 
 }  // namespace tessaly::office

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "office/bytes.h"
 #include "office/testing/container_files.h"
 
 namespace tessaly::office::testing {
@@ -150,6 +151,20 @@ std::string BinaryWithoutMacros(ContainerKind kind) {
 std::string PackageWithVbaPart(ContainerKind kind, std::string_view vbaProjectBin) {
   const std::string bin(vbaProjectBin);
   return Package(kind, &bin);
+}
+
+std::string PackageDeclaringVbaPartSize(ContainerKind kind, std::string_view vbaProjectBin,
+                                        std::uint32_t size) {
+  std::string zip = PackageWithVbaPart(kind, vbaProjectBin);
+  const std::string name = LayoutOf(kind).folder + "/vbaProject.bin";
+  std::string field;
+  AppendU32(field, size);
+  // The uncompressed size stands 8 bytes before the name in a local header, 22 in a directory
+  // entry.
+  const std::size_t local = zip.find(name);
+  zip.replace(local - 8, 4, field);
+  zip.replace(zip.find(name, local + name.size()) - 22, 4, field);
+  return zip;
 }
 
 std::string EncryptedPackage() {

@@ -3,6 +3,7 @@
 // Puts the streams of a VBA project into the containers Office keeps them in: a compound file
 // (vbaProject.bin, .xls, .doc) and a zip package (.xlsm, .docm, ...).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,11 @@ std::string PackageWithoutMacros(ContainerKind kind);
 
 // A package of that kind whose vbaProject.bin part holds these bytes.
 std::string PackageWithVbaPart(ContainerKind kind, std::string_view vbaProjectBin);
+
+// A package of that kind whose vbaProject.bin part holds these bytes but declares `size` bytes
+// in its local header and its directory entry.
+std::string PackageDeclaringVbaPartSize(ContainerKind kind, std::string_view vbaProjectBin,
+                                        std::uint32_t size);
 
 // A binary document of that kind (Xls or Doc) without a VBA project.
 std::string BinaryWithoutMacros(ContainerKind kind);

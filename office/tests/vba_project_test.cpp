@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "office/format_error.h"
@@ -96,6 +97,61 @@ TEST(VbaProject, AModuleWrittenWithoutItsSourceIsAProblem) {
   ASSERT_EQ(project.problems.size(), 1U);
   EXPECT_EQ(project.problems[0].module, "CStatement");
   EXPECT_NE(project.problems[0].message.find("compiled"), std::string::npos);
+}
+
+// Modules that name one stream: 64 modules of one small file named the same stream, whose
+// source decompresses to 4 MB, and each was decompressed again.
+TEST(VbaProject, ReadsAStreamThatSeveralModulesNameOnceForTheFirst) {
+  testing::ProjectPlan plan;
+  const std::string big = "Attribute VB_Name = \"modShared\"\r\n" + std::string(1 << 22, 'x');
+  for (int i = 0; i < 64; ++i) {
+    plan.modules.push_back(testing::Module("mod" + std::to_string(i), big, ModuleKind::Standard));
+    plan.modules.back().streamName = i % 2 == 0 ? "modShared" : "MODSHARED";
+  }
+  MapStorage storage(testing::WriteProjectStreams(plan));
+  const VbaProject project = ReadVbaProject(storage);
+  ASSERT_EQ(project.modules.size(), 1U);
+  EXPECT_EQ(project.modules[0].dirName, "mod0");
+  ASSERT_EQ(project.problems.size(), 1U);
+  EXPECT_EQ(project.problems[0].module, "");
+  EXPECT_EQ(project.problems[0].message,
+            "63 more module(s) of the dir stream name the stream 'modShared' of an earlier one; "
+            "they are left out");
+}
+
+TEST(VbaProject, KeepsEachSourceInTheMemoryItTakes) {
+  testing::ProjectPlan plan;
+  for (int i = 0; i < 16; ++i) {
+    plan.modules.push_back(
+        testing::Module("m" + std::to_string(i), "Sub A()", ModuleKind::Standard));
+  }
+  MapStorage storage(testing::WriteProjectStreams(plan));
+  const VbaProject project = ReadVbaProject(storage);
+  ASSERT_EQ(project.modules.size(), 16U);
+  for (const VbaModule& module : project.modules) {
+    EXPECT_LT(module.source.capacity(), 64U);
+  }
+}
+
+TEST(VbaProject, BoundsWhatTheDirStreamAndTheSourcesDecompressTo) {
+  testing::ProjectPlan plan = EveryKind();
+  plan.modules[1].source += std::string(6000, '\'');
+  plan.modules[3].source += std::string(6000, '\'');
+  MapStorage storage(testing::WriteProjectStreams(plan));
+  const std::size_t dirSize = testing::DirStream(plan).size();
+  // The dir stream past the bound: no project.
+  EXPECT_THROW(ReadVbaProject(storage, dirSize - 1), FormatError);
+  // Room for the dir stream and the first sources, not for the last one.
+  const std::size_t most =
+      std::max(dirSize, plan.modules[0].source.size() + plan.modules[1].source.size() +
+                            plan.modules[2].source.size() + 100);
+  const VbaProject project = ReadVbaProject(storage, most);
+  EXPECT_EQ(project.modules.size(), 3U);
+  ASSERT_EQ(project.problems.size(), 1U);
+  EXPECT_EQ(project.problems[0].module, "ufPeriod");
+  EXPECT_NE(project.problems[0].message.find("that a project's sources may take together"),
+            std::string::npos)
+      << project.problems[0].message;
 }
 
 TEST(VbaProject, WithoutAReadableDirStreamThereIsNoProject) {

@@ -112,6 +112,31 @@ TEST(TessalyFindProgram, ReadsDocumentsThroughTheModuleAsTheLinkedReaderDoes) {
   }
 }
 
+// What the reader finds wrong in damaged documents reaches standard error only as the finder's
+// own lines: no library of the reader prints anything of its own.
+TEST(TessalyFindProgram, DamagedDocumentsGiveOnlyTheFindersOwnMessages) {
+  host::files::TempDir dir;
+  const std::string seeds = kExamples + "/../fuzz/corpus/office_document/";
+  const std::string book = ReadFile(kExamples + "/Ledger.xlsm");
+  const std::string xls = ReadFile(seeds + "seed_xls");
+  std::vector<std::string> arguments{"x"};
+  int i = 0;
+  for (const std::string& bytes :
+       {book.substr(0, book.size() - 200), book.substr(0, 1500), xls.substr(0, 2048),
+        xls.substr(0, 1536) + std::string(xls.size() - 1536, '\xFF'),
+        ReadFile(seeds + "seed_directory_cycle"), ReadFile(seeds + "seed_declared_1gib")}) {
+    arguments.push_back(dir.Write("damaged" + std::to_string(i++) + ".xls", bytes).string());
+  }
+  const Outcome run = RunProgram(kProgram, arguments, dir.Path());
+  EXPECT_EQ(run.status, kError);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < run.err.size(); at = run.err.find('\n', at) + 1) {
+    EXPECT_EQ(run.err.compare(at, 14, "tessaly-find: "), 0) << run.err.substr(at);
+    ++lines;
+  }
+  EXPECT_GE(lines, 6U) << run.err;
+}
+
 TEST(TessalyFindProgram, WithoutTheModuleADocumentIsAnErrorNamingItAndTheRestIsSearched) {
   host::files::TempDir dir;
   const fs::path program = CopyProgram(dir.Path() / "bin", {});
