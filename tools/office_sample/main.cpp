@@ -1,4 +1,5 @@
-// tessaly-office-sample OUT.xlsm PROJECT FILE...: writes a macro-enabled workbook whose VBA
+// tessaly-office-sample OUT.xlsm PROJECT FILE...: writes a macro-enabled workbook (or, by OUT's
+// extension, a .xlsb, .docm, .pptm, .xls, .doc or a vbaProject.bin on its own) whose VBA
 // project holds the given VB6 module files (.bas as standard modules, .cls as class modules,
 // each stored from its Attribute VB_Name line on, as the VBA editor stores them) and a
 // ThisWorkbook document module. It makes the sample document of examples/; the workbook has
@@ -9,6 +10,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "office/testing/container_writer.h"
@@ -39,6 +42,23 @@ writer::ModulePlan ModuleOf(const std::string& path) {
                         isClass ? ModuleKind::Class : ModuleKind::Standard);
 }
 
+// The kind of document a file name asks for by its extension.
+writer::ContainerKind KindOf(const std::string& path) {
+  static const std::pair<const char*, writer::ContainerKind> kKinds[] = {
+      {".xlsm", writer::ContainerKind::Xlsm},        {".xlsb", writer::ContainerKind::Xlsb},
+      {".docm", writer::ContainerKind::Docm},        {".pptm", writer::ContainerKind::Pptm},
+      {".xls", writer::ContainerKind::Xls},          {".doc", writer::ContainerKind::Doc},
+      {".bin", writer::ContainerKind::VbaProjectBin}};
+  for (const auto& [extension, kind] : kKinds) {
+    const std::string_view end(extension);
+    if (path.size() > end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0) {
+      return kind;
+    }
+  }
+  throw std::runtime_error(path + ": not a file name of a kind written here (.xlsm, .xlsb, " +
+                           ".docm, .pptm, .xls, .doc, .bin)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,8 +83,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
       plan.modules.push_back(ModuleOf(argv[i]));
     }
-    const std::string bytes =
-        writer::Document(writer::ContainerKind::Xlsm, writer::WriteProjectStreams(plan));
+    const std::string bytes = writer::Document(KindOf(argv[1]), writer::WriteProjectStreams(plan));
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
