@@ -49,3 +49,7 @@ cmake --build "$build64" -j "$jobs"
     tr -d '\r' | grep -qF "Ledger\\frmMain.frm:57:15:m_Account.Owner"
   echo "64-bit tessaly-find.exe: found on the sample group"
 )
+
+echo "== The Linux and both Windows tessaly-find on every kind of Office document: the same hits"
+bash scripts/compare-documents.sh "$build/tools/find/tessaly-find.exe" \
+  "$build64/tools/find/tessaly-find.exe" "$(cd "$build64" && pwd)/wineprefix"
