@@ -1,6 +1,6 @@
 // A loader that reads Office documents with the reader linked into the program. Kept apart from
 // the loader itself so that a program that opens the reader as a module (tessaly-find on Linux)
-// links neither this nor libgsf.
+// links neither this nor the reader.
 
 #include <memory>
 

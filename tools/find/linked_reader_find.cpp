@@ -1,6 +1,6 @@
 // The finder reading Office documents with the reader linked into the program: what the tests,
 // the benchmark and the Windows build use. Kept apart so that tessaly-find on Linux, which opens
-// the reader as a module, links neither this nor libgsf.
+// the reader as a module, links neither this nor the reader.
 
 #include <memory>
 
