@@ -131,6 +131,10 @@ class BaselineLines {
 
  private:
   void Append(std::string_view part) {
+    // The first line is the header, with a byte order mark and a CR at most.
+    if (number_ == 0 && line_.size() + part.size() > kHeader.size() + 4) {
+      throw std::runtime_error(host::files::Utf8Of(file_) + " is not a tessaly-find baseline");
+    }
     if (line_.size() + part.size() > kLongestLine) {
       throw std::runtime_error(host::files::Utf8Of(file_) + ":" + std::to_string(number_ + 1) +
                                ": the line is longer than a baseline entry can be (" +

@@ -292,7 +292,7 @@ TEST(ReadBaseline, WhatIsNoBaselineIsRefusedAtLittleCost) {
        ":3: its count makes more hits than a baseline can hold"},
       {header + "1\tLedger\tCAccount\tOption Explicit\n", ":2: not a baseline entry"},
       {header + "1" + entry + std::string(5 << 20, 'x'), ":3: the line is longer than"},
-      {std::string(5 << 20, '#'), ":1: the line is longer than"},
+      {std::string(5 << 20, '#'), "is not a tessaly-find baseline"},
   };
   for (const auto& [text, error] : cases) {
     const fs::path baseline = dir.Write("known.txt", text);
