@@ -42,7 +42,7 @@
 #include "host/memory/ide.h"
 #include "host/memory/settings_store.h"
 #include "host/platform.h"
-#include "search/search_projects.h"
+#include "search/tree_sink.h"
 #include "tools/find/thread_pool.h"
 
 extern char** environ;
@@ -534,12 +534,10 @@ int main(int argc, char** argv) {
       BareScan(*vbe, "e", kHits);
       scan.push_back(MillisecondsSince(start));
       tessaly::search::ResultTree tree;
-      SilentPlatform platform;
       start = Clock::now();
-      {
-        tessaly::search::ProjectSearch search("e", tree, platform);
-        filled = search.Run({}, vbe, tessaly::search::SearchLimits{kHits, nullptr}).hits;
-      }
+      filled = tessaly::search::SearchIntoTree(*vbe->VBProjects(), "e", {}, tree,
+                                               tessaly::search::SearchLimits{kHits, nullptr})
+                   .hits;
       fill.push_back(MillisecondsSince(start));
     }
     std::printf(

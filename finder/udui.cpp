@@ -3,10 +3,11 @@
 #include <utility>
 
 #include "finder/history.h"
+#include "finder/hit_navigation.h"
 #include "finder/options.h"
+#include "finder/redraw.h"
 #include "search/expand_all.h"
-#include "search/navigation.h"
-#include "search/search_projects.h"
+#include "search/tree_sink.h"
 #include "search/tree_text.h"
 
 namespace tessaly::finder {
@@ -205,24 +206,30 @@ void udUI::Layout() {
 }
 
 void udUI::SearchProjects(std::string text) {
-  // text is a copy: the history update changes the box's text while the search runs.
-  search::ProjectSearch search(text, treeView1_.Nodes(), *platform_);
-  if (!search.Started()) {
+  search::ResultTree& tree = treeView1_.Nodes();
+  tree.Clear();
+  if (text.empty()) {
+    platform_->Beep();
     return;
   }
+  // Shown until the search ends, on every path.
+  const host::BusyPointer busy(*platform_);
   {
-    // Selecting the new entry changes the box's text; the tree is empty already.
+    // Selecting the new entry changes the box's text; the tree is empty already. text is a
+    // copy: the box's text changes meanwhile.
     const FlagGuard updating(bUpdatingHistory_);
-    AddToSearchHistory(combo1_, *settings_, std::move(text));
+    AddToSearchHistory(combo1_, *settings_, text);
   }
-  search.Run(OptionsOf(chWholeWord_, chMatchCase_, chPatternSearch_, chShowProcedures_),
-             vbInstance_);
+  const search::SearchOptions options =
+      OptionsOf(chWholeWord_, chMatchCase_, chPatternSearch_, chShowProcedures_);
+  search::SearchIntoTree(host::Required(host::Required(vbInstance_).VBProjects()), text, options,
+                         tree);
   treeView1_.SetFocus();
 }
 
 void udUI::ExpandSelected(bool bMode) {
   {
-    const search::RedrawSuspension redraw(*platform_, [this] { return treeView1_.HWnd(); });
+    const RedrawSuspension redraw(*platform_, [this] { return treeView1_.HWnd(); });
     ExpandAll(treeView1_.SelectedItem(), bMode);
     if (search::Node* selected = treeView1_.SelectedItem()) {
       selected->EnsureVisible();
@@ -259,7 +266,7 @@ void udUI::OnKeyPress(std::int16_t& code) {
 }
 
 void udUI::OnNodeClick(search::Node& node) {
-  switch (search::NavigateToHit(node, vbInstance_, *platform_)) {
+  switch (NavigateToHit(node, vbInstance_, *platform_)) {
     case search::HitJump::Selected:
       // The code pane took the focus.
       focus_.Leave();

@@ -21,10 +21,9 @@
 #include "code/line_search.h"
 #include "host/files/loader.h"
 #include "host/memory/ide.h"
-#include "host/memory/testing/recording_platform.h"
 #include "search/keys.h"
-#include "search/search_projects.h"
 #include "search/tables.h"
+#include "search/tree_sink.h"
 
 namespace base = tessaly::base;
 namespace code = tessaly::code;
@@ -147,11 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   code::FindOptions find = options.find;
   find.matchCase = find.matchCase && !find.patternSearch;  // as the search takes them
-  memory::RecordingPlatform platform;
   search::ResultTree tree;
   search::SearchOutcome outcome;
   try {
-    outcome = search::ProjectSearch(text, tree, platform).Run(options, vbe);
+    outcome = search::SearchIntoTree(*vbe->VBProjects(), text, options, tree);
   } catch (const base::Error&) {
     // Only a pattern that the IDE's Find refuses may fail the search, never a key of the tree.
     try {

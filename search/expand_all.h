@@ -2,10 +2,6 @@
 
 // Expanding and collapsing a branch of the result tree, and the folder pictures of group nodes.
 
-#include <functional>
-#include <utility>
-
-#include "host/platform.h"
 #include "search/result_tree.h"
 
 namespace tessaly::search {
@@ -44,22 +40,5 @@ inline void ExpandAll(Node* node, bool bMode) {
 // Nodes other than group nodes are left alone.
 void ShowFolderOpen(Node& node);
 void ShowFolderClosed(Node& node);
-
-// Keeps the redrawing of a window suspended for its lifetime (WM_SETREDRAW off, then on again on
-// every path). The handle is read again when redrawing resumes.
-class RedrawSuspension {
- public:
-  RedrawSuspension(host::Platform& platform, std::function<host::WindowHandle()> handle)
-      : platform_(platform), handle_(std::move(handle)) {
-    platform_.SetRedraw(handle_(), false);
-  }
-  RedrawSuspension(const RedrawSuspension&) = delete;
-  RedrawSuspension& operator=(const RedrawSuspension&) = delete;
-  ~RedrawSuspension() { platform_.SetRedraw(handle_(), true); }
-
- private:
-  host::Platform& platform_;
-  std::function<host::WindowHandle()> handle_;
-};
 
 }  // namespace tessaly::search

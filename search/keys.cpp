@@ -62,6 +62,18 @@ std::string HitKey(std::string_view project, std::string_view component,
   return std::string(HitKeyWriter(ComponentKey(project, component)).Key(hit));
 }
 
+std::string DesignerHitKey(std::string_view componentKey, const host::FindRange& hit) {
+  std::string key(componentKey);
+  key += kSeparator;
+  key += ':';
+  key += std::to_string(hit.startLine);
+  key += ':';
+  key += std::to_string(hit.startColumn);
+  key += ':';
+  key += std::to_string(hit.endColumn);
+  return key;
+}
+
 char* WriteHitPositions(char* out, const host::FindRange& hit) {
   char* const room = out + kHitPositionsRoom;
   for (const std::int32_t value : {hit.startLine, hit.startColumn, hit.endLine, hit.endColumn}) {
@@ -111,12 +123,6 @@ HitKeyFields ReadHitKey(std::string_view key) {
   result.position = host::FindRange{ReadPosition(fields[2]), ReadPosition(fields[3]),
                                     ReadPosition(fields[4]), ReadPosition(fields[5])};
   return result;
-}
-
-host::FindRange ReadHitPosition(std::string_view key) {
-  const auto fields = HitKeyParts(key);
-  return host::FindRange{ReadPosition(fields[2]), ReadPosition(fields[3]), ReadPosition(fields[4]),
-                         ReadPosition(fields[5])};
 }
 
 }  // namespace tessaly::search

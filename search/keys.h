@@ -6,6 +6,8 @@
 //   component key  "key" + P + "/" + C
 //   procedure key  component key + "/" + R
 //   hit key        "key" + P + "/" + C + "/" + SL + "/" + SC + "/" + EL + "/" + EC
+// and, for the hits that the command-line finder finds in form descriptions,
+//   designer key   "key" + P + "/" + C + "/:" + file line + ":" + SC + ":" + EC
 
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@ std::string ComponentKey(std::string_view project, std::string_view component);
 std::string ProcedureKey(std::string_view componentKey, std::string_view procedure);
 std::string HitKey(std::string_view project, std::string_view component,
                    const host::FindRange& hit);
+// The key of a hit in a form description, at its file line (hit.startLine) and columns.
+std::string DesignerHitKey(std::string_view componentKey, const host::FindRange& hit);
 
 // The room WriteHitPositions needs at most: four separators and four 32-bit numbers with signs.
 constexpr std::size_t kHitPositionsRoom = std::size_t{4} * 12;
@@ -52,7 +56,5 @@ struct HitKeyFields {
 // when a position is no 32-bit whole number, and base::Error("Subscript out of range") when the
 // key has fewer than six fields.
 HitKeyFields ReadHitKey(std::string_view key);
-// The position alone, read the same way without copying the names.
-host::FindRange ReadHitPosition(std::string_view key);
 
 }  // namespace tessaly::search

@@ -6,10 +6,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "code/utf8.h"
 #include "base/error.h"
+#include "code/utf8.h"
 #include "search/keys.h"
 #include "search/tables.h"
 
@@ -217,9 +218,9 @@ Node* ComponentNodeOf(Node& hit) {
 
 }  // namespace
 
-HitJump NavigateToHit(Node& node, const std::shared_ptr<host::VBE>& vbe, host::Platform& platform) {
+HitTarget FindHitTarget(Node& node, const std::shared_ptr<host::VBE>& vbe) {
   if (node.Tag() != kTagCode) {
-    return HitJump::NotAHit;
+    return {};
   }
   const HitKeyFields fields = ReadHitKey(node.Key());
   Node* componentNode = ComponentNodeOf(node);
@@ -234,7 +235,7 @@ HitJump NavigateToHit(Node& node, const std::shared_ptr<host::VBE>& vbe, host::P
       host::Required(host::Required(project).VBComponents())
           .Item(std::string(componentNode->Text()));
   const std::shared_ptr<host::CodeModule> module = host::Required(component).CodeModule();
-  const std::shared_ptr<host::CodePane> pane = host::Required(module).CodePane();
+  std::shared_ptr<host::CodePane> pane = host::Required(module).CodePane();
   host::Required(pane);
 
   ModuleLines lines(*module);
@@ -242,15 +243,17 @@ HitJump NavigateToHit(Node& node, const std::shared_ptr<host::VBE>& vbe, host::P
   const std::optional<host::FindRange> now =
       hit ? WhereTheHitIsNow(*hit, node.Text(), lines) : Kept(fields.position, lines);
   if (!now) {
-    return HitJump::CodeChanged;
+    return HitTarget{HitJump::CodeChanged, nullptr, {}};
   }
+  return HitTarget{HitJump::Selected, std::move(pane), *now};
+}
 
-  const host::WindowHandle main = host::Required(ide.MainWindow()).HWnd();
-  const host::WindowUpdateLock lock(platform, main);
-  host::Required(pane->Window()).SetVisible(false);
-  pane->SetSelection(now->startLine, now->startColumn, now->endLine, now->endColumn);
-  host::Required(pane->Window()).SetFocus();
-  return HitJump::Selected;
+void SelectHit(const HitTarget& target) {
+  host::CodePane& pane = host::Required(target.pane);
+  host::Required(pane.Window()).SetVisible(false);
+  const host::FindRange& at = target.range;
+  pane.SetSelection(at.startLine, at.startColumn, at.endLine, at.endColumn);
+  host::Required(pane.Window()).SetFocus();
 }
 
 void MarkCodeChanged(ResultTree& tree, Node& hit) {

@@ -1,13 +1,13 @@
 #pragma once
 
-// The jump from a hit node of the result tree to the found text in its code pane, also after the
-// code was edited since the search.
+// Where a hit node of the result tree leads: the found text in its code pane, also after the
+// code was edited since the search. The window does the jump (finder/hit_navigation.h), with the
+// IDE's drawing locked around SelectHit.
 
 #include <memory>
 #include <string_view>
 
 #include "host/ide.h"
-#include "host/platform.h"
 #include "search/result_tree.h"
 
 namespace tessaly::search {
@@ -19,10 +19,10 @@ enum class HitJump {
   CodeChanged,  // the hit's text is gone from where it was: nothing was selected
 };
 
-// Handles a click on node: for a hit node (tag "Code") it opens the code pane of the hit's
-// component and selects the hit there, with the main window's drawing locked meanwhile. Any other
-// node does nothing. The project is found by the name in the hit key, the component by the text
-// of the component node above the hit.
+// Where a click on a node leads: for a hit node (tag "Code") the code pane of the hit's component
+// and the range to select there. For any other node nothing is asked of the host (NotAHit). The
+// project is found by the name in the hit key, the component by the text of the component node
+// above the hit.
 //
 // The code may have changed since the search. The hit's text is the part of its line (the node's
 // LineText) between its columns; it is selected where it stands now, looked for in this order:
@@ -39,8 +39,17 @@ enum class HitJump {
 // and their ends. A selection never reaches past the end of a line.
 //
 // A failing host call (the component was removed or renamed) travels to the caller as base::Error
-// with its description; the drawing lock is released on every path.
-HitJump NavigateToHit(Node& node, const std::shared_ptr<host::VBE>& vbe, host::Platform& platform);
+// with its description.
+struct HitTarget {
+  HitJump jump = HitJump::NotAHit;  // Selected: the pane and range are those to select
+  std::shared_ptr<host::CodePane> pane;
+  host::FindRange range;
+};
+HitTarget FindHitTarget(Node& node, const std::shared_ptr<host::VBE>& vbe);
+
+// Selects a target's range in its pane: the pane's window is hidden, the range selected, and the
+// window given the focus, which shows it again at the front.
+void SelectHit(const HitTarget& target);
 
 // How a hit whose code changed is shown: grey, with the note added to the summary line once.
 inline constexpr Color kCodeChangedColor = 0x808080;

@@ -13,24 +13,12 @@
 #include <vector>
 
 #include "base/error.h"
-#include "search/keys.h"
 #include "search/tables.h"
 #include "search/text_store.h"
 
 namespace tessaly::search {
 
 namespace {
-
-constexpr const char* kNothingFound = "Search String Not Found";
-constexpr const char* kHitsFound = " hits found.";
-constexpr char kCommentMark = '\'';
-constexpr const char* kLockedNote = ": locked, not searched";
-
-// The line with its leading space characters removed; tabs and everything else stay.
-std::string_view WithoutLeadingSpaces(std::string_view line) {
-  line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
-  return line;
-}
 
 // The matches of one code module in order, with what the hit node of each shows.
 class ModuleMatches {
@@ -192,11 +180,12 @@ std::vector<std::shared_ptr<host::CodeModule>> SearchedModules(
 class FoundAhead {
  public:
   FoundAhead(std::vector<std::shared_ptr<host::CodeModule>> modules, const std::string& text,
-             const SearchOptions& options, const SearchLimits& limits)
+             const code::FindOptions& find, bool procedures, const SearchLimits& limits)
       : modules_(std::move(modules)),
         found_(modules_.size()),
         text_(text),
-        options_(options),
+        find_(find),
+        procedures_(procedures),
         budget_(static_cast<std::int64_t>(limits.hitLimit) + 1),
         batch_(limits.tasks->Start(modules_.size(),
                                    [this](std::size_t i, std::size_t /*worker*/) { Find(i); })) {}
@@ -224,7 +213,7 @@ class FoundAhead {
       return;  // the walk stops before this module: nothing of it is looked at
     }
     try {
-      LiveMatches live(*modules_[i], text_, options_.find);
+      LiveMatches live(*modules_[i], text_, find_);
       std::int32_t lineNumber = 0;
       std::string procedure;
       bool inProcedure = false;
@@ -240,7 +229,7 @@ class FoundAhead {
           lineNumber = range.startLine;
         }
         std::optional<std::string_view> changed;
-        if (options_.showProcedures) {
+        if (procedures_) {
           const std::string_view name = live.Procedure();
           if (!inProcedure || name != procedure) {
             procedure = name;
@@ -261,70 +250,49 @@ class FoundAhead {
   std::vector<std::shared_ptr<host::CodeModule>> modules_;
   std::vector<FoundModule> found_;
   const std::string& text_;
-  const SearchOptions& options_;
+  const code::FindOptions& find_;
+  bool procedures_;
   std::atomic<std::int64_t> budget_;
   std::size_t next_ = 0;
   std::unique_ptr<host::TaskBatch> batch_;  // last: ends first
 };
 
-// The fill of the tree for one search: the state that lives while the projects are walked.
-class TreeFill {
+// The walk of one search over the projects: the state that lives while they are walked. It
+// hands each hit to the sink, up to the limit.
+class Walk {
  public:
-  TreeFill(ResultTree& tree, const SearchOptions& options, std::int32_t hitLimit)
-      : tree_(tree), options_(options), hitLimit_(std::max(hitLimit, 1)) {}
+  Walk(HitSink& sink, const std::string& text, const code::FindOptions& find, bool procedures,
+       std::int32_t hitLimit)
+      : sink_(sink), text_(text), find_(find), procedures_(procedures), hitLimit_(hitLimit) {}
 
   // The matches found ahead, one for each module that the walk searches, in its order.
   void UseFound(std::unique_ptr<FoundAhead> ahead) { ahead_ = std::move(ahead); }
 
-  void SearchProject(host::VBProject& project, const std::string& projectName,
-                     const std::string& text) {
-    projectNode_ = nullptr;
-    groupMade_.fill(false);
+  void SearchProject(host::VBProject& project, const std::string& projectName) {
     for (const auto& component : project.VBComponents()->Enumerate()) {
       if (limitReached_) {
         return;
       }
-      SearchComponent(project, projectName, *component, text);
+      SearchComponent(project, projectName, *component);
     }
   }
 
   bool LimitReached() const { return limitReached_; }
-
-  // A locked project, whose code cannot be read: its node says that it was not searched.
-  void AddLockedProject(host::VBProject& project, const std::string& projectName) {
-    const std::optional<std::string_view> image = LookUpProjectImage(project.Type());
-    tree_.Add(ProjectKey(projectName), projectName + kLockedNote,
-              image ? std::string(*image) : std::string());
-    lockedShown_ = true;
-  }
-
-  SearchOutcome AddSummary() {
-    if (nothingFound_ && !lockedShown_) {
-      tree_.Add(std::nullopt, kNothingFound, std::string(kImageInfo));
-    } else if (nothingFound_) {
-      tree_.Add(NodeIndex{1}, Relationship::First, std::nullopt, kNothingFound,
-                std::string(kImageInfo));
-    } else {
-      tree_.Add(NodeIndex{1}, Relationship::First, std::nullopt,
-                limitReached_ ? LimitSummary(hitCount_) : std::to_string(hitCount_) + kHitsFound,
-                std::string(kImageInfo));
-    }
-    return SearchOutcome{hitCount_, limitReached_};
-  }
+  SearchOutcome Outcome() const { return SearchOutcome{hitCount_, limitReached_}; }
 
  private:
   // The matches of the next module of the walk: found ahead when they were found whole.
-  std::unique_ptr<ModuleMatches> MatchesOf(host::CodeModule& module, const std::string& text) {
+  std::unique_ptr<ModuleMatches> MatchesOf(host::CodeModule& module) {
     if (ahead_) {
       if (FoundModule* found = ahead_->Next(module)) {
         return std::make_unique<FoundMatches>(*found);
       }
     }
-    return std::make_unique<LiveMatches>(module, text, options_.find);
+    return std::make_unique<LiveMatches>(module, text_, find_);
   }
 
   void SearchComponent(host::VBProject& project, const std::string& projectName,
-                       host::VBComponent& component, const std::string& text) {
+                       host::VBComponent& component) {
     const std::optional<ComponentTypeInfo> type = LookUpComponentType(component.Type());
     if (!type) {
       return;
@@ -333,103 +301,82 @@ class TreeFill {
     if (!module) {
       return;
     }
-    const std::unique_ptr<ModuleMatches> matches = MatchesOf(*module, text);
+    const HitComponent where(project, projectName, *type, *module);
+    sink_.BeginComponent(where);
+    const std::unique_ptr<ModuleMatches> matches = MatchesOf(*module);
+    MatchText text(*matches, procedures_);
     host::FindRange range;
-    bool found = matches->Next(range);
-    if (!found) {
-      return;
-    }
-    if (hitCount_ == hitLimit_) {
-      // The hit after the last one kept: no nodes are made for it.
-      limitReached_ = true;
-      return;
-    }
-
-    nothingFound_ = false;
-    if (projectNode_ == nullptr) {
-      // A type outside the table shows no picture; none is borrowed from an earlier project.
-      const std::optional<std::string_view> image = LookUpProjectImage(project.Type());
-      projectNode_ = &tree_.Add(ProjectKey(projectName), projectName,
-                                image ? std::string(*image) : std::string());
-    }
-    const std::string groupKey = GroupKey(projectName, type->groupIndex);
-    if (!groupMade_[static_cast<std::size_t>(type->groupIndex)]) {
-      Node& group = tree_.Add(ProjectKey(projectName), Relationship::Child, groupKey,
-                              std::string(kGroupNames[static_cast<std::size_t>(type->groupIndex)]),
-                              std::string(kImageClose));
-      group.SetTag(kTagGroup);
-      groupMade_[static_cast<std::size_t>(type->groupIndex)] = true;
-    }
-    const std::string componentName = module->Parent()->Name();
-    const std::string componentKey = ComponentKey(projectName, componentName);
-    Node& componentNode = tree_.Add(groupKey, Relationship::Child, componentKey, componentName,
-                                    std::string(type->image));
-    // The procedure nodes of this component by name, so that each hit finds its node at once.
-    std::unordered_map<std::string, Node*> procedures;
-    Node* procedureNode = nullptr;  // of the last hit in a procedure
-    // The hits on one line share its text.
-    SharedText lineText;
-    std::int32_t lineNumber = 0;
-    bool lineKept = false;
-    bool comment = false;
-
-    while (found) {
+    while (matches->Next(range)) {
       if (hitCount_ == hitLimit_) {
+        // The hit after the last one handed on.
         limitReached_ = true;
         return;
       }
-      Node* parent = &componentNode;
-      if (options_.showProcedures) {
-        const std::string_view procedure = matches->Procedure();
-        if (!procedure.empty()) {
-          if (procedureNode == nullptr || procedureNode->Text() != procedure) {
-            Node*& node = procedures[std::string(procedure)];
-            if (node == nullptr) {
-              node = &tree_.Add(componentNode, Relationship::Child,
-                                ProcedureKey(componentKey, procedure), procedure, kImageProcedure);
-              node->SetTag(kTagProcedure);
-            }
-            procedureNode = node;
-          }
-          parent = procedureNode;
-        }
-      }
+      text.NextHit(range.startLine);
       ++hitCount_;
-      if (!lineKept || range.startLine != lineNumber) {
-        // The tree keeps the whole line and shows it without the leading spaces.
-        const std::string_view line = matches->Line();
-        const std::string_view shown = WithoutLeadingSpaces(line);
-        comment = !shown.empty() && shown.front() == kCommentMark;
-        lineText = tree_.KeepText(line);
-        lineNumber = range.startLine;
-        lineKept = true;
-      }
-      tree_.AddHit(*parent, componentNode, range, lineText,
-                   HitLook{kImageCode, kTagCode,
-                           comment ? std::optional<Color>(kCommentColor) : std::nullopt});
-      found = matches->Next(range);
+      sink_.Add(Hit{where, range, text, HitKind::Code});
     }
   }
 
-  ResultTree& tree_;
-  SearchOptions options_;
+  // What the match that the module's matches gave last shows, read once when asked: its
+  // procedure once a hit, its line once a line.
+  class MatchText : public HitText {
+   public:
+    MatchText(ModuleMatches& matches, bool procedures)
+        : matches_(matches), procedures_(procedures) {}
+
+    void NextHit(std::int32_t line) {
+      procedureRead_ = false;
+      if (!lineRead_ || line != lineNumber_) {
+        lineRead_ = false;
+        lineNumber_ = line;
+      }
+    }
+    std::string_view Line() override {
+      if (!lineRead_) {
+        line_ = matches_.Line();
+        lineRead_ = true;
+      }
+      return line_;
+    }
+    std::string_view Procedure() override {
+      if (!procedures_) {
+        return {};
+      }
+      if (!procedureRead_) {
+        procedure_ = matches_.Procedure();
+        procedureRead_ = true;
+      }
+      return procedure_;
+    }
+
+   private:
+    ModuleMatches& matches_;
+    bool procedures_;
+    std::string_view line_;
+    std::int32_t lineNumber_ = 0;
+    bool lineRead_ = false;
+    std::string_view procedure_;
+    bool procedureRead_ = false;
+  };
+
+  HitSink& sink_;
+  const std::string& text_;
+  const code::FindOptions& find_;
+  bool procedures_;
   std::int32_t hitLimit_;
   std::int32_t hitCount_ = 0;
-  bool nothingFound_ = true;
   bool limitReached_ = false;
-  bool lockedShown_ = false;
-  Node* projectNode_ = nullptr;
-  std::array<bool, kGroupNames.size()> groupMade_{};
   std::unique_ptr<FoundAhead> ahead_;
 };
 
 // The loaded projects with their names; a name used twice is refused, since the project's nodes
 // and hit keys could not tell the two apart.
 std::vector<std::pair<std::shared_ptr<host::VBProject>, std::string>> NamedProjects(
-    host::VBE& vbe) {
+    host::VBProjects& loaded) {
   std::vector<std::pair<std::shared_ptr<host::VBProject>, std::string>> projects;
   std::unordered_set<std::string> names;
-  for (auto& project : vbe.VBProjects()->Enumerate()) {
+  for (auto& project : loaded.Enumerate()) {
     std::string name = project->Name();
     if (!names.insert(name).second) {
       throw base::Error("Two loaded projects are named \"" + name +
@@ -444,8 +391,16 @@ std::vector<std::pair<std::shared_ptr<host::VBProject>, std::string>> NamedProje
 
 std::string LimitSummary(std::int32_t hits) {
   const std::string count = std::to_string(hits);
-  return count + kHitsFound + " The search stopped at its limit of " + count +
+  return count + std::string(kHitsFound) + " The search stopped at its limit of " + count +
          " hits; there are more.";
+}
+
+std::string SummaryOf(const SearchOutcome& outcome) {
+  if (outcome.hits == 0 && !outcome.limitReached) {
+    return std::string(kNothingFound);
+  }
+  return outcome.limitReached ? LimitSummary(outcome.hits)
+                              : std::to_string(outcome.hits) + std::string(kHitsFound);
 }
 
 code::FindOptions SearchedFindOptions(code::FindOptions find) {
@@ -453,46 +408,34 @@ code::FindOptions SearchedFindOptions(code::FindOptions find) {
   return find;
 }
 
-ProjectSearch::ProjectSearch(std::string text, ResultTree& tree, host::Platform& platform)
-    : text_(std::move(text)), tree_(tree) {
-  tree_.Clear();
-  if (text_.empty()) {
-    platform.Beep();
-    return;
-  }
-  busy_.emplace(platform);
-}
-
-ProjectSearch::~ProjectSearch() = default;
-
-SearchOutcome ProjectSearch::Run(const SearchOptions& options,
-                                 const std::shared_ptr<host::VBE>& vbe,
-                                 const SearchLimits& limits) {
-  if (!Started()) {
+SearchOutcome SearchProjects(host::VBProjects& projects, const std::string& text,
+                             const code::FindOptions& find, HitSink& sink,
+                             const SearchLimits& limits) {
+  if (text.empty()) {
     return {};
   }
-  SearchOptions effective = options;
-  effective.find = SearchedFindOptions(options.find);
-  if (!vbe) {
-    throw base::Error(base::ErrorCode::kObjectNotSet);
-  }
-  TreeFill fill(tree_, effective, limits.hitLimit);
-  const auto projects = NamedProjects(*vbe);
+  const code::FindOptions searched = SearchedFindOptions(find);
+  const bool procedures = sink.NeedsProcedures();
+  const std::int32_t hitLimit = std::max(limits.hitLimit, 1);
+  Walk walk(sink, text, searched, procedures, hitLimit);
+  const auto named = NamedProjects(projects);
   if (limits.tasks != nullptr && limits.tasks->Workers() > 1) {
-    fill.UseFound(
-        std::make_unique<FoundAhead>(SearchedModules(projects), text_, effective, limits));
+    walk.UseFound(std::make_unique<FoundAhead>(SearchedModules(named), text, searched, procedures,
+                                               SearchLimits{hitLimit, limits.tasks}));
   }
-  for (const auto& [project, name] : projects) {
-    if (fill.LimitReached()) {
+  for (const auto& [project, name] : named) {
+    if (walk.LimitReached()) {
       break;
     }
     if (project->Protection() == host::kProtectionLocked) {
-      fill.AddLockedProject(*project, name);
+      sink.LockedProject(*project, name);
       continue;
     }
-    fill.SearchProject(*project, name, text_);
+    walk.SearchProject(*project, name);
   }
-  return fill.AddSummary();
+  const SearchOutcome outcome = walk.Outcome();
+  sink.End(outcome);
+  return outcome;
 }
 
 }  // namespace tessaly::search

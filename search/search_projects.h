@@ -1,17 +1,14 @@
 #pragma once
 
-// The search over every code module of every loaded project, filling the result tree.
+// The search over every code module of every loaded project, handing its hits to a sink.
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "code/find_options.h"
 #include "host/ide.h"
-#include "host/platform.h"
 #include "host/tasks.h"
-#include "search/result_tree.h"
+#include "search/hit_sink.h"
 
 namespace tessaly::search {
 
@@ -33,64 +30,35 @@ struct SearchLimits {
   // The search stops before the hit after this many (at least 1), keeping the hits found.
   std::int32_t hitLimit = kDefaultHitLimit;
   // Runs the search of the modules, one task a module, when it has more than one worker; the
-  // tree is still filled in order on the calling thread, the same as without. None: every
-  // module is searched on the calling thread as the tree is filled, as inside the IDE.
+  // sink still takes the hits in the walk's order on the calling thread, the same as without.
+  // None: every module is searched on the calling thread as its hits are handed on, as inside
+  // the IDE.
   host::TaskRunner* tasks = nullptr;
-};
-
-// What one search found.
-struct SearchOutcome {
-  std::int32_t hits = 0;
-  // The search stopped at the hit limit: there is at least one hit more than the tree holds.
-  bool limitReached = false;
 };
 
 // The summary text of a search that stopped at its limit of hits.
 std::string LimitSummary(std::int32_t hits);
+// The summary node's text for what a search found: "Search String Not Found", the hit count
+// followed by " hits found.", or LimitSummary.
+std::string SummaryOf(const SearchOutcome& outcome);
 
 // The options as the search runs with them. The IDE refuses Match Case together with pattern
 // search; its own Find dialog greys Match Case out while pattern matching is on. So pattern
 // search ignores the Match Case option.
 code::FindOptions SearchedFindOptions(code::FindOptions find);
 
-// One search, in two steps around the caller's own part (the tool window puts the text into its
-// search history between them and gives the tree the focus after the walk):
-//
-//   ProjectSearch search(text, tree, platform);  // clears the tree; an empty text beeps
-//   if (search.Started()) {                      // otherwise the busy pointer now shows
-//     ...                                        // (the window's history update)
-//     search.Run(options, vbe);                  // the walk, then the summary node first
-//     ...                                        // (the window focuses the tree)
-//   }                                            // the default pointer comes back with search
-//
-// The caller hands down everything the search reads, and the search calls nothing of its caller.
-class ProjectSearch {
- public:
-  // Clears tree; an empty text then only beeps, and the search is not started. Any other text
-  // (spaces too) starts it: the busy pointer shows until this object ends, on every path.
-  ProjectSearch(std::string text, ResultTree& tree, host::Platform& platform);
-  ProjectSearch(const ProjectSearch&) = delete;
-  ProjectSearch& operator=(const ProjectSearch&) = delete;
-  ~ProjectSearch();
-
-  bool Started() const { return busy_.has_value(); }
-
-  // Called once: searches every code module of every project of vbe, in the host's order (match
-  // case gives way to pattern search, as in the IDE's Find dialog), and fills the tree:
-  // the summary node first, then one branch per project with hits (project, group, component,
-  // optionally procedure, hit nodes). A search that was not started adds nothing and finds
-  // nothing. A failing host call ends the search and travels to the caller as base::Error with its
-  // description; the tree then holds the nodes made so far and no summary node. Two loaded
-  // projects with the same name cannot be told apart by their keys: the search then throws
-  // base::Error naming the project before it adds any node. A missing vbe is the IDE's "object not
-  // set". Past limits.hitLimit hits the walk stops and the summary says so (LimitSummary).
-  SearchOutcome Run(const SearchOptions& options, const std::shared_ptr<host::VBE>& vbe,
-                    const SearchLimits& limits = {});
-
- private:
-  std::string text_;
-  ResultTree& tree_;
-  std::optional<host::BusyPointer> busy_;
-};
+// One search for text over every code module of every project, in the host's order: each code
+// module's Find from its start and again one column to the right of each match's start (match
+// case giving way to pattern search, as in the IDE's Find dialog). Every hit goes to sink, each
+// with its line and (when the sink asks) its procedure, then End with the outcome. An empty
+// text finds nothing and hands the sink nothing. Past limits.hitLimit hits the walk stops: the
+// outcome says so, and the hit after the last is not handed on. A failing host call ends the
+// search and travels to the caller as base::Error with its description, without End. Two
+// projects with the same name cannot be told apart by their keys: the search then throws
+// base::Error naming the project before it hands on any hit. The search shows, sounds and stores
+// nothing: it reads the host and writes to the sink.
+SearchOutcome SearchProjects(host::VBProjects& projects, const std::string& text,
+                             const code::FindOptions& find, HitSink& sink,
+                             const SearchLimits& limits = {});
 
 }  // namespace tessaly::search

@@ -48,6 +48,10 @@ constexpr std::array<std::string_view, 20> kPictureKeys = {
     "Close",       "Open",       "Code",        "Procedure",      "Info",
 };
 
+// The summary node's texts.
+inline constexpr std::string_view kNothingFound = "Search String Not Found";
+inline constexpr std::string_view kHitsFound = " hits found.";
+
 // Picture keys and tags that the other parts name.
 inline constexpr std::string_view kImageClose = "Close";
 inline constexpr std::string_view kImageOpen = "Open";
@@ -57,5 +61,7 @@ inline constexpr std::string_view kImageInfo = "Info";
 inline constexpr std::string_view kTagGroup = "Group";
 inline constexpr std::string_view kTagProcedure = "Procedure";
 inline constexpr std::string_view kTagCode = "Code";
+// The tag of a hit in a form description (the command-line finder's --designers).
+inline constexpr std::string_view kTagDesigner = "Designer";
 
 }  // namespace tessaly::search

@@ -11,8 +11,8 @@ namespace tessaly::search {
 
 namespace {
 
-void AppendTreeLines(ChunkedOutput& out, const Node* node, int depth, HitPositionOf positionOf,
-                     NodeTextWriter writeText) {
+void AppendTreeLines(ChunkedOutput& out, const Node* node, int depth,
+                     const HitPositionOf& positionOf, NodeTextWriter writeText) {
   for (; node != nullptr; node = node->Next()) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     const std::optional<host::FindRange> at = positionOf(*node);
@@ -57,7 +57,7 @@ std::optional<host::FindRange> CodeHitPosition(const Node& node) {
   return ReadHitKey(node.Key()).position;
 }
 
-void WriteTreeText(const ResultTree& tree, std::ostream& stream, HitPositionOf positionOf,
+void WriteTreeText(const ResultTree& tree, std::ostream& stream, const HitPositionOf& positionOf,
                    NodeTextWriter writeText) {
   ChunkedOutput out(stream);
   AppendTreeLines(out, tree.Root(), 0, positionOf, writeText);

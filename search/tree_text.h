@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -49,7 +50,7 @@ class ChunkedOutput {
 };
 
 // The position a tree line shows in front of a node's text, or none for a node that is no hit.
-using HitPositionOf = std::optional<host::FindRange> (*)(const Node& node);
+using HitPositionOf = std::function<std::optional<host::FindRange>(const Node& node)>;
 
 // A hit of the code (tag "Code"): the range its key holds.
 std::optional<host::FindRange> CodeHitPosition(const Node& node);
@@ -60,7 +61,8 @@ using NodeTextWriter = void (*)(ChunkedOutput& out, std::string_view text, bool 
 // The tree as the tool window shows it, one node a line, indented two spaces a level; a hit's
 // line starts with its line and column ("12:5: "), the position the window selects.
 void WriteTreeText(const ResultTree& tree, std::ostream& out,
-                   HitPositionOf positionOf = &CodeHitPosition, NodeTextWriter writeText = nullptr);
+                   const HitPositionOf& positionOf = &CodeHitPosition,
+                   NodeTextWriter writeText = nullptr);
 std::string TreeText(const ResultTree& tree);
 
 }  // namespace tessaly::search

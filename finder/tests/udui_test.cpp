@@ -406,5 +406,22 @@ TEST_F(FinderTest, ASearchFailureReachesTheSenderWithItsDescription) {
   EXPECT_EQ(platform->pointer, host::MousePointer::Default);
 }
 
+TEST_F(FinderTest, AFailingHistoryUpdateOrAMissingIdeEndsTheSearchWithTheDefaultPointer) {
+  udUI& ui = Open(OneModule("x"));
+  settings->refuse = [](const std::string& section, const std::string& /*key*/) {
+    return section == "Recent Search";
+  };
+  ui.Combo1().Type("x");
+  EXPECT_THROW(PressEnter(), base::Error);
+  EXPECT_EQ(platform->calls.back(), "Pointer Default");
+  EXPECT_EQ(ui.TreeView1().Nodes().Count(), 0);
+
+  settings->refuse = nullptr;
+  ui.SetVBInstance(nullptr);
+  platform->calls.clear();
+  EXPECT_THROW(PressEnter(), base::Error);
+  EXPECT_EQ(platform->calls, (std::vector<std::string>{"Pointer Busy", "Pointer Default"}));
+}
+
 }  // namespace
 }  // namespace tessaly::finder

@@ -96,17 +96,5 @@ TEST_F(ExpandAllTest, OnlyGroupNodesChangeTheirPicture) {
   EXPECT_EQ(group.Image(), "Close");
 }
 
-TEST(RedrawSuspensionTest, ResumesOnEveryPathAndReadsTheHandleAgain) {
-  host::memory::RecordingPlatform platform;
-  host::WindowHandle handle = 7;
-  try {
-    const RedrawSuspension redraw(platform, [&] { return handle; });
-    handle = 8;
-    throw std::runtime_error("walk failed");
-  } catch (const std::runtime_error&) {
-  }
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{"Redraw off 7", "Redraw on 8"}));
-}
-
 }  // namespace
 }  // namespace tessaly::search

@@ -7,15 +7,14 @@
 
 #include "base/error.h"
 #include "host/memory/testing/builder.h"
-#include "host/memory/testing/recording_platform.h"
 #include "search/tree_outline.h"
+#include "search/tree_sink.h"
 
 namespace tessaly::search {
 namespace {
 
 using host::memory::IdeBuilder;
 using host::memory::OneModule;
-using host::memory::RecordingPlatform;
 
 // An expected outline written as a raw string that starts on the line after R"(.
 std::string Block(const char* text) {
@@ -26,60 +25,100 @@ std::string Block(const char* text) {
   return s;
 }
 
-// The window's part of the search (history, options, focus), played by the test between the two
-// steps of ProjectSearch and recorded into the platform's call list, so that the order of all
-// steps shows in one place.
+// The search into a tree of its own, as the tool window runs it.
 class SearchProjectsTest : public ::testing::Test {
  protected:
   void Search(const std::string& text, const std::shared_ptr<host::VBE>& vbe) {
-    ProjectSearch search(text, tree, platform);
-    if (!search.Started()) {
-      return;
-    }
-    platform.calls.push_back("History " + text);
-    history.push_back(text);
-    if (failHistory) {
-      throw base::Error("store full");
-    }
-    platform.calls.emplace_back("Options");
-    search.Run(options, vbe);
-    platform.calls.emplace_back("Focus");
+    tree.Clear();
+    SearchIntoTree(*vbe->VBProjects(), text, options, tree);
   }
   std::string Outline() const { return RenderOutline(tree); }
 
   ResultTree tree;
-  RecordingPlatform platform;
   SearchOptions options;
-  std::vector<std::string> history;
-  bool failHistory = false;
 };
 
-TEST_F(SearchProjectsTest, NothingFoundGivesTheSummaryAloneAndRunsEveryStepInOrder) {
+TEST_F(SearchProjectsTest, NothingFoundGivesTheSummaryAlone) {
   Search("zzz", OneModule("Dim a As Long"));
   EXPECT_EQ(Outline(), "summary \"Search String Not Found\" image=Info\n");
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{"Pointer Busy", "History zzz", "Options",
-                                                      "Focus", "Pointer Default"}));
 }
 
-TEST_F(SearchProjectsTest, EmptyTextClearsTheTreeAndBeepsOnly) {
-  tree.Add("keyOld", "old", "Info");
-  Search("", OneModule("Dim a"));
-  EXPECT_EQ(tree.Count(), 0);
-  EXPECT_EQ(platform.calls, std::vector<std::string>{"Beep"});
-  EXPECT_TRUE(history.empty());
-}
-
-TEST_F(SearchProjectsTest, RunReportsTheHitCountAndASearchNotStartedFindsNothing) {
+TEST_F(SearchProjectsTest, TheOutcomeCountsTheHitsAndAnEmptyTextFindsNothing) {
   const auto vbe = OneModule("a a\r\na");
-  EXPECT_EQ(ProjectSearch("a", tree, platform).Run(options, vbe).hits, 3);
-  EXPECT_EQ(ProjectSearch("zzz", tree, platform).Run(options, vbe).hits, 0);
+  EXPECT_EQ(SearchIntoTree(*vbe->VBProjects(), "a", options, tree).hits, 3);
+  tree.Clear();
+  EXPECT_EQ(SearchIntoTree(*vbe->VBProjects(), "zzz", options, tree).hits, 0);
 
-  platform.calls.clear();
-  ProjectSearch empty("", tree, platform);
-  EXPECT_FALSE(empty.Started());
-  EXPECT_EQ(empty.Run(options, vbe).hits, 0);
-  EXPECT_EQ(tree.Count(), 0);
-  EXPECT_EQ(platform.calls, std::vector<std::string>{"Beep"});
+  tree.Clear();
+  EXPECT_EQ(SearchIntoTree(*vbe->VBProjects(), "", options, tree).hits, 0);
+  EXPECT_EQ(tree.Count(), 0);  // not even a summary
+}
+
+// What a sink is handed, one line a call.
+class RecordingSink : public HitSink {
+ public:
+  explicit RecordingSink(bool procedures) : procedures_(procedures) {}
+
+  bool NeedsProcedures() const override { return procedures_; }
+  void BeginComponent(const HitComponent& component) override {
+    calls.push_back("begin " + component.ProjectName() + " " + std::string(component.Type().image));
+  }
+  void Add(const Hit& hit) override {
+    calls.push_back("hit " + component(hit) + " " + std::to_string(hit.range.startLine) + ":" +
+                    std::to_string(hit.range.startColumn) + "-" +
+                    std::to_string(hit.range.endLine) + ":" + std::to_string(hit.range.endColumn) +
+                    " [" + std::string(hit.Procedure()) + "] " + std::string(hit.Line()));
+  }
+  void End(const SearchOutcome& outcome) override {
+    calls.push_back("end " + std::to_string(outcome.hits) + (outcome.limitReached ? " cut" : ""));
+  }
+
+  std::vector<std::string> calls;
+
+ private:
+  static std::string component(const Hit& hit) {
+    return hit.component.ProjectName() + "/" + hit.component.Name();
+  }
+  bool procedures_;
+};
+
+TEST(SearchSink, TakesEveryComponentSearchedAndEachHitWithItsLineInTheWalksOrder) {
+  const auto vbe = IdeBuilder()
+                       .Project("P")
+                       .Form("F", "  x = 1 ' x")
+                       .Module("M", "Dim y\r\nSub A()\r\n    x\r\nEnd Sub")
+                       .Procedure("A", 2, 4)
+                       .Project("Q")
+                       .Class("C", "nothing")
+                       .Build();
+  for (const bool procedures : {false, true}) {
+    SCOPED_TRACE(procedures ? "with procedures" : "without");
+    RecordingSink sink(procedures);
+    const SearchOutcome outcome = SearchProjects(*vbe->VBProjects(), "x", {}, sink);
+    const std::string a = procedures ? "[A]" : "[]";
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{
+                              "begin P VBForm",
+                              "hit P/F 1:3-1:4 []   x = 1 ' x",
+                              "hit P/F 1:11-1:12 []   x = 1 ' x",
+                              "begin P StdModule",
+                              "hit P/M 3:5-3:6 " + a + "     x",
+                              "begin Q ClassModule",
+                              "end 3",
+                          }));
+    EXPECT_EQ(outcome.hits, 3);
+  }
+
+  // At the limit the hit after the last is not handed on, and End says so.
+  RecordingSink cut(false);
+  EXPECT_TRUE(
+      SearchProjects(*vbe->VBProjects(), "x", {}, cut, SearchLimits{2, nullptr}).limitReached);
+  EXPECT_EQ(cut.calls.size(), 5U);
+  EXPECT_EQ(cut.calls.back(), "end 2 cut");
+
+  // An empty text: nothing at all.
+  RecordingSink empty(false);
+  SearchProjects(*vbe->VBProjects(), "", {}, empty);
+  EXPECT_TRUE(empty.calls.empty());
 }
 
 TEST_F(SearchProjectsTest, SpacesAloneAreSearchedLikeAnyText) {
@@ -312,11 +351,9 @@ TEST_F(SearchProjectsTest, TwoProjectsWithOneNameAreRefusedByName) {
     EXPECT_NE(e.Description().find("\"Shared\""), std::string::npos) << e.Description();
   }
   EXPECT_EQ(tree.Count(), 0);
-  EXPECT_EQ(platform.pointer, host::MousePointer::Default);
-  EXPECT_EQ(platform.calls.back(), "Pointer Default");
 }
 
-TEST_F(SearchProjectsTest, FailuresTravelWithTheirDescriptionAndRestoreThePointer) {
+TEST_F(SearchProjectsTest, FailuresTravelWithTheirDescription) {
   const char* const operations[] = {
       "VBProjects.Enumerate", "VBProject.VBComponents", "VBComponents.Enumerate",
       "VBComponent.Type",     "VBComponent.CodeModule", "CodeModule.Find",
@@ -330,7 +367,6 @@ TEST_F(SearchProjectsTest, FailuresTravelWithTheirDescriptionAndRestoreThePointe
                          .Procedure("A", 1, 3)
                          .Build();
     vbe->Failures().FailOn(operation, std::string("failed: ") + operation);
-    platform.calls.clear();
     options.showProcedures = true;
     try {
       Search("x", vbe);
@@ -338,20 +374,7 @@ TEST_F(SearchProjectsTest, FailuresTravelWithTheirDescriptionAndRestoreThePointe
     } catch (const base::Error& e) {
       EXPECT_EQ(e.Description(), std::string("failed: ") + operation);
     }
-    EXPECT_EQ(platform.pointer, host::MousePointer::Default);
-    EXPECT_EQ(platform.calls.back(), "Pointer Default");
   }
-}
-
-TEST_F(SearchProjectsTest, AFailingHistoryUpdateAndAMissingIdeRestoreThePointer) {
-  failHistory = true;
-  EXPECT_THROW(Search("x", OneModule("x")), base::Error);
-  EXPECT_EQ(platform.pointer, host::MousePointer::Default);
-
-  failHistory = false;
-  platform.calls.clear();
-  EXPECT_THROW(Search("x", nullptr), base::Error);
-  EXPECT_EQ(platform.calls.back(), "Pointer Default");
 }
 
 // A one-module IDE whose module records what Find is asked and finds nothing.
@@ -559,9 +582,8 @@ LimitedRun RunLimited(const std::string& text, const SearchOptions& options,
                       const SearchLimits& limits,
                       const std::shared_ptr<host::memory::MemoryVbe>& vbe = ManyHits()) {
   ResultTree tree;
-  RecordingPlatform platform;
   LimitedRun run;
-  run.outcome = ProjectSearch(text, tree, platform).Run(options, vbe, limits);
+  run.outcome = SearchIntoTree(*vbe->VBProjects(), text, options, tree, limits);
   run.outline = RenderOutline(tree);
   return run;
 }
@@ -645,21 +667,20 @@ TEST(SearchLimits, AFailureInAModuleSearchedOnAWorkerLeavesTheTreeAsWithoutWorke
   for (const bool spread : {false, true}) {
     SCOPED_TRACE(spread ? "on workers" : "alone");
     ResultTree tree;
-    RecordingPlatform platform;
     const auto vbe = ManyHits();
     // A malformed pattern fails in the first module searched, before any node is made.
-    EXPECT_THROW(ProjectSearch("[go", tree, platform)
-                     .Run(SearchOptions{{false, false, true}, false}, vbe,
-                          SearchLimits{kDefaultHitLimit, spread ? &tasks : nullptr}),
-                 base::Error);
+    EXPECT_THROW(
+        SearchIntoTree(*vbe->VBProjects(), "[go", SearchOptions{{false, false, true}, false}, tree,
+                       SearchLimits{kDefaultHitLimit, spread ? &tasks : nullptr}),
+        base::Error);
     EXPECT_EQ(tree.Count(), 0);
     // A module that fails later: the modules before it are in the tree, and no summary.
     vbe->Projects()->Find("Beta")->Components()->Find("modB")->Module()->SetProcedures({});
     vbe->Failures().FailOn("CodeModule.Lines", "lines failed");
-    EXPECT_THROW(
-        ProjectSearch("gogo", tree, platform)
-            .Run(SearchOptions{}, vbe, SearchLimits{kDefaultHitLimit, spread ? &tasks : nullptr}),
-        base::Error);
+    tree.Clear();
+    EXPECT_THROW(SearchIntoTree(*vbe->VBProjects(), "gogo", SearchOptions{}, tree,
+                                SearchLimits{kDefaultHitLimit, spread ? &tasks : nullptr}),
+                 base::Error);
     EXPECT_EQ(RenderOutline(tree), Block(R"--(
 project "Beta" key=keyBeta image=StandardExe
   group "Modules" key=keyGroupBeta/1 image=Close tag=Group

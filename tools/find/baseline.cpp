@@ -74,12 +74,13 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 
 }  // namespace
 
-std::vector<KeyedHit> KeyHits(const search::ResultTree& tree, HitLocator& locator) {
+std::vector<KeyedHit> KeyHits(const FoundHits& found) {
   std::vector<KeyedHit> hits;
-  ForEachHit(tree.Root(), [&](const search::Node& node) {
-    search::HitKeyFields fields = HitFieldsOf(node);
+  ForEachHit(found.Tree().Root(), [&](const search::Node& node) {
+    search::HitKeyFields fields = found.FieldsOf(node);
     BaselineKey key{std::move(fields.project), std::move(fields.component), {}, node.Text()};
-    if (auto* component = locator.Component(key.project, key.component);
+    const FoundComponent* of = found.ComponentOf(node);
+    if (host::memory::MemoryComponent* component = of != nullptr ? of->component : nullptr;
         !IsDesignerHit(node) && component != nullptr && component->Module()) {
       host::ProcKind kind{};
       key.procedure = component->Module()->ProcOfLine(fields.position.startLine, kind);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "search/result_tree.h"
+#include "tools/find/found_hits.h"
 #include "tools/find/hit_places.h"
 
 namespace tessaly::tools {
@@ -33,7 +34,7 @@ struct KeyedHit {
   BaselineKey key;
   const search::Node* node;
 };
-std::vector<KeyedHit> KeyHits(const search::ResultTree& tree, HitLocator& locator);
+std::vector<KeyedHit> KeyHits(const FoundHits& found);
 
 // A saved list of hits: each key with the number of hits it had.
 class Baseline {

@@ -12,21 +12,16 @@
 
 #include "base/error.h"
 #include "code/line_search.h"
-#include "code/vb_lexer.h"
-#include "host/files/encoding.h"
 #include "host/files/file_system.h"
 #include "host/files/loader.h"
 #include "host/files/paths.h"
 #include "host/files/text.h"
 #include "host/memory/ide.h"
-#include "host/platform.h"
-#include "search/keys.h"
 #include "search/search_projects.h"
-#include "search/tables.h"
 #include "search/tree_outline.h"
 #include "tools/find/baseline.h"
-#include "tools/find/designer_search.h"
 #include "tools/find/document_export.h"
+#include "tools/find/found_hits.h"
 #include "tools/find/hit_filter.h"
 #include "tools/find/hit_output.h"
 #include "tools/find/hit_places.h"
@@ -38,100 +33,6 @@ namespace tessaly::tools {
 namespace {
 
 constexpr const char* kPrefix = "tessaly-find: ";
-
-// The platform of a program without a window: no pointer, no drawing, messages to err.
-class ConsolePlatform : public host::Platform {
- public:
-  explicit ConsolePlatform(std::ostream& err) : err_(err) {}
-
-  void Beep() override {}
-  void SetMousePointer(host::MousePointer /*pointer*/) override {}
-  void MessageBox(const std::string& text, const std::string& caption) override {
-    err_ << kPrefix << caption << ": " << text << '\n';
-  }
-  void LockWindowUpdate(host::WindowHandle /*window*/) override {}
-  void SetRedraw(host::WindowHandle /*window*/, bool /*redraw*/) override {}
-  void SetClipboardText(const std::string& /*text*/) override {
-    throw base::Error("There is no clipboard here");
-  }
-
- private:
-  std::ostream& err_;
-};
-
-// Keeps the hits that start in the part of the line that the filter asks for.
-HitTest PartFilter(HitFilter filter, HitLocator& locator) {
-  const code::CodePart wanted = filter == HitFilter::Comments  ? code::CodePart::Comment
-                                : filter == HitFilter::Strings ? code::CodePart::String
-                                                               : code::CodePart::Code;
-  // One lexer for the component being read; hits come component by component, in line order.
-  auto lexer = std::make_shared<std::optional<code::ModuleLexer>>();
-  auto lexed = std::make_shared<const host::memory::MemoryComponent*>(nullptr);
-  return [wanted, &locator, lexer, lexed](const search::Node& hit) {
-    const search::HitKeyFields key = search::ReadHitKey(hit.Key());
-    host::memory::MemoryComponent* component = locator.Component(key.project, key.component);
-    if (component == nullptr || !component->Module()) {
-      return false;
-    }
-    if (*lexed != component) {
-      *lexed = component;
-      lexer->emplace(component->Module()->Text());
-    }
-    return (*lexer)->PartAt(key.position.startLine, key.position.startColumn) == wanted;
-  };
-}
-
-// Whether a component type has a form description: forms, MDI forms, MSForms and other
-// designers, property pages, user controls and user documents.
-bool HasDescription(std::int32_t type) {
-  switch (type) {
-    case 3:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 11:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The hits in the form descriptions of the components, read again from their files.
-ExtraHits DesignerHits(const FindArguments& arguments, const host::files::ComponentSources& sources,
-                       std::ostream& err) {
-  auto searcher = std::make_shared<code::LineSearcher>(arguments.text, arguments.options.find);
-  auto decoder = std::make_shared<host::files::TextDecoder>(arguments.encoding);
-  return [searcher, decoder, &sources, &err](host::memory::MemoryProject& project,
-                                             host::memory::MemoryComponent& component) {
-    std::vector<ExtraHit> extra;
-    const host::files::ComponentSource* source = sources.Find(&component);
-    if (source == nullptr || !HasDescription(component.Type())) {
-      return extra;
-    }
-    std::string bytes;
-    std::string error;
-    if (!host::files::ReadFileBytes(source->file, host::files::kLargestFile, bytes, error)) {
-      err << kPrefix << "warning: cannot read " << host::files::Utf8Of(source->file) << ": "
-          << error << '\n';
-      return extra;
-    }
-    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-    const std::string text = std::string_view(bytes).substr(0, 3) == kUtf8Mark
-                                 ? bytes.substr(3)
-                                 : decoder->Decode(bytes);
-    const std::string componentKey =
-        search::ComponentKey(project.StoredName(), component.StoredName());
-    for (const DesignerHit& hit : SearchDescription(text, *searcher)) {
-      extra.push_back(
-          ExtraHit{DesignerHitKey(componentKey, hit.line, hit.startColumn, hit.endColumn),
-                   std::shared_ptr<const std::string>(hit.of, &hit.of->shown),
-                   std::string(search::kImageCode), std::string(kTagDesigner)});
-    }
-    return extra;
-  };
-}
 
 // The search as the loader's filters see it; none when there is no search to run (no text) or
 // the target is refused, which the search then reports.
@@ -159,33 +60,33 @@ bool UseColor(ColorMode mode, const Console& console) {
   return console.outIsTerminal && !console.noColor;
 }
 
-void WriteOutput(const FindArguments& arguments, const Console& console,
-                 const search::ResultTree& tree, HitLocator& locator, std::ostream& out) {
+void WriteOutput(const FindArguments& arguments, const Console& console, const FoundHits& found,
+                 HitLocator& locator, std::ostream& out) {
   switch (arguments.format) {
     case OutputFormat::Tree: {
       const TreeLook look{UseColor(arguments.color, console), arguments.linesBefore,
                           arguments.linesAfter};
       if (look.color || look.linesBefore > 0 || look.linesAfter > 0) {
-        WriteStyledTree(tree, look, locator, out);
+        WriteStyledTree(found, look, locator, out);
       } else {
-        WriteTree(tree, out);
+        WriteTree(found, out);
       }
       break;
     }
     case OutputFormat::Outline:
-      out << search::RenderOutline(tree);
+      out << search::RenderOutline(found.Tree());
       break;
     case OutputFormat::Json:
-      WriteJson(tree, locator, out);
+      WriteJson(found, locator, out);
       break;
     case OutputFormat::Vimgrep:
-      WriteVimgrep(tree, locator, out);
+      WriteVimgrep(found, locator, out);
       break;
     case OutputFormat::Count:
-      WriteCounts(tree, out);
+      WriteCounts(found, out);
       break;
     case OutputFormat::FilesWithMatches:
-      WriteFilesWithMatches(tree, locator, out);
+      WriteFilesWithMatches(found, locator, out);
       break;
   }
 }
@@ -216,9 +117,9 @@ bool ReportFilesNotExported(const std::vector<std::filesystem::path>& files,
 // Compares the hits with a baseline and prints the new ones, and saves them as a baseline;
 // returns the exit status. With a baseline to compare with it is the gate's: 1 when there are new
 // hits, 0 when there are none. Nothing is saved when a file given failed to load.
-int RunBaseline(const FindArguments& arguments, const search::ResultTree& tree, HitLocator& locator,
+int RunBaseline(const FindArguments& arguments, const FoundHits& found, HitLocator& locator,
                 bool inputFailed, std::ostream& out, std::ostream& err) {
-  const std::vector<KeyedHit> hits = KeyHits(tree, locator);
+  const std::vector<KeyedHit> hits = KeyHits(found);
   int status = hits.empty() ? kNotFound : kFound;
   if (!arguments.baseline.empty()) {
     const std::vector<KeyedHit> fresh =
@@ -301,12 +202,21 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     return kError;
   }
 
-  ConsolePlatform platform(err);
-  auto searched = std::make_unique<search::ResultTree>();
+  // The search's hits go through the filters asked for into the tree that is printed.
+  auto found = std::make_unique<FoundHits>(arguments.options.showProcedures);
   search::SearchOutcome outcome;
   try {
-    outcome = search::ProjectSearch(arguments.text, *searched, platform)
-                  .Run(arguments.options, vbe, search::SearchLimits{arguments.maxHits, pool.get()});
+    std::optional<DesignerHits> designers;
+    std::optional<PartFilter> part;
+    search::HitSink* sink = found.get();
+    if (arguments.designers) {
+      sink = &designers.emplace(arguments, loader->Sources(), err, *sink);
+    }
+    if (arguments.filter != HitFilter::All) {
+      sink = &part.emplace(arguments.filter, *sink);
+    }
+    outcome = search::SearchProjects(*vbe->VBProjects(), arguments.text, arguments.options.find,
+                                     *sink, search::SearchLimits{arguments.maxHits, pool.get()});
   } catch (const base::Error& e) {
     err << kPrefix << host::files::EscapeControls(e.Description()) << '\n';
     return kError;
@@ -317,29 +227,17 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   }
 
   std::error_code noDirectory;
-  HitLocator locator(*vbe, loader->Sources(), loader->Documents(),
+  HitLocator locator(*found, loader->Sources(), loader->Documents(),
                      std::filesystem::current_path(noDirectory));
-  auto filtered = std::make_unique<search::ResultTree>();
-  const search::ResultTree* tree = searched.get();
-  std::int64_t hits = outcome.hits;
-  if (arguments.filter != HitFilter::All || arguments.designers) {
-    const HitTest keep = arguments.filter == HitFilter::All
-                             ? HitTest([](const search::Node&) { return true; })
-                             : PartFilter(arguments.filter, locator);
-    const ExtraHits extras =
-        arguments.designers ? DesignerHits(arguments, loader->Sources(), err) : ExtraHits();
-    hits = CopyHits(*searched, *vbe, keep, extras, *filtered);
-    tree = filtered.get();
-  }
 
-  int status = hits > 0 ? kFound : kNotFound;
+  int status = found->Hits() > 0 ? kFound : kNotFound;
   errno = 0;  // so that a failed write's cause is known (FindMain reports it)
   try {
     if (!arguments.baseline.empty() || !arguments.writeBaseline.empty()) {
-      status = RunBaseline(arguments, *tree, locator, failed, out, err);
+      status = RunBaseline(arguments, *found, locator, failed, out, err);
     }
     if (arguments.baseline.empty()) {
-      WriteOutput(arguments, console, *tree, locator, out);
+      WriteOutput(arguments, console, *found, locator, out);
     }
   } catch (const std::runtime_error& e) {
     err << kPrefix << host::files::EscapeControls(e.what()) << '\n';
@@ -350,8 +248,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     results->pool = std::move(pool);
     results->vbe = std::move(vbe);
     results->loader = std::move(loader);
-    results->tree = std::move(searched);
-    results->filtered = std::move(filtered);
+    results->found = std::move(found);
   }
   if (failed) {
     return kError;

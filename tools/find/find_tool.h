@@ -8,8 +8,8 @@
 #include "host/files/loader.h"
 #include "host/memory/ide.h"
 #include "office/document_reader.h"
-#include "search/result_tree.h"
 #include "tools/find/arguments.h"
+#include "tools/find/found_hits.h"
 #include "tools/find/thread_pool.h"
 
 namespace tessaly::tools {
@@ -34,8 +34,7 @@ struct FindResults {
   std::unique_ptr<ThreadPool> pool;  // its threads are not waited for either
   std::shared_ptr<host::memory::MemoryVbe> vbe;
   std::unique_ptr<host::files::ProjectLoader> loader;  // what it knows of the files read
-  std::unique_ptr<search::ResultTree> tree;
-  std::unique_ptr<search::ResultTree> filtered;  // the hits that a filter kept
+  std::unique_ptr<FoundHits> found;                    // the tree printed
 };
 
 // Loads the projects, runs the tool window's search over them into a result tree of its own, and

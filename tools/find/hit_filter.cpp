@@ -1,135 +1,117 @@
 #include "tools/find/hit_filter.h"
 
-#include <array>
 #include <string_view>
+#include <vector>
 
-#include "search/keys.h"
-#include "search/tables.h"
+#include "host/files/file_system.h"
+#include "host/files/loader.h"
+#include "host/files/paths.h"
+#include "host/files/text.h"
+#include "search/search_projects.h"
+#include "tools/find/designer_search.h"
+#include "tools/find/found_hits.h"
 
 namespace tessaly::tools {
 
 namespace {
 
-constexpr const char* kNothingFound = "Search String Not Found";
-constexpr const char* kHitsFound = " hits found.";
+constexpr const char* kPrefix = "tessaly-find: ";
 
-bool IsHit(const search::Node& node) {
-  return node.Tag() == search::kTagCode;
+code::CodePart PartOf(HitFilter filter) {
+  switch (filter) {
+    case HitFilter::Comments:
+      return code::CodePart::Comment;
+    case HitFilter::Strings:
+      return code::CodePart::String;
+    case HitFilter::All:
+    case HitFilter::Code:
+      break;
+  }
+  return code::CodePart::Code;
 }
 
-search::Node& CopyNode(search::ResultTree& to, search::Node& parent, const search::Node& node) {
-  search::Node& copy = to.Add(parent, search::Relationship::Child,
-                              node.HasKey() ? std::optional<std::string>(node.Key()) : std::nullopt,
-                              node.Text(), node.Image());
-  copy.SetTag(node.Tag());
-  if (node.ForeColor()) {
-    copy.SetForeColor(*node.ForeColor());
+// Whether a component type has a form description: forms, MDI forms, MSForms and other
+// designers, property pages, user controls and user documents.
+bool HasDescription(std::int32_t type) {
+  switch (type) {
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+      return true;
+    default:
+      return false;
   }
-  return copy;
-}
-
-// A child of a component node to copy: a kept hit, or a procedure with the hits it keeps. Each
-// hit is tested once, in the tree's order.
-struct KeptChild {
-  const search::Node* node;
-  std::vector<const search::Node*> hits;  // of a procedure
-};
-
-std::vector<KeptChild> KeptChildren(const search::Node* component, const HitTest& keep) {
-  std::vector<KeptChild> kept;
-  for (const search::Node* child = component != nullptr ? component->Child() : nullptr;
-       child != nullptr; child = child->Next()) {
-    if (IsHit(*child)) {
-      if (keep(*child)) {
-        kept.push_back({child, {}});
-      }
-      continue;
-    }
-    KeptChild procedure{child, {}};
-    for (const search::Node* hit = child->Child(); hit != nullptr; hit = hit->Next()) {
-      if (IsHit(*hit) && keep(*hit)) {
-        procedure.hits.push_back(hit);
-      }
-    }
-    if (!procedure.hits.empty()) {
-      kept.push_back(std::move(procedure));
-    }
-  }
-  return kept;
 }
 
 }  // namespace
 
-std::int32_t CopyHits(search::ResultTree& from, host::memory::MemoryVbe& vbe, const HitTest& keep,
-                      const ExtraHits& extras, search::ResultTree& to) {
-  std::int32_t hits = 0;
-  std::string projectImage;
-  for (const auto& project : vbe.Projects()->All()) {
-    const std::string& projectName = project->StoredName();
-    search::Node* projectNode = nullptr;
-    std::array<search::Node*, search::kGroupNames.size()> groups{};
-    for (const auto& component : project->Components()->All()) {
-      const auto type = search::LookUpComponentType(component->Type());
-      if (!type || !component->Module()) {
-        continue;
-      }
-      const std::string componentKey = search::ComponentKey(projectName, component->StoredName());
-      const std::vector<KeptChild> kept = KeptChildren(from.Find(componentKey), keep);
-      const std::vector<ExtraHit> extra =
-          extras ? extras(*project, *component) : std::vector<ExtraHit>{};
-      if (kept.empty() && extra.empty()) {
-        continue;
-      }
-      if (projectNode == nullptr) {
-        if (const search::Node* original = from.Find(search::ProjectKey(projectName))) {
-          projectImage = original->Image();
-        } else if (const auto image = search::LookUpProjectImage(project->Type())) {
-          projectImage = std::string(*image);
-        }
-        projectNode = &to.Add(search::ProjectKey(projectName), projectName, projectImage);
-      }
-      search::Node*& group = groups[static_cast<std::size_t>(type->groupIndex)];
-      if (group == nullptr) {
-        group =
-            &to.Add(*projectNode, search::Relationship::Child,
-                    search::GroupKey(projectName, type->groupIndex),
-                    std::string(search::kGroupNames[static_cast<std::size_t>(type->groupIndex)]),
-                    std::string(search::kImageClose));
-        group->SetTag(std::string(search::kTagGroup));
-      }
-      search::Node& componentNode = to.Add(*group, search::Relationship::Child, componentKey,
-                                           component->StoredName(), std::string(type->image));
-      const std::string* lastText = nullptr;
-      search::SharedText shared;
-      for (const ExtraHit& hit : extra) {
-        if (hit.text.get() != lastText) {
-          lastText = hit.text.get();
-          shared = to.KeepText(*hit.text);
-        }
-        to.Add(componentNode, search::Relationship::Child, hit.key, shared, hit.image)
-            .SetTag(hit.tag);
-        ++hits;
-      }
-      for (const KeptChild& child : kept) {
-        search::Node& copy = CopyNode(to, componentNode, *child.node);
-        if (IsHit(*child.node)) {
-          ++hits;
-          continue;
-        }
-        for (const search::Node* hit : child.hits) {
-          CopyNode(to, copy, *hit);
-          ++hits;
-        }
-      }
+PartFilter::PartFilter(HitFilter filter, search::HitSink& next)
+    : ForwardingSink(next), wanted_(PartOf(filter)) {}
+
+void PartFilter::BeginComponent(const search::HitComponent& component) {
+  component_ = &component;
+  lexer_.reset();
+  lexed_ = false;
+  ForwardingSink::BeginComponent(component);
+}
+
+void PartFilter::Add(const search::Hit& hit) {
+  if (!lexed_) {
+    lexed_ = true;
+    host::memory::MemoryComponent* component = MemoryComponentOf(*component_);
+    if (component != nullptr && component->Module()) {
+      lexer_.emplace(component->Module()->Text());
     }
   }
-  if (to.Root() == nullptr) {
-    to.Add(std::nullopt, kNothingFound, std::string(search::kImageInfo));
-  } else {
-    to.Add(*to.Root(), search::Relationship::First, std::nullopt, std::to_string(hits) + kHitsFound,
-           std::string(search::kImageInfo));
+  if (lexer_ && lexer_->PartAt(hit.range.startLine, hit.range.startColumn) == wanted_) {
+    ForwardingSink::Add(hit);
   }
-  return hits;
+}
+
+void PartFilter::End(const search::SearchOutcome& outcome) {
+  ForwardingSink::End(search::SearchOutcome{outcome.hits, false});
+}
+
+DesignerHits::DesignerHits(const FindArguments& arguments,
+                           const host::files::ComponentSources& sources, std::ostream& err,
+                           search::HitSink& next)
+    : ForwardingSink(next),
+      searcher_(arguments.text, arguments.options.find),
+      decoder_(arguments.encoding),
+      sources_(sources),
+      err_(err) {}
+
+void DesignerHits::BeginComponent(const search::HitComponent& component) {
+  ForwardingSink::BeginComponent(component);
+  host::memory::MemoryComponent* memory = MemoryComponentOf(component);
+  const host::files::ComponentSource* source = memory != nullptr ? sources_.Find(memory) : nullptr;
+  if (source == nullptr || !HasDescription(memory->Type())) {
+    return;
+  }
+  std::string bytes;
+  std::string error;
+  if (!host::files::ReadFileBytes(source->file, host::files::kLargestFile, bytes, error)) {
+    err_ << kPrefix << "warning: cannot read " << host::files::Utf8Of(source->file) << ": " << error
+         << '\n';
+    return;
+  }
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  const std::string text =
+      std::string_view(bytes).substr(0, 3) == kUtf8Mark ? bytes.substr(3) : decoder_.Decode(bytes);
+  for (const DesignerHit& hit : SearchDescription(text, searcher_)) {
+    search::FixedHitText hitText(hit.of->shown, {});
+    Next().Add(search::Hit{component,
+                           host::FindRange{hit.line, hit.startColumn, hit.line, hit.endColumn},
+                           hitText, search::HitKind::Designer});
+  }
+}
+
+void DesignerHits::End(const search::SearchOutcome& outcome) {
+  ForwardingSink::End(search::SearchOutcome{outcome.hits, false});
 }
 
 }  // namespace tessaly::tools

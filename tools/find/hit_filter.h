@@ -1,35 +1,57 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+// The command-line finder's sinks between the search and the tree it prints: one keeps the
+// hits in a part of the line, one adds the hits in form descriptions. Each hands on what it
+// keeps or adds to the next sink; the summary of what reaches the tree counts those hits.
 
-#include "host/memory/ide.h"
-#include "search/result_tree.h"
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "code/line_search.h"
+#include "code/vb_lexer.h"
+#include "host/files/encoding.h"
+#include "host/files/source_lines.h"
+#include "search/hit_sink.h"
+#include "tools/find/arguments.h"
 
 namespace tessaly::tools {
 
-// A hit that the tool window's search does not make, shown before a component's code hits.
-struct ExtraHit {
-  std::string key;
-  std::shared_ptr<const std::string> text;  // one for the hits on one line, kept once
-  std::string image;
-  std::string tag;
+// Hands on the hits that start in the part of the line that filter asks for (not All).
+class PartFilter : public search::ForwardingSink {
+ public:
+  PartFilter(HitFilter filter, search::HitSink& next);
+
+  void BeginComponent(const search::HitComponent& component) override;
+  void Add(const search::Hit& hit) override;
+  // The hits kept are all the next sink learns of: it is not told of a limit.
+  void End(const search::SearchOutcome& outcome) override;
+
+ private:
+  code::CodePart wanted_;
+  const search::HitComponent* component_ = nullptr;
+  // The lexer of the component being searched, made at its first hit: hits come component by
+  // component, in line order.
+  std::optional<code::ModuleLexer> lexer_;
+  bool lexed_ = false;
 };
 
-// Which hit nodes of a tree are kept.
-using HitTest = std::function<bool(const search::Node& hit)>;
-// The extra hits of a component.
-using ExtraHits = std::function<std::vector<ExtraHit>(host::memory::MemoryProject&,
-                                                      host::memory::MemoryComponent&)>;
+// Hands on, before the code hits of each component, the hits of the search text in the property
+// values of its form description, read again from its file. A file that cannot be read is a
+// warning on err.
+class DesignerHits : public search::ForwardingSink {
+ public:
+  DesignerHits(const FindArguments& arguments, const host::files::ComponentSources& sources,
+               std::ostream& err, search::HitSink& next);
 
-// Copies the hits of `from` that `keep` takes, and the extra hits, into the empty tree `to`,
-// with the project, group, component and procedure nodes above them as the search makes them
-// (in the host's order; a node without a hit below it is left out) and the summary node first.
-// Returns the number of hits in `to`.
-std::int32_t CopyHits(search::ResultTree& from, host::memory::MemoryVbe& vbe, const HitTest& keep,
-                      const ExtraHits& extras, search::ResultTree& to);
+  void BeginComponent(const search::HitComponent& component) override;
+  void End(const search::SearchOutcome& outcome) override;
+
+ private:
+  code::LineSearcher searcher_;
+  host::files::TextDecoder decoder_;
+  const host::files::ComponentSources& sources_;
+  std::ostream& err_;
+};
 
 }  // namespace tessaly::tools

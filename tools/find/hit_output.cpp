@@ -18,15 +18,6 @@ bool IsHit(const search::Node& node) {
   return IsHitNode(node);
 }
 
-// The component node above a node, or nullptr.
-const search::Node* ComponentOf(const search::Node& node) {
-  const search::Node* at = node.Parent();
-  while (at != nullptr && at->Tag() == search::kTagProcedure) {
-    at = at->Parent();
-  }
-  return at;
-}
-
 namespace ansi {
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kProject = "\x1b[1;34m";  // bold blue
@@ -41,8 +32,9 @@ constexpr std::string_view kSummary = "\x1b[1m";
 
 class StyledTreeWriter {
  public:
-  StyledTreeWriter(const TreeLook& look, HitLocator& locator, std::ostream& out)
-      : look_(look), locator_(locator), out_(out) {}
+  StyledTreeWriter(const FoundHits& found, const TreeLook& look, HitLocator& locator,
+                   std::ostream& out)
+      : found_(found), look_(look), locator_(locator), out_(out) {}
 
   void Write(const search::Node* node, int depth) {
     for (; node != nullptr; node = node->Next()) {
@@ -82,8 +74,8 @@ class StyledTreeWriter {
   }
 
   // The module's code, for the context lines.
-  const code::ModuleText* TextOf(const search::HitKeyFields& key) {
-    host::memory::MemoryComponent* component = locator_.Component(key.project, key.component);
+  const code::ModuleText* TextOf(const search::Node& hit) {
+    host::memory::MemoryComponent* component = locator_.Component(hit);
     return component != nullptr && component->Module() ? &component->Module()->Text() : nullptr;
   }
 
@@ -102,22 +94,20 @@ class StyledTreeWriter {
   }
 
   void WriteHit(const search::Node& hit, const std::string& indent) {
+    const host::FindRange at = found_.RangeOf(hit);
     if (IsDesignerHit(hit)) {
-      const host::FindRange at = HitFieldsOf(hit).position;
       out_ << indent
            << Paint(ansi::kPosition,
                     std::to_string(at.startLine) + ":" + std::to_string(at.startColumn) + ":")
            << ' ' << ShownLine(hit.Text()) << '\n';
       return;
     }
-    const search::HitKeyFields key = search::ReadHitKey(hit.Key());
-    const host::FindRange& at = key.position;
-    const search::Node* component = ComponentOf(hit);
+    const search::Node* component = ComponentNodeOf(hit);
     if (component != lastComponent_) {
       lastComponent_ = component;
       lastLine_ = 0;
     }
-    const code::ModuleText* text = TextOf(key);
+    const code::ModuleText* text = TextOf(hit);
     if (text != nullptr && look_.linesBefore > 0) {
       WriteContext(indent, *text, std::int64_t{at.startLine} - look_.linesBefore,
                    std::int64_t{at.startLine} - 1);
@@ -131,8 +121,7 @@ class StyledTreeWriter {
       // Up to the next hit of the same parent, whose own line comes next.
       std::int64_t to = std::int64_t{at.startLine} + look_.linesAfter;
       if (hit.Next() != nullptr && hit.Next()->Tag() == search::kTagCode) {
-        to = std::min<std::int64_t>(
-            to, std::int64_t{search::ReadHitKey(hit.Next()->Key()).position.startLine} - 1);
+        to = std::min<std::int64_t>(to, std::int64_t{found_.RangeOf(*hit.Next()).startLine} - 1);
       }
       WriteContext(indent, *text, std::int64_t{at.startLine} + 1, to);
     }
@@ -171,6 +160,7 @@ class StyledTreeWriter {
            Paint(base, ShownLine(whole.substr(end)));
   }
 
+  const FoundHits& found_;
   const TreeLook& look_;
   HitLocator& locator_;
   std::ostream& out_;
@@ -186,11 +176,12 @@ void WriteVimgrepLine(const search::Node& hit, HitLocator& locator, std::ostream
       << ShownLine(hit.Text()) << '\n';
 }
 
-void WriteVimgrep(const search::ResultTree& tree, HitLocator& locator, std::ostream& out) {
-  ForEachHit(tree.Root(), [&](const search::Node& hit) { WriteVimgrepLine(hit, locator, out); });
+void WriteVimgrep(const FoundHits& found, HitLocator& locator, std::ostream& out) {
+  ForEachHit(found.Tree().Root(),
+             [&](const search::Node& hit) { WriteVimgrepLine(hit, locator, out); });
 }
 
-void WriteCounts(const search::ResultTree& tree, std::ostream& out) {
+void WriteCounts(const FoundHits& found, std::ostream& out) {
   long long total = 0;
   const search::Node* component = nullptr;
   long long count = 0;
@@ -200,13 +191,13 @@ void WriteCounts(const search::ResultTree& tree, std::ostream& out) {
       out << Shown(name) << ": " << count << '\n';
     }
   };
-  ForEachHit(tree.Root(), [&](const search::Node& hit) {
-    const search::Node* of = ComponentOf(hit);
+  ForEachHit(found.Tree().Root(), [&](const search::Node& hit) {
+    const search::Node* of = ComponentNodeOf(hit);
     if (of != component) {
       flush();
       component = of;
       count = 0;
-      const search::HitKeyFields key = HitFieldsOf(hit);
+      const search::HitKeyFields key = found.FieldsOf(hit);
       name = key.project + "/" + key.component;
     }
     ++count;
@@ -216,10 +207,10 @@ void WriteCounts(const search::ResultTree& tree, std::ostream& out) {
   out << "Total: " << total << '\n';
 }
 
-void WriteFilesWithMatches(const search::ResultTree& tree, HitLocator& locator, std::ostream& out) {
+void WriteFilesWithMatches(const FoundHits& found, HitLocator& locator, std::ostream& out) {
   const search::Node* component = nullptr;
-  ForEachHit(tree.Root(), [&](const search::Node& hit) {
-    const search::Node* of = ComponentOf(hit);
+  ForEachHit(found.Tree().Root(), [&](const search::Node& hit) {
+    const search::Node* of = ComponentNodeOf(hit);
     if (of != component) {
       component = of;
       out << Shown(locator.Locate(hit).path) << '\n';
@@ -227,9 +218,9 @@ void WriteFilesWithMatches(const search::ResultTree& tree, HitLocator& locator, 
   });
 }
 
-void WriteStyledTree(const search::ResultTree& tree, const TreeLook& look, HitLocator& locator,
+void WriteStyledTree(const FoundHits& found, const TreeLook& look, HitLocator& locator,
                      std::ostream& out) {
-  StyledTreeWriter(look, locator, out).Write(tree.Root(), 0);
+  StyledTreeWriter(found, look, locator, out).Write(found.Tree().Root(), 0);
 }
 
 }  // namespace tessaly::tools

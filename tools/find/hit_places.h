@@ -10,20 +10,13 @@
 #include "host/memory/ide.h"
 #include "search/keys.h"
 #include "search/result_tree.h"
+#include "tools/find/found_hits.h"
 
 namespace tessaly::tools {
-
-// The tag of a hit in a form description (--designers). Its key is the component key, then
-// "/:", then the file line, the start column and the end column, each after a ":".
-inline constexpr std::string_view kTagDesigner = "Designer";
-std::string DesignerHitKey(const std::string& componentKey, std::int32_t line,
-                           std::int32_t startColumn, std::int32_t endColumn);
 
 // Whether a node is a hit: of the code, or of a form description.
 bool IsHitNode(const search::Node& node);
 bool IsDesignerHit(const search::Node& node);
-// What a hit node's key holds; for a designer hit the position is the file's.
-search::HitKeyFields HitFieldsOf(const search::Node& hit);
 
 // Calls visit(hit) for every hit node at and after `node` and below them, in the tree's order.
 template <typename Visit>
@@ -48,29 +41,29 @@ struct HitPlace {
                                  // lines are then the module's
 };
 
-// Finds the components of hit keys in the loaded IDE and their files. Hits come component by
-// component, so the last component looked up is kept.
+// Finds the files of the hits of a search. Hits come component by component, so the last
+// component looked up is kept.
 class HitLocator {
  public:
-  HitLocator(const host::memory::MemoryVbe& vbe, const host::files::ComponentSources& sources,
+  HitLocator(const FoundHits& found, const host::files::ComponentSources& sources,
              const std::vector<host::files::LoadedDocument>& documents,
              std::filesystem::path workingDirectory);
 
   HitPlace Locate(const search::Node& hit);
-  // The component that a project and component name stand for, or nullptr.
-  host::memory::MemoryComponent* Component(const std::string& project,
-                                           const std::string& component);
+  // The in-memory component of a hit, or nullptr.
+  host::memory::MemoryComponent* Component(const search::Node& hit);
   // The path to show for a file: relative to the working directory when it lies inside it.
   std::string DisplayPath(const std::filesystem::path& file) const;
 
  private:
-  const host::memory::MemoryVbe& vbe_;
+  // Looks up the component of a hit when it is another than the last one's.
+  void LookUp(const search::Node& hit);
+
+  const FoundHits& found_;
   const host::files::ComponentSources& sources_;
   const std::vector<host::files::LoadedDocument>& documents_;
   std::filesystem::path workingDirectory_;
-  std::string lastProject_;
-  std::string lastComponentName_;
-  host::memory::MemoryComponent* lastComponent_ = nullptr;
+  const FoundComponent* last_ = nullptr;
   const host::files::ComponentSource* lastSource_ = nullptr;
   std::string lastPath_;
 };

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "code/utf8.h"
-#include "search/keys.h"
 #include "search/tables.h"
 #include "search/tree_outline.h"
 #include "search/tree_text.h"
@@ -21,14 +20,6 @@ bool IsHit(const search::Node& node) {
 }
 
 using Sink = search::ChunkedOutput;
-
-// A hit of the code or of a form description: the position its line shows.
-std::optional<host::FindRange> HitPosition(const search::Node& node) {
-  if (IsDesignerHit(node)) {
-    return HitFieldsOf(node).position;
-  }
-  return search::CodeHitPosition(node);
-}
 
 // A JSON string of the text; a byte that is not part of well-formed UTF-8 (a path on Linux may
 // hold any) is written out as the warnings write it, "\\xFF" (the text \xFF).
@@ -94,7 +85,8 @@ void AppendJsonOptional(Sink& out, bool present, std::string_view text) {
   }
 }
 
-void AppendJsonNodes(Sink& out, HitLocator& locator, const search::Node* node, int depth) {
+void AppendJsonNodes(Sink& out, const FoundHits& found, HitLocator& locator,
+                     const search::Node* node, int depth) {
   const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
   out += "[";
   bool first = true;
@@ -123,7 +115,7 @@ void AppendJsonNodes(Sink& out, HitLocator& locator, const search::Node* node, i
              ", \"fileEndLine\": " + std::to_string(place.fileEndLine) +
              ", \"fileEndColumn\": " + std::to_string(place.key.position.endColumn);
     } else if (IsHit(*node)) {
-      const host::FindRange at = search::ReadHitKey(node->Key()).position;
+      const host::FindRange at = found.RangeOf(*node);
       out += ", \"startLine\": " + std::to_string(at.startLine) +
              ", \"startColumn\": " + std::to_string(at.startColumn) +
              ", \"endLine\": " + std::to_string(at.endLine) +
@@ -142,7 +134,7 @@ void AppendJsonNodes(Sink& out, HitLocator& locator, const search::Node* node, i
     if (node->Child() == nullptr) {
       out += "[]";
     } else {
-      AppendJsonNodes(out, locator, node->Child(), depth + 2);
+      AppendJsonNodes(out, found, locator, node->Child(), depth + 2);
     }
     out += "}";
     out.MaybeFlush();
@@ -160,17 +152,25 @@ long long CountHitsBelow(const search::Node* node) {
 
 }  // namespace
 
-void WriteTree(const search::ResultTree& tree, std::ostream& stream) {
-  search::WriteTreeText(tree, stream, &HitPosition, &AppendShownText);
+void WriteTree(const FoundHits& found, std::ostream& stream) {
+  // A hit of the code or of a form description: the position its line shows.
+  const auto position = [&found](const search::Node& node) -> std::optional<host::FindRange> {
+    if (!IsHit(node)) {
+      return std::nullopt;
+    }
+    return found.RangeOf(node);
+  };
+  search::WriteTreeText(found.Tree(), stream, position, &AppendShownText);
 }
 
-void WriteJson(const search::ResultTree& tree, HitLocator& locator, std::ostream& stream) {
+void WriteJson(const FoundHits& found, HitLocator& locator, std::ostream& stream) {
+  const search::ResultTree& tree = found.Tree();
   Sink out(stream);
   out += "{\"summary\": ";
   AppendJsonOptional(out, tree.Root() != nullptr,
                      tree.Root() != nullptr ? tree.Root()->Text() : std::string());
   out += ", \"hits\": " + std::to_string(CountHits(tree)) + ", \"nodes\": ";
-  AppendJsonNodes(out, locator, tree.Root(), 0);
+  AppendJsonNodes(out, found, locator, tree.Root(), 0);
   out += "}\n";
 }
 

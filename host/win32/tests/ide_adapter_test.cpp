@@ -5,20 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "com/dispatch.h"
 #include "host/memory/testing/builder.h"
-#include "host/memory/testing/recording_platform.h"
 #include "host/win32/ide.h"
 #include "ide/ide_h.h"
 #include "ide/vba.h"
 #include "search/navigation.h"
 #include "search/result_tree.h"
-#include "search/search_projects.h"
 #include "search/tree_outline.h"
+#include "search/tree_sink.h"
 #include "tools/standin/standin.h"
 
 namespace tessaly::host::win32 {
@@ -199,8 +199,7 @@ TEST_F(IdeAdapterTest, ObjectsWithoutTheEventsAreATypeMismatch) {
 std::string SearchOutline(const std::string& text, const std::shared_ptr<host::VBE>& vbe,
                           const search::SearchOptions& options) {
   search::ResultTree tree;
-  host::memory::RecordingPlatform platform;
-  search::ProjectSearch(text, tree, platform).Run(options, vbe);
+  search::SearchIntoTree(*vbe->VBProjects(), text, options, tree);
   return search::RenderOutline(tree);
 }
 
@@ -311,10 +310,11 @@ TEST_F(VbaAdapterTest, SearchAndJumpThroughTheAdapterAsInMemory) {
   }
 
   search::ResultTree tree;
-  host::memory::RecordingPlatform platform;
-  search::ProjectSearch("total", tree, platform).Run({}, vbe_);
+  search::SearchIntoTree(*vbe_->VBProjects(), "total", {}, tree);
   search::Node& hit = tree.Item("keyVBAProject (C:\\Old\\Ledger.xlsm)/Tax/1/1/1/6");
-  EXPECT_EQ(search::NavigateToHit(hit, vbe_, platform), search::HitJump::Selected);
+  const search::HitTarget target = search::FindHitTarget(hit, vbe_);
+  ASSERT_EQ(target.jump, search::HitJump::Selected);
+  search::SelectHit(target);
   const auto& pane = memory_->Projects()->All()[1]->Components()->Find("Tax")->Module()->Pane();
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->CurrentSelection(), (FindRange{1, 1, 1, 6}));

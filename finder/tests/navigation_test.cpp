@@ -1,21 +1,25 @@
-#include "search/navigation.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "finder/hit_navigation.h"
 #include "host/memory/testing/builder.h"
 #include "host/memory/testing/recording_platform.h"
-#include "search/search_projects.h"
+#include "search/tree_sink.h"
 
-namespace tessaly::search {
+namespace tessaly::finder {
 namespace {
 
 using host::memory::IdeBuilder;
 using host::memory::MemoryVbe;
 using host::memory::RecordingPlatform;
+using search::HitJump;
+using search::MarkCodeChanged;
+using search::Node;
+using search::Relationship;
+using search::ResultTree;
 
 class NavigationTest : public ::testing::Test {
  protected:
@@ -28,10 +32,10 @@ class NavigationTest : public ::testing::Test {
                 .Build()) {}
 
   void Search(const std::string& text, bool procedures) {
-    SearchOptions options;
+    search::SearchOptions options;
     options.showProcedures = procedures;
-    RecordingPlatform quiet;
-    ProjectSearch(text, tree, quiet).Run(options, vbe);
+    tree.Clear();
+    search::SearchIntoTree(*vbe->VBProjects(), text, options, tree);
   }
   host::memory::MemoryCodeModule& Module(const std::string& name) {
     return *vbe->Projects()->Find("Project1")->Components()->Find(name)->Module();
@@ -164,7 +168,7 @@ TEST_F(NavigationTest, AChangedHitTurnsGreyAndTheSummarySaysSoOnce) {
   Node& hit = tree.Item("keyProject1/Module1/3/11/3/12");
   MarkCodeChanged(tree, hit);
   MarkCodeChanged(tree, tree.Item("keyProject1/Module1/3/3/3/4"));
-  EXPECT_EQ(hit.ForeColor(), kCodeChangedColor);
+  EXPECT_EQ(hit.ForeColor(), search::kCodeChangedColor);
   EXPECT_EQ(tree.Root()->Text(), "5 hits found. The code has changed since the search.");
 }
 
@@ -220,4 +224,4 @@ TEST_F(NavigationTest, WithoutTheIdeTheClickFailsClearly) {
 }
 
 }  // namespace
-}  // namespace tessaly::search
+}  // namespace tessaly::finder
