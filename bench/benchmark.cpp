@@ -11,7 +11,8 @@
 //   - loading 10,000, 20,000 and 40,000 small components, which must grow in step;
 //   - Office documents against the same modules as .bas and .cls files: a profile of N
 //     documents (default 3000, 0 for none) generated beside DIR, loaded and searched by the
-//     command-line finder end to end, each kind of input on its own.
+//     command-line finder end to end, each kind of input on its own;
+//   - inputs that once cost far more than they hold (bench/hostile_inputs.h), end to end.
 //
 //   tessaly-bench DIR [--find PATH] [--repeat N] [--label TEXT] [--documents N]
 //
@@ -36,6 +37,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/hostile_inputs.h"
 #include "bench/office_profile.h"
 #include "finder/udui.h"
 #include "host/files/loader.h"
@@ -398,6 +400,28 @@ void OfficeDocuments(const fs::path& dir, const std::string& find, const std::st
               documentsMs / filesMs);
 }
 
+// Inputs that once cost far more than they hold, each end to end.
+void HostileInputs(const fs::path& dir, const std::string& find, const std::string& output,
+                   int repeat) {
+  const std::vector<tessaly::bench::HostileInput> inputs =
+      tessaly::bench::MakeHostileInputs(dir.parent_path() / (dir.filename().string() + "-hostile"));
+  std::printf("\nInputs that once cost far more than they hold, medians of %d:\n", repeat);
+  std::printf("%-32s %10s %12s\n", "input", "ms", "peak MB");
+  for (const tessaly::bench::HostileInput& input : inputs) {
+    std::vector<std::string> command = {find};
+    command.insert(command.end(), input.arguments.begin(), input.arguments.end());
+    std::vector<double> times;
+    long peak = 0;
+    for (int i = 0; i < repeat; ++i) {
+      const ProcessRun run = Spawn(command, output);
+      times.push_back(run.milliseconds);
+      peak = std::max(peak, run.peakKilobytes);
+    }
+    std::printf("%-32s %10.0f %12.1f\n", input.label.c_str(), Median(times),
+                static_cast<double>(peak) / 1e3);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -491,6 +515,7 @@ int main(int argc, char** argv) {
   if (documents > 0) {
     OfficeDocuments(dir, find, output, documents, repeat);
   }
+  HostileInputs(dir, find, output, repeat);
 
   // In-process: loading on one thread and on all cores.
   tessaly::tools::ThreadPool pool(0);
