@@ -6,19 +6,17 @@
 
 namespace tessaly::finder {
 
-namespace {
-
-// Written before the section is deleted, so that the delete always finds a section.
-constexpr const char* kTempKey = "tmpKey";
-constexpr const char* kTempValue = "tmpSetting";
-
-}  // namespace
-
 void LoadSearchHistory(ComboBox& box, host::SettingsStore& store) {
   box.Clear();
-  for (const auto& [key, value] : store.ReadAllSettings(host::kAppTitle, host::kHistorySection)) {
+  host::SettingPairs stored;
+  try {
+    stored = store.ReadAllSettings(host::kAppTitle, host::kHistorySection);
+  } catch (const base::Error&) {
+    return;  // a history that cannot be read is an empty one: the window still opens
+  }
+  for (const auto& [key, value] : stored) {
     // A marker left behind by an interrupted rewrite is no search text.
-    if (key == kTempKey && value == kTempValue) {
+    if (key == host::kListMarkerKey && value == host::kListMarkerValue) {
       continue;
     }
     box.AddItem(key);
@@ -36,23 +34,17 @@ void AddToSearchHistory(ComboBox& box, host::SettingsStore& store, std::string e
   box.AddItem(std::move(entry), 0);
   box.SetListIndex(0);
 
-  DeleteStoredHistory(store);
-  std::size_t stored = 0;
+  // A text the store cannot hold as a key (too long, say) is left out; the list keeps it.
+  host::SettingPairs entries;
   for (const std::string& e : box.Entries()) {
-    if (stored == kStoredHistoryLength) {
-      break;
-    }
-    try {
-      store.WriteSetting(host::kAppTitle, host::kHistorySection, e, e);
-      ++stored;
-    } catch (const base::Error&) {
-      // The store cannot hold this text as a key (too long, say); the list keeps it.
-    }
+    entries.emplace_back(e, e);
   }
+  store.RewriteSection(host::kAppTitle, host::kHistorySection, entries, kStoredHistoryLength);
 }
 
 void DeleteStoredHistory(host::SettingsStore& store) {
-  store.WriteSetting(host::kAppTitle, host::kHistorySection, kTempKey, kTempValue);
+  store.WriteSetting(host::kAppTitle, host::kHistorySection, host::kListMarkerKey,
+                     host::kListMarkerValue);
   store.DeleteSection(host::kAppTitle, host::kHistorySection);
 }
 

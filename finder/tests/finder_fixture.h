@@ -16,7 +16,7 @@
 namespace tessaly::finder::testing {
 
 // A settings store that refuses the writes a predicate picks, as a store refuses a key it cannot
-// hold; everything else goes to an in-memory store.
+// hold, and can fail to read a section; everything else goes to an in-memory store.
 class RefusingStore : public host::SettingsStore {
  public:
   using Refuse = std::function<bool(const std::string& section, const std::string& key)>;
@@ -33,6 +33,9 @@ class RefusingStore : public host::SettingsStore {
     store.WriteSetting(app, section, key, value);
   }
   host::SettingPairs ReadAllSettings(const std::string& app, const std::string& section) override {
+    if (unreadable) {
+      throw base::Error("The section cannot be read now");
+    }
     return store.ReadAllSettings(app, section);
   }
   void DeleteSection(const std::string& app, const std::string& section) override {
@@ -41,6 +44,7 @@ class RefusingStore : public host::SettingsStore {
 
   host::memory::MemorySettingsStore store;
   Refuse refuse;
+  bool unreadable = false;  // while set, reading a whole section fails
 };
 
 // An expected block of text written as a raw string that starts on the line after its opening.

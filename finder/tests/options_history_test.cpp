@@ -230,6 +230,18 @@ TEST_F(HistoryTest, AStrayMarkerInTheStoreIsNoEntry) {
   EXPECT_EQ(document->Combo1().Entries(), std::vector<std::string>{"one"});
 }
 
+TEST_F(HistoryTest, AHistoryThatCannotBeReadIsEmptyAndTheWindowStillOpens) {
+  StoreHistory({"one", "two"});
+  settings->store.WriteSetting("Tessaly", "Settings", "Match Case", "1");
+  settings->unreadable = true;  // another program is rewriting it, say
+  udUI& ui = Open(OneModule("x"));
+  EXPECT_TRUE(ui.Combo1().Entries().empty());
+  EXPECT_EQ(ui.chMatchCase().Value(), 1);  // what comes after the history is read all the same
+  settings->unreadable = false;
+  SearchFor("x");
+  EXPECT_EQ(Stored("Recent Search"), AsPairs({"x"}));
+}
+
 TEST_F(HistoryTest, AStoreThatFailsAltogetherStopsTheSearchWithItsDescription) {
   settings->refuse = [](const std::string& section, const std::string&) {
     return section == "Recent Search";

@@ -51,32 +51,44 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// A string value; nullopt when it is missing or not a string.
+bool Gone(LSTATUS status) {
+  return status == ERROR_FILE_NOT_FOUND || status == ERROR_KEY_DELETED;
+}
+
+// A string value; nullopt when it is missing (or went meanwhile) or not a string.
 std::optional<std::wstring> ReadString(HKEY key, const std::wstring& name) {
-  DWORD type = 0;
-  DWORD bytes = 0;
-  LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &bytes);
-  if (status == ERROR_FILE_NOT_FOUND) {
-    return std::nullopt;
+  for (;;) {
+    DWORD type = 0;
+    DWORD bytes = 0;
+    LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &bytes);
+    if (Gone(status)) {
+      return std::nullopt;
+    }
+    if (status != ERROR_SUCCESS) {
+      Fail(status);
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+      return std::nullopt;
+    }
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = com::WideBytes(text.size());
+    status = RegQueryValueExW(key, name.c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE*>(text.data()), &bytes);
+    if (status == ERROR_MORE_DATA) {
+      continue;  // another process made it longer meanwhile
+    }
+    if (Gone(status)) {
+      return std::nullopt;
+    }
+    if (status != ERROR_SUCCESS) {
+      Fail(status);
+    }
+    text.resize(bytes / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0') {
+      text.pop_back();
+    }
+    return text;
   }
-  if (status != ERROR_SUCCESS) {
-    Fail(status);
-  }
-  if (type != REG_SZ && type != REG_EXPAND_SZ) {
-    return std::nullopt;
-  }
-  std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-  bytes = com::WideBytes(text.size());
-  status = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
-                            &bytes);
-  if (status != ERROR_SUCCESS) {
-    Fail(status);
-  }
-  text.resize(bytes / sizeof(wchar_t));
-  while (!text.empty() && text.back() == L'\0') {
-    text.pop_back();
-  }
-  return text;
 }
 
 void WriteString(HKEY key, const std::wstring& name, const std::wstring& value) {
@@ -88,32 +100,38 @@ void WriteString(HKEY key, const std::wstring& name, const std::wstring& value) 
   }
 }
 
-// The section's string values in the registry's enumeration order.
-std::vector<std::pair<std::wstring, std::wstring>> EnumerateValues(HKEY key) {
-  DWORD count = 0;
-  DWORD maxName = 0;
-  LSTATUS status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    &count, &maxName, nullptr, nullptr, nullptr);
-  if (status != ERROR_SUCCESS) {
-    Fail(status);
-  }
-  std::vector<std::pair<std::wstring, std::wstring>> values;
-  std::wstring name(maxName + 1, L'\0');
-  for (DWORD index = 0; index < count; ++index) {
+bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::wstring& n) { return SameName(n, name); });
+}
+
+// The names of the key's values in the registry's enumeration order. Another process may change
+// the key meanwhile: a longer name gets a larger buffer, a name met twice is taken once, and a key
+// deleted meanwhile has no more names.
+std::vector<std::wstring> ValueNames(HKEY key) {
+  constexpr std::size_t kLongestName = 16384;  // the registry's limit, with the terminating NUL
+  std::vector<std::wstring> names;
+  std::wstring name(256, L'\0');
+  for (DWORD index = 0;;) {
     DWORD length = static_cast<DWORD>(name.size());
-    status = RegEnumValueW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_NO_MORE_ITEMS) {
-      break;
+    const LSTATUS status =
+        RegEnumValueW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_MORE_DATA && name.size() < kLongestName) {
+      name.resize(kLongestName);
+      continue;
+    }
+    if (status == ERROR_NO_MORE_ITEMS || status == ERROR_KEY_DELETED) {
+      return names;
     }
     if (status != ERROR_SUCCESS) {
       Fail(status);
     }
-    std::wstring valueName(name.data(), length);
-    if (auto text = ReadString(key, valueName)) {
-      values.emplace_back(std::move(valueName), std::move(*text));
+    std::wstring found(name.data(), length);
+    if (!Contains(names, found)) {
+      names.push_back(std::move(found));
     }
+    ++index;
   }
-  return values;
 }
 
 // The recorded order of first writes: the REG_MULTI_SZ value named after the section in the
@@ -155,26 +173,28 @@ void WriteOrder(HKEY appKey, const std::wstring& section, const std::vector<std:
   }
 }
 
-bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
-  return std::any_of(names.begin(), names.end(),
-                     [&](const std::wstring& n) { return SameName(n, name); });
-}
+using Values = std::vector<std::pair<std::wstring, std::wstring>>;
 
-// The section's values in first-write order: the recorded order first, then what it misses.
-std::vector<std::pair<std::wstring, std::wstring>> OrderedValues(
-    HKEY sectionKey, const std::vector<std::wstring>& order) {
-  auto values = EnumerateValues(sectionKey);
-  std::vector<std::pair<std::wstring, std::wstring>> ordered;
+// The section's string values in first-write order: the recorded order first, then the values it
+// does not list, in the registry's order. A listed value that is missing is skipped when
+// skipMissing, else the answer is nullopt.
+std::optional<Values> OrderedValues(HKEY sectionKey, const std::vector<std::wstring>& order,
+                                    bool skipMissing) {
+  Values ordered;
   for (const std::wstring& name : order) {
-    const auto found = std::find_if(values.begin(), values.end(),
-                                    [&](const auto& value) { return SameName(value.first, name); });
-    if (found != values.end()) {
-      ordered.push_back(std::move(*found));
-      values.erase(found);
+    if (auto text = ReadString(sectionKey, name)) {
+      ordered.emplace_back(name, std::move(*text));
+    } else if (!skipMissing) {
+      return std::nullopt;
     }
   }
-  for (auto& rest : values) {
-    ordered.push_back(std::move(rest));
+  for (std::wstring& name : ValueNames(sectionKey)) {
+    if (Contains(order, name)) {
+      continue;
+    }
+    if (auto text = ReadString(sectionKey, name)) {
+      ordered.emplace_back(std::move(name), std::move(*text));
+    }
   }
   return ordered;
 }
@@ -220,9 +240,10 @@ void RegistrySettingsStore::WriteSetting(const std::string& app, const std::stri
     // Record the first write. Keys that others wrote without recording them came first.
     std::vector<std::wstring> order;
     if (!newSection) {
-      for (auto& [name, text] :
-           OrderedValues(sectionKey.Get(), ReadOrder(appKey.Get(), sectionName))) {
-        order.push_back(std::move(name));
+      const std::optional<Values> values =
+          OrderedValues(sectionKey.Get(), ReadOrder(appKey.Get(), sectionName), true);
+      for (const auto& [name, text] : values.value_or(Values{})) {
+        order.push_back(name);
       }
     }
     if (!keyName.empty() && !Contains(order, keyName)) {
@@ -241,13 +262,21 @@ host::SettingPairs RegistrySettingsStore::ReadAllSettings(const std::string& app
     return {};
   }
   const com::UniqueHkey appKey = OpenKey(AppPath(app), KEY_READ);
-  const std::vector<std::wstring> order =
-      appKey ? ReadOrder(appKey.Get(), sectionName) : std::vector<std::wstring>{};
-  host::SettingPairs pairs;
-  for (const auto& [name, text] : OrderedValues(sectionKey.Get(), order)) {
-    pairs.emplace_back(com::Narrow(name), com::Narrow(text));
+  // A rewrite by another process records its new order before it removes the old values: a
+  // listed value that is missing means that one is under way, and another look finds the new
+  // order. Keys that a VB program removed stay listed: the last look skips them.
+  constexpr int kLooks = 5;
+  for (int look = 1;; ++look) {
+    const std::vector<std::wstring> order =
+        appKey ? ReadOrder(appKey.Get(), sectionName) : std::vector<std::wstring>{};
+    if (auto values = OrderedValues(sectionKey.Get(), order, look == kLooks)) {
+      host::SettingPairs pairs;
+      for (const auto& [name, text] : *values) {
+        pairs.emplace_back(com::Narrow(name), com::Narrow(text));
+      }
+      return pairs;
+    }
   }
-  return pairs;
 }
 
 void RegistrySettingsStore::DeleteSection(const std::string& app, const std::string& section) {
@@ -261,6 +290,52 @@ void RegistrySettingsStore::DeleteSection(const std::string& app, const std::str
   if (appKey) {
     RegDeleteValueW(appKey.Get(), sectionName.c_str());
   }
+}
+
+}  // namespace tessaly::host::win32
+
+namespace tessaly::host::win32 {
+
+std::size_t RegistrySettingsStore::RewriteSection(const std::string& app,
+                                                  const std::string& section,
+                                                  const host::SettingPairs& pairs,
+                                                  std::size_t limit) {
+  const std::wstring sectionName = CheckedName(section);
+  const com::UniqueHkey appKey = CreateKey(AppPath(app));
+  const com::UniqueHkey sectionKey = CreateKey(AppPath(app) + L"\\" + sectionName);
+  const std::vector<std::wstring> before = ValueNames(sectionKey.Get());
+  // The new pairs beside the old ones first: a reader now finds every old pair.
+  std::vector<std::wstring> order;
+  std::size_t written = 0;
+  for (const auto& [key, value] : pairs) {
+    if (written == limit) {
+      break;
+    }
+    const std::wstring name = com::Widen(key);
+    // A value whose name differs only in letter case would keep its old name: it is made anew.
+    for (const std::wstring& old : before) {
+      if (SameName(old, name) && old != name) {
+        RegDeleteValueW(sectionKey.Get(), old.c_str());
+      }
+    }
+    try {
+      WriteString(sectionKey.Get(), name, com::Widen(value));
+    } catch (const base::Error&) {
+      continue;  // the registry cannot hold it (too long a name): the next pair takes its place
+    }
+    ++written;
+    if (!Contains(order, name)) {
+      order.push_back(name);
+    }
+  }
+  // Their order in one value: from now on a reader finds every new pair, in the new order.
+  WriteOrder(appKey.Get(), sectionName, order);
+  for (const std::wstring& name : ValueNames(sectionKey.Get())) {
+    if (!Contains(order, name)) {
+      RegDeleteValueW(sectionKey.Get(), name.c_str());
+    }
+  }
+  return written;
 }
 
 }  // namespace tessaly::host::win32

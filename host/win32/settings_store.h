@@ -14,7 +14,15 @@
 //
 // Value names in the registry ignore letter case, so two keys that differ only in case are one
 // setting here, as they are for VB.
+//
+// Another process (a second IDE) may read a section while this one rewrites it. Reading takes a
+// section that changes or goes meanwhile as it finds it, and RewriteSection changes the section
+// in place, so that a reader finds all the old pairs or all the new ones (both, at worst), never a
+// part: the new pairs are written first, then their order in one value, and only then do the
+// stale pairs go. The registry offers no more: its transactions are not there under Wine
+// (RegCreateKeyTransacted answers ERROR_CALL_NOT_IMPLEMENTED).
 
+#include <cstddef>
 #include <string>
 
 #include "host/settings.h"
@@ -32,6 +40,8 @@ class RegistrySettingsStore : public host::SettingsStore {
                     const std::string& value) override;
   host::SettingPairs ReadAllSettings(const std::string& app, const std::string& section) override;
   void DeleteSection(const std::string& app, const std::string& section) override;
+  std::size_t RewriteSection(const std::string& app, const std::string& section,
+                             const host::SettingPairs& pairs, std::size_t limit) override;
 
  private:
   std::wstring AppPath(const std::string& app) const;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -161,6 +166,102 @@ TEST_F(RegistrySettingsStoreTest, KeysDifferingOnlyInCaseAreOneSetting) {
   const SettingPairs pairs = store_.ReadAllSettings(kApp, "Recent Search");
   ASSERT_EQ(pairs.size(), 1U);
   EXPECT_EQ(pairs[0].second, "find");
+}
+
+// A rewrite in place leaves what deleting the section and writing each pair anew leaves: the same
+// pairs in the same order and the same count written, whatever the section held before.
+TEST_F(RegistrySettingsStoreTest, ARewriteLeavesWhatDeletingAndWritingAnewLeaves) {
+  const std::string tooLong(20000, 'x');  // more than a value's name can hold
+  const struct {
+    const char* what;
+    SettingPairs before;
+    SettingPairs pairs;
+    std::size_t limit;
+  } cases[] = {
+      {"a new section", {}, {{"b", "b"}, {"a", "a"}}, 10},
+      {"old entries, some again, in a new order",
+       {{"x", "x"}, {"y", "y"}, {"z", "z"}},
+       {{"z", "z"}, {"new", "new"}, {"x", "x"}},
+       10},
+      {"more pairs than the limit", {}, {{"1", "1"}, {"2", "2"}, {"3", "3"}}, 2},
+      {"a name too long: the next pair takes its place",
+       {{"old", "old"}},
+       {{tooLong, tooLong}, {"a", "a"}, {"b", "b"}},
+       2},
+      {"a marker left behind", {{"tmpKey", "tmpSetting"}, {"a", "a"}}, {{"a", "a"}}, 10},
+      {"a name again in another letter case",
+       {{"find", "find"}},
+       {{"Find", "Find"}, {"other", "other"}},
+       10},
+      {"no pairs", {{"a", "a"}}, {}, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto rewrite = [&](bool inPlace) {
+      RegDeleteTreeW(HKEY_CURRENT_USER, kAppPath.c_str());
+      for (const auto& [key, value] : c.before) {
+        store_.WriteSetting(kApp, "Recent Search", key, value);
+      }
+      const std::size_t written =
+          inPlace ? store_.RewriteSection(kApp, "Recent Search", c.pairs, c.limit)
+                  : store_.SettingsStore::RewriteSection(kApp, "Recent Search", c.pairs, c.limit);
+      return std::make_pair(written, store_.ReadAllSettings(kApp, "Recent Search"));
+    };
+    EXPECT_EQ(rewrite(true), rewrite(false));
+  }
+}
+
+bool HoldsAll(const SettingPairs& found, const SettingPairs& expected) {
+  for (const auto& pair : expected) {
+    if (std::find(found.begin(), found.end(), pair) == found.end()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A second IDE reads the history while this one rewrites it, again and again: each read finds all
+// the pairs of one list or of the other, and none fails.
+TEST_F(RegistrySettingsStoreTest, AReaderDuringRewritesFindsAllTheOldPairsOrAllTheNewOnes) {
+  const auto list = [](const std::string& stem, std::size_t padding) {
+    SettingPairs pairs;
+    for (int i = 0; i < 10; ++i) {
+      const std::string key = stem + std::to_string(i) + std::string(padding, '.');
+      pairs.emplace_back(key, key);
+    }
+    return pairs;
+  };
+  // Names of very different lengths: what a reader measured for the one is too short for the other.
+  const SettingPairs lists[] = {list("short", 0), list("long", 300)};
+  store_.RewriteSection(kApp, "Recent Search", lists[0], 10);
+  std::atomic<bool> writing{true};
+  std::atomic<int> reads{0};
+  std::vector<std::string> faults;  // the reader's until it is joined
+  std::thread reader([&] {
+    RegistrySettingsStore other;  // registry handles of its own
+    while (writing) {
+      try {
+        const SettingPairs found = other.ReadAllSettings(kApp, "Recent Search");
+        if (!HoldsAll(found, lists[0]) && !HoldsAll(found, lists[1])) {
+          faults.push_back("a part of a list: " + std::to_string(found.size()) + " pairs");
+        }
+      } catch (const base::Error& error) {
+        faults.emplace_back(error.what());
+      }
+      ++reads;
+    }
+  });
+  std::size_t last = 0;
+  for (int i = 1; i <= 20000 && (i <= 300 || reads < 300); ++i) {
+    last = static_cast<std::size_t>(i % 2);
+    store_.RewriteSection(kApp, "Recent Search", lists[last], 10);
+  }
+  writing = false;
+  reader.join();
+  EXPECT_GE(reads, 300);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " of " << reads
+                              << " reads, the first: " << (faults.empty() ? "" : faults.front());
+  EXPECT_EQ(store_.ReadAllSettings(kApp, "Recent Search"), lists[last]);
 }
 
 }  // namespace
