@@ -8,6 +8,7 @@
 #include "com/dispatch_object.h"
 #include "com/errors.h"
 #include "com/native_object.h"
+#include "host/ide.h"
 #include "host/win32/ide.h"
 #include "host/win32/platform.h"
 #include "host/win32/settings_store.h"
@@ -91,10 +92,16 @@ class ConnectObject final
     });
   }
   HRESULT STDMETHODCALLTYPE Hide() override {
-    return Guard(IID__Connect, [&] { connect_->Hide(); });
+    return Guard(IID__Connect, [&] {
+      RequireIde();
+      connect_->Hide();
+    });
   }
   HRESULT STDMETHODCALLTYPE Show() override {
-    return Guard(IID__Connect, [&] { connect_->Show(); });
+    return Guard(IID__Connect, [&] {
+      RequireIde();
+      connect_->Show();
+    });
   }
   HRESULT STDMETHODCALLTYPE AddToAddInCommandBar(BSTR* sCaption, IDispatch** control) override {
     return Guard(IID__Connect, [&] {
@@ -102,6 +109,7 @@ class ConnectObject final
       const std::string caption = com::Utf8Of(com::OutParameter(sCaption));
       IDispatch*& out = com::OutParameter(control);
       out = nullptr;
+      RequireIde();
       ReturnObject(connect_->AddToAddInCommandBar(caption), &out);
     });
   }
@@ -138,6 +146,10 @@ class ConnectObject final
                ? static_cast<com::INativeObject<host::Object>*>(this)
                : nullptr;
   }
+
+  // Show, Hide and AddToAddInCommandBar act on the IDE: called before it is known (no connection,
+  // no VBInstance), they fail with VB's "object not set" rather than do nothing and say S_OK.
+  void RequireIde() const { host::Required(connect_->VBInstance()); }
 
   template <class Body>
   HRESULT Guard(REFIID iid, Body&& body) {

@@ -23,8 +23,9 @@ SIZEL DesignExtent() {
           MulDiv(finder::udUI::kDesignHeight, kHimetricPerInch, 1440)};
 }
 
+// A place may be empty (a collapsed dock), but not turned inside out.
 bool ValidPlace(const RECT& place) {
-  return place.right > place.left && place.bottom > place.top;
+  return place.right >= place.left && place.bottom >= place.top;
 }
 
 // A debug build logs the container's calls of the activation protocol, in their order.
@@ -149,9 +150,9 @@ HRESULT DocumentControl::Close(DWORD) {
   });
 }
 
+// From running back to loaded: the client site stays until the container sets another (or none),
+// so that a later DoVerb can run the object again.
 void DocumentControl::ReleaseContainer() {
-  clientSite_.Reset();
-  controlSite_.Reset();
   adviseHolder_.Reset();
   viewSink_.Reset();
   documentViewSite_.Reset();
@@ -183,6 +184,13 @@ HRESULT DocumentControl::DoVerb(LONG verb, LPMSG, IOleClientSite* activeSite, LO
                                 LPCRECT place) {
   Trace("IOleObject::DoVerb(" + std::to_string(verb) + ")");
   return Boundary(IID_IOleObject, [&]() -> HRESULT {
+    // A verb of our own that we do not know is taken as the primary verb and so reported; a
+    // negative one we do not know is not implemented.
+    HRESULT success = S_OK;
+    if (verb > 0) {
+      verb = OLEIVERB_PRIMARY;
+      success = OLEOBJ_S_INVALIDVERB;
+    }
     switch (verb) {
       case OLEIVERB_PRIMARY:
       case OLEIVERB_SHOW:
@@ -195,10 +203,8 @@ HRESULT DocumentControl::DoVerb(LONG verb, LPMSG, IOleClientSite* activeSite, LO
           view_->Show(false);
         }
         return S_OK;
-      case OLEIVERB_OPEN:
-        return E_NOTIMPL;  // the document is only ever shown in place
       default:
-        return OLEOBJ_S_INVALIDVERB;
+        return E_NOTIMPL;  // OLEIVERB_OPEN among them: the document is only ever shown in place
     }
     if (!clientSite_) {
       // SetClientSite comes first (OLEMISC_SETCLIENTSITEFIRST).
@@ -211,7 +217,8 @@ HRESULT DocumentControl::DoVerb(LONG verb, LPMSG, IOleClientSite* activeSite, LO
     com::ComPtr<IOleDocumentSite> documentSite;
     if (!view_ && SUCCEEDED(activeSite->QueryInterface(IID_PPV_ARGS(&documentSite)))) {
       Trace("IOleDocumentSite::ActivateMe");
-      return documentSite->ActivateMe(static_cast<IOleDocumentView*>(this));
+      const HRESULT activated = documentSite->ActivateMe(static_cast<IOleDocumentView*>(this));
+      return FAILED(activated) ? activated : success;
     }
     const com::ComPtr<IOleInPlaceSite> site = ActivationSite();
     if (!site) {
@@ -225,7 +232,7 @@ HRESULT DocumentControl::DoVerb(LONG verb, LPMSG, IOleClientSite* activeSite, LO
       ActivateUserInterface();
     }
     clientSite_->ShowObject();
-    return S_OK;
+    return success;
   });
 }
 
@@ -233,7 +240,9 @@ HRESULT DocumentControl::EnumVerbs(IEnumOLEVERB** verbs) {
   if (verbs == nullptr) {
     return E_POINTER;
   }
-  return OleRegEnumVerbs(CLSID_udUI, verbs);
+  // The document offers no verbs to a container's menu; it is activated in place only.
+  *verbs = nullptr;
+  return OLEOBJ_E_NOVERBS;
 }
 
 HRESULT DocumentControl::Update() {
@@ -650,6 +659,7 @@ HRESULT DocumentControl::SetRect(LPRECT place) {
     return E_INVALIDARG;
   }
   place_ = *place;
+  placeGiven_ = true;
   if (view_) {
     MoveView(*place);
   }
@@ -681,7 +691,7 @@ HRESULT DocumentControl::Show(BOOL show) {
     if (!documentViewSite_) {
       return E_UNEXPECTED;
     }
-    ActivateInPlace(documentViewSite_.Get(), ValidPlace(place_) ? &place_ : nullptr);
+    ActivateInPlace(documentViewSite_.Get(), placeGiven_ ? &place_ : nullptr);
     view_->Show(true);
     return S_OK;
   });
@@ -697,7 +707,7 @@ HRESULT DocumentControl::UIActivate(BOOL activate) {
     if (!documentViewSite_) {
       return E_UNEXPECTED;
     }
-    ActivateInPlace(documentViewSite_.Get(), ValidPlace(place_) ? &place_ : nullptr);
+    ActivateInPlace(documentViewSite_.Get(), placeGiven_ ? &place_ : nullptr);
     ActivateUserInterface();
     return S_OK;
   });
@@ -844,6 +854,7 @@ void DocumentControl::DeactivateInPlace() {
 
 void DocumentControl::MoveView(const RECT& place) {
   place_ = place;
+  placeGiven_ = true;
   view_->SetPlace(place);
   // A view that covers the whole of its site's window follows that window's size.
   RECT client{};

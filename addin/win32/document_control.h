@@ -183,8 +183,9 @@ class DocumentControl : public IOleObject,
   com::ComPtr<IOleInPlaceSite> inPlaceSite_;       // the site of the current activation
   com::ComPtr<IOleInPlaceFrame> frame_;
   com::ComPtr<IOleInPlaceUIWindow> documentWindow_;
-  SIZEL extent_;  // HIMETRIC
-  RECT place_{};  // the view's place in the site's window
+  SIZEL extent_;             // HIMETRIC
+  RECT place_{};             // the view's place in the site's window
+  bool placeGiven_ = false;  // place_ was set (it may be empty: a collapsed dock)
   bool uiActive_ = false;
   bool followParent_ = false;
   std::unique_ptr<finder::win32::FinderView> view_;

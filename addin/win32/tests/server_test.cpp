@@ -556,6 +556,45 @@ TEST_F(ServerTest, AFailingCallKeepsItsHResult) {
   SysFreeString(info.bstrHelpFile);
 }
 
+// Before the IDE is known, the members that act on it fail as VB does with "Object variable or
+// With block variable not set" instead of doing nothing and saying S_OK; connected, they succeed.
+TEST_F(ServerTest, ShowHideAndAddToAddInCommandBarNeedTheIde) {
+  const struct {
+    const char* what;
+    HRESULT (*call)(_Connect*);
+  } cases[] = {
+      {"Show", [](_Connect* connect) { return connect->Show(); }},
+      {"Hide", [](_Connect* connect) { return connect->Hide(); }},
+      {"AddToAddInCommandBar",
+       [](_Connect* connect) {
+         com::Bstr caption(std::string_view("Orvik Code Finder"));
+         BSTR text = caption.Get();
+         IDispatch* control = nullptr;
+         const HRESULT hr = connect->AddToAddInCommandBar(&text, &control);
+         if (control != nullptr) {
+           control->Release();
+         }
+         return hr;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto unconnected = Create<_Connect>(L"Tessaly.Connect");
+    EXPECT_EQ(c.call(unconnected.Get()), com::VbError(91));
+    com::ComPtr<IErrorInfo> error;
+    ASSERT_EQ(GetErrorInfo(0, error.ReleaseAndGetAddressOf()), S_OK);
+    com::Bstr description;
+    error->GetDescription(description.Out());
+    EXPECT_EQ(description.Utf8(), "Object variable or With block variable not set");
+
+    Connected connected;
+    com::ComPtr<_Connect> connect;
+    ASSERT_EQ(connected.addIn.As(&connect), S_OK);
+    EXPECT_EQ(c.call(connect.Get()), S_OK);
+    ASSERT_EQ(connected.addIn->OnDisconnection(1, connected.custom.Get()), S_OK);
+  }
+}
+
 TEST_F(ServerTest, AddToAddInCommandBarChecksItsOutPointerBeforeAddingAButton) {
   Connected connected;
   ASSERT_EQ(MenuItems(*connected.ide), 1U);

@@ -789,7 +789,7 @@ TEST_F(WindowTest, CallsOutOfOrderGetErrorCodes) {
   EXPECT_EQ(object->Unadvise(1), OLE_E_NOCONNECTION);
 
   ASSERT_EQ(object->SetClientSite(site.Get()), S_OK);
-  const RECT bad[] = {{0, 0, 0, 0}, {10, 10, 5, 50}, {0, 40, 100, 20}};
+  const RECT bad[] = {{10, 10, 5, 50}, {0, 40, 100, 20}};  // turned inside out
   for (const RECT& place : bad) {
     EXPECT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site.Get(), 0, host.Get(), &place),
               E_INVALIDARG);
@@ -801,8 +801,6 @@ TEST_F(WindowTest, CallsOutOfOrderGetErrorCodes) {
   }
   EXPECT_EQ(inPlace->SetObjectRects(nullptr, nullptr), E_POINTER);
   EXPECT_EQ(inPlace->GetWindow(&window), S_OK);
-  EXPECT_EQ(object->DoVerb(OLEIVERB_OPEN, nullptr, site.Get(), 0, host.Get(), &client), E_NOTIMPL);
-  EXPECT_EQ(object->DoVerb(42, nullptr, site.Get(), 0, host.Get(), &client), OLEOBJ_S_INVALIDVERB);
 
   // The client site goes while the view is up, then Close; and Close twice: the second finds
   // nothing left to release.
@@ -813,6 +811,90 @@ TEST_F(WindowTest, CallsOutOfOrderGetErrorCodes) {
   EXPECT_EQ(inPlace->UIDeactivate(), S_OK);
   EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
   EXPECT_EQ(site->References(), 1U);
+}
+
+// A document made by its class and a site of the IDE's frame on a window, not yet activated.
+struct ControlInWindow {
+  ControlInWindow() {
+    EXPECT_EQ(CoCreateInstance(CLSID_udUI, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object)),
+              S_OK);
+    EXPECT_EQ(object.As(&inPlace), S_OK);
+  }
+  HostWindow host{400, 300};
+  ComPtr<TestSite> site{new TestSite(host.Get(), false)};
+  ComPtr<IOleObject> object;
+  ComPtr<IOleInPlaceObject> inPlace;
+};
+
+// The answers IOleObject documents for verbs: a verb of our own (positive) that the document does
+// not know is taken as the primary verb and reported with OLEOBJ_S_INVALIDVERB, a negative one it
+// does not know is not implemented; EnumVerbs has no verbs to list.
+TEST_F(WindowTest, VerbsGetTheDocumentedAnswers) {
+  const ControlInWindow in;
+  ASSERT_EQ(in.object->SetClientSite(in.site.Get()), S_OK);
+  RECT client{0, 0, 300, 200};
+  const struct {
+    LONG verb;
+    HRESULT result;
+    bool activated;
+  } cases[] = {
+      {42, OLEOBJ_S_INVALIDVERB, true},
+      {OLEIVERB_PRIMARY, S_OK, true},
+      {OLEIVERB_INPLACEACTIVATE, S_OK, true},
+      {OLEIVERB_OPEN, E_NOTIMPL, false},
+      {OLEIVERB_DISCARDUNDOSTATE, E_NOTIMPL, false},
+      {-42, E_NOTIMPL, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verb);
+    EXPECT_EQ(in.object->DoVerb(c.verb, nullptr, in.site.Get(), 0, in.host.Get(), &client),
+              c.result);
+    EXPECT_EQ(FindView(in.host.Get()) != nullptr, c.activated);
+    EXPECT_EQ(in.inPlace->InPlaceDeactivate(), S_OK);
+  }
+  auto* verbs = reinterpret_cast<IEnumOLEVERB*>(&client);  // anything but nullptr
+  EXPECT_EQ(in.object->EnumVerbs(&verbs), OLEOBJ_E_NOVERBS);
+  EXPECT_EQ(verbs, nullptr);
+  EXPECT_EQ(in.object->EnumVerbs(nullptr), E_POINTER);
+  EXPECT_EQ(in.object->SetClientSite(nullptr), S_OK);
+  EXPECT_EQ(in.object->Close(OLECLOSE_NOSAVE), S_OK);
+  in.site->active.Reset();
+  EXPECT_EQ(in.site->References(), 1U);
+}
+
+// Close takes the document from running back to loaded: it keeps its client site, and a DoVerb
+// runs it again there. A collapsed dock's empty rectangle is a place like any other.
+TEST_F(WindowTest, CloseKeepsTheClientSiteAndAnEmptyRectangleIsAPlace) {
+  const ControlInWindow in;
+  Activate(in.object.Get(), in.site.Get(), in.host.Get());
+  ASSERT_EQ(in.object->Close(OLECLOSE_NOSAVE), S_OK);
+  EXPECT_EQ(FindView(in.host.Get()), nullptr);
+  ComPtr<IOleClientSite> kept;
+  ASSERT_EQ(in.object->GetClientSite(&kept), S_OK);
+  EXPECT_EQ(kept.Get(), static_cast<IOleClientSite*>(in.site.Get()));
+  kept.Reset();
+
+  RECT client{0, 0, 300, 200};
+  ASSERT_EQ(in.object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, nullptr, 0, in.host.Get(), &client),
+            S_OK);
+  HWND view = FindView(in.host.Get());
+  ASSERT_NE(view, nullptr);
+  const auto size = [&] {
+    RECT rect{};
+    GetWindowRect(view, &rect);
+    return std::make_pair(rect.right - rect.left, rect.bottom - rect.top);
+  };
+  RECT empty{0, 0, 0, 0};
+  EXPECT_EQ(in.inPlace->SetObjectRects(&empty, &empty), S_OK);
+  EXPECT_EQ(size(), std::make_pair(0L, 0L));
+  RECT line{10, 10, 10, 60};
+  EXPECT_EQ(in.inPlace->SetObjectRects(&line, &line), S_OK);
+  EXPECT_EQ(size(), std::make_pair(0L, 50L));
+  EXPECT_EQ(in.inPlace->SetObjectRects(&client, &client), S_OK);
+  EXPECT_EQ(size(), std::make_pair(300L, 200L));
+  Deactivate(in.object.Get());
+  in.site->active.Reset();
+  EXPECT_EQ(in.site->References(), 1U);
 }
 
 }  // namespace
