@@ -1,13 +1,11 @@
 #include "host/files/loader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <new>
 #include <unordered_set>
 #include <utility>
 
-#include "code/candidate_lines.h"
 #include "code/procedures.h"
 #include "code/utf8.h"
 #include "host/files/file_system.h"
@@ -133,10 +131,16 @@ class ProjectLoader::FileReader {
 // One component file read: what it warns of and what it adds, kept until the components are
 // added in the project file's order.
 struct ProjectLoader::ComponentLoad {
+  // Where the project file names it, for its warnings.
+  std::string where;
+  std::int32_t line = 0;
   // The file the reference names; none when it names none (with a warning in `warnings`).
   std::optional<fs::path> resolved;
   std::vector<LoadWarning> warnings;  // before it is added; it is not added when it has any
-  bool found = false;                 // read, with a name; added unless the name is taken
+  void Warn(std::string message) {
+    warnings.push_back(LoadWarning{where, line, std::move(message)});
+  }
+  bool found = false;  // read, with a name; added unless the name is taken
   std::string name;
   std::int32_t type = 0;
   std::optional<code::ModuleText> code;
@@ -169,8 +173,7 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
     : vbe_(vbe),
       tasks_(options.tasks != nullptr ? *options.tasks : sequential_),
       keepSameNamedProjects_(options.keepSameNamedProjects),
-      candidateLinesOnly_(options.keepCandidateLinesOnly),
-      keepProcedures_(options.keepProcedures),
+      keeper_(options.keeper),
       documentReader_(std::move(documentReader)),
       documents_(vbe, warnings_, options.keepDocumentSources) {
   // One worker stores all code in huge pages. Of many, each stores its first few megabytes in
@@ -181,19 +184,6 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
   for (std::size_t i = 0; i < std::max<std::size_t>(tasks_.Workers(), 1); ++i) {
     readers_.push_back(std::make_unique<FileReader>(options.encoding, smallPageBytes));
   }
-  if (options.search != nullptr) {
-    utf8Filter_.emplace(*options.search);
-    codePageFilter_.emplace(*options.search, readers_.front()->CodePageDecoder().HighCharacters());
-  }
-}
-
-const code::CodeFilter* ProjectLoader::FilterFor(const TextDecoder* decoder) const {
-  if (!utf8Filter_) {
-    return nullptr;
-  }
-  // A decoder with characters for the bytes above ASCII is the one of the files' code page.
-  return decoder != nullptr && decoder->HighCharacters() != nullptr ? &*codePageFilter_
-                                                                    : &*utf8Filter_;
 }
 
 ProjectLoader::~ProjectLoader() = default;
@@ -223,26 +213,6 @@ std::string ProjectLoader::Failure(const std::exception_ptr& exception) {
 }
 
 namespace {
-
-// The procedures of the candidate lines of a module's code, read from the code as the file holds
-// it (with its line breaks counted already) and named in UTF-8: decoded by `decoder` when one is
-// given. The reading looks at ASCII bytes alone (keywords, blanks, "_", ":", quotes and line
-// breaks), which a code page that keeps ASCII leaves in place.
-std::vector<code::ProcedureSpan> ProceduresOf(std::string_view code,
-                                              const code::CandidateLinesSeen& seen,
-                                              TextDecoder* decoder) {
-  // Only the lines kept are ever asked about: the reading may stop after the last of them.
-  std::vector<code::ProcedureSpan> spans = code::ParseProcedures(
-      code::ModuleText(nullptr, code, seen.breaks.lfs, seen.breaks.bareCrs), seen.lastLineEnd);
-  if (decoder != nullptr) {
-    for (code::ProcedureSpan& span : spans) {
-      if (!code::IsAscii(span.name)) {
-        span.name = decoder->Decode(span.name);
-      }
-    }
-  }
-  return spans;
-}
 
 std::optional<LoadWarning> ReplacedWarning(const fs::path& file, const TextDecoder& decoder,
                                            std::size_t replaced) {
@@ -649,10 +619,8 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
                                                           const fs::path& projectFile,
                                                           const ComponentReference& reference) {
   ComponentLoad load;
-  const std::string where = projectFile.string();
-  const auto warn = [&](std::string message) {
-    load.warnings.push_back(LoadWarning{where, reference.line, std::move(message)});
-  };
+  load.where = projectFile.string();
+  load.line = reference.line;
   if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
     // The IDE lists these as components without code; their content is never read or
     // searched, so whether the file is there does not matter.
@@ -668,11 +636,11 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
   load.resolved = resolved;
   std::string error;
   if (!reader.ReadBytesOf(*resolved, error)) {
-    warn("cannot read '" + reference.path + "': " + error);
+    load.Warn("cannot read '" + reference.path + "': " + error);
     return load;
   }
   if (IsUtf16(reader.Bytes())) {
-    warn("'" + reference.path + "' skipped: UTF-16 text; VB6 modules are ANSI");
+    load.Warn("'" + reference.path + "' skipped: UTF-16 text; VB6 modules are ANSI");
     return load;
   }
   std::string_view text = reader.Bytes();
@@ -686,97 +654,65 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     decoder.Decode(text, reader.Text(), &replaced);
     text = reader.Text();
   }
-  ModuleFile& module = reader.Module();
   std::string_view withAttributes;  // the code with its member Attribute lines
-  try {
-    withAttributes = ReadModuleHeader(text, reference.kind, module);
-  } catch (const FormatError& e) {
-    std::string message = "'" + reference.path + "' skipped: " + e.what();
-    if (e.Line() > 0) {
-      message += " at its line " + std::to_string(e.Line());
-    }
-    warn(std::move(message));
+  ModuleFile& module = reader.Module();
+  if (!ReadHeader(reader, reference, text, withAttributes, load) ||
+      !TakeName(decoder, decodeFirst, reference, module, replaced, load)) {
     return load;
   }
-  if (module.name.empty()) {
-    module.name = reference.name;  // the name the project file gives (already decoded)
-    if (module.name.empty()) {
-      warn("'" + reference.path + "' skipped: it has no Attribute VB_Name and the project file " +
-           "gives it no name");
-      return load;
-    }
-  } else if (!decodeFirst && !code::IsAscii(module.name)) {
-    std::size_t inName = 0;
-    module.name = decoder.Decode(module.name, &inName);
-    replaced += inName;
-  }
-  if (module.name.find('/') != std::string::npos) {
-    warn("'" + reference.path + "' skipped: its name " + module.name +
-         " holds a \"/\", which no VB name does");
-    return load;
-  }
-  if (!IsVbName(module.name)) {
-    warn("'" + reference.path + "' skipped: its name '" + module.name + "' " + kNotAVbName);
-    return load;
-  }
-  CodeStore& store = reader.Store();
-  // The filter of the one search for the code as it stands here, decoded or not.
-  const code::CodeFilter* const filter = FilterFor(decodeFirst ? nullptr : &decoder);
-  // Where the filter first finds something: the writing of the candidate lines starts there.
-  std::size_t first = filter == nullptr ? 0 : filter->Find(withAttributes, 0);
-  // What the filter does not find with the member Attribute lines is not in the code without
-  // them (it finds nothing across a line break): then they need not be looked for, unless they
-  // may hold bytes the code page does not define, which are counted in the code without them.
-  const bool passedOver = first == std::string_view::npos &&
-                          (decodeFirst || decoder.CountUndefined(withAttributes) == 0);
-  std::string_view code = withAttributes;
-  if (!passedOver) {
-    code = HideMemberAttributes(withAttributes, module, reader.Scratch());
-    if (filter != nullptr && code.data() != withAttributes.data()) {
-      first = filter->Find(code, 0);
-    }
-  }
-  const bool mayHold = first != std::string_view::npos;
-  if (filter != nullptr && (!mayHold || (candidateLinesOnly_ && filter->FindsFew()))) {
-    // What the code holds that the code page does not define is told as if it were all decoded.
-    if (!decodeFirst && !passedOver) {
-      replaced += decoder.CountUndefined(code);
-    }
-    if (!mayHold) {
-      load.code.emplace();  // no match can be in it: nothing of it is decoded or kept
-    } else {
-      char* const out =
-          store.Reserve(code.size() * (decodeFirst ? 1 : TextDecoder::kMostBytesPerByte));
-      code::CandidateLinesSeen seen;
-      const char* const end = code::WriteCandidateLines(
-          code, *filter, first, out,
-          [&](std::string_view piece, char* at) {
-            if (decodeFirst) {
-              std::memcpy(at, piece.data(), piece.size());
-              return at + piece.size();
-            }
-            return at + decoder.DecodeInto(piece, at);
-          },
-          &seen);
-      load.code = store.Commit(static_cast<std::size_t>(end - out));
-      if (keepProcedures_) {
-        load.procedures = ProceduresOf(code, seen, decodeFirst ? nullptr : &decoder);
-      }
-    }
-  } else if (decodeFirst || code::IsAscii(code)) {
-    load.code = store.Keep(code);
-  } else {
-    std::size_t inCode = 0;
-    char* const out = store.Reserve(code.size() * TextDecoder::kMostBytesPerByte);
-    load.code = store.Commit(decoder.DecodeInto(code, out, &inCode));
-    replaced += inCode;
-  }
+  ModuleCode code(withAttributes, module, reader.Scratch(), decoder, decodeFirst, reader.Store());
+  KeptCode kept = keeper_ != nullptr ? keeper_->Keep(code) : KeepAll(code);
+  replaced += code.Replaced();
+  load.code = std::move(kept.code);
+  load.procedures = std::move(kept.procedures);
   load.found = true;
   load.name = module.name;
   load.type = module.type;
   load.lines = SourceLines(module.firstLine, module.hiddenBefore);
   load.replaced = ReplacedWarning(*resolved, decoder, replaced);
   return load;
+}
+
+bool ProjectLoader::ReadHeader(FileReader& reader, const ComponentReference& reference,
+                               std::string_view text, std::string_view& code, ComponentLoad& load) {
+  try {
+    code = ReadModuleHeader(text, reference.kind, reader.Module());
+    return true;
+  } catch (const FormatError& e) {
+    std::string message = "'" + reference.path + "' skipped: " + e.what();
+    if (e.Line() > 0) {
+      message += " at its line " + std::to_string(e.Line());
+    }
+    load.Warn(std::move(message));
+    return false;
+  }
+}
+
+bool ProjectLoader::TakeName(TextDecoder& decoder, bool decoded,
+                             const ComponentReference& reference, ModuleFile& module,
+                             std::size_t& replaced, ComponentLoad& load) {
+  if (module.name.empty()) {
+    module.name = reference.name;  // the name the project file gives (already decoded)
+    if (module.name.empty()) {
+      load.Warn("'" + reference.path +
+                "' skipped: it has no Attribute VB_Name and the project file gives it no name");
+      return false;
+    }
+  } else if (!decoded && !code::IsAscii(module.name)) {
+    std::size_t inName = 0;
+    module.name = decoder.Decode(module.name, &inName);
+    replaced += inName;
+  }
+  if (module.name.find('/') != std::string::npos) {
+    load.Warn("'" + reference.path + "' skipped: its name " + module.name +
+              " holds a \"/\", which no VB name does");
+    return false;
+  }
+  if (!IsVbName(module.name)) {
+    load.Warn("'" + reference.path + "' skipped: its name '" + module.name + "' " + kNotAVbName);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tessaly::host::files

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "code/code_filter.h"
+#include "host/files/code_keeper.h"
 #include "host/files/code_store.h"
 #include "host/files/document_loader.h"
 #include "host/files/encoding.h"
@@ -51,19 +51,9 @@ struct LoadOptions {
   // Runs the reading of a project's module files (open, read, decode, header); none: one after
   // the other. The components are added in the project file's order whatever runs them.
   host::TaskRunner* tasks = nullptr;
-  // For a program that runs this one search and reads no other code: a module whose code cannot
-  // hold a match of it (CodeFilter, for the code page the module is read in) is added with empty
-  // code, which is neither decoded nor kept.
-  const code::LineSearcher* search = nullptr;
-  // With a search, for a program that reads no more of the code than the lines of the matches:
-  // of every module only the lines that may hold a match are kept, the others left empty, so
-  // that each line keeps its number (WriteCandidateLines). Not where the filter would keep most
-  // lines (CodeFilter::FindsFew).
-  bool keepCandidateLinesOnly = false;
-  // With keepCandidateLinesOnly: the procedures of every module kept are read from its code up
-  // to its last line kept, so that ProcOfLine answers for the lines kept as it would with all of
-  // the code kept.
-  bool keepProcedures = false;
+  // Decides what of each module's code is kept (host/files/code_keeper.h); none: all of it, as
+  // the IDE keeps it. Used on the workers that read the modules.
+  const CodeKeeper* keeper = nullptr;
 };
 
 class ProjectLoader {
@@ -131,11 +121,14 @@ class ProjectLoader {
   void ReadDocuments(const std::vector<std::filesystem::path>& files,
                      const std::vector<std::size_t>& batch, std::vector<ReadDocument>& read);
   // Reads one component file of a project with the worker's reader; touches nothing shared.
-  // The filter of the one search for code read by `decoder`; none given: code in UTF-8 already.
-  // None without a search.
-  const code::CodeFilter* FilterFor(const TextDecoder* decoder) const;
   ComponentLoad ReadComponent(FileReader& reader, const std::filesystem::path& projectFile,
                               const ComponentReference& reference);
+  // ReadComponent's steps after the file is read: its header, then its name; false with a
+  // warning in load when the component is skipped.
+  static bool ReadHeader(FileReader& reader, const ComponentReference& reference,
+                         std::string_view text, std::string_view& code, ComponentLoad& load);
+  static bool TakeName(TextDecoder& decoder, bool decoded, const ComponentReference& reference,
+                       ModuleFile& module, std::size_t& replaced, ComponentLoad& load);
   // The file a path in a project or group file names, or nothing with a warning in warnings.
   std::optional<std::filesystem::path> Resolve(const std::filesystem::path& file, std::int32_t line,
                                                const std::string& path, const char* what,
@@ -159,15 +152,10 @@ class ProjectLoader {
   PathResolver resolver_;
   // One reader for each worker of tasks_; the first also reads the project and group files.
   std::vector<std::unique_ptr<FileReader>> readers_;
-  // The filters of the one search (LoadOptions::search), shared by the readers: for code in
-  // UTF-8, and for code in the files' code page.
-  std::optional<code::CodeFilter> utf8Filter_;
-  std::optional<code::CodeFilter> codePageFilter_;
   // With keepSameNamedProjects: the files loaded (canonical), and for each project name the file
   // of the first project of that name and whether it still has the name as its own.
   bool keepSameNamedProjects_;
-  bool candidateLinesOnly_;
-  bool keepProcedures_;
+  const CodeKeeper* keeper_;
   struct FirstOfName {
     std::filesystem::path file;
     bool nameIsOwn = true;

@@ -25,6 +25,7 @@
 #include "tools/find/hit_filter.h"
 #include "tools/find/hit_output.h"
 #include "tools/find/hit_places.h"
+#include "tools/find/search_keeper.h"
 #include "tools/find/thread_pool.h"
 #include "tools/find/tree_output.h"
 
@@ -158,19 +159,26 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   // Only the code of the modules with a match is kept: the search below is the only reader.
   const std::optional<code::LineSearcher> search =
       exporting ? std::nullopt : SearchToFilterBy(arguments.text, arguments.options.find);
+  // What of the code the loader keeps, which it asks only while it loads the files below.
+  std::optional<SearchKeeper> keeper;
   try {
     // Every project given is searched: same-named ones are told apart by their files.
     host::files::LoadOptions options{
         .encoding = arguments.encoding, .keepSameNamedProjects = true, .tasks = pool.get()};
     options.keepDocumentSources = exporting;
-    options.search = search ? &*search : nullptr;
     // A filter by the part of the line and lines around the hits read more of a module than its
     // hit lines; procedure names and a baseline's procedures are read from the code as the file
     // holds it, for the lines kept.
-    options.keepCandidateLinesOnly = arguments.filter == HitFilter::All &&
-                                     arguments.linesBefore == 0 && arguments.linesAfter == 0;
-    options.keepProcedures = arguments.options.showProcedures || !arguments.baseline.empty() ||
-                             !arguments.writeBaseline.empty();
+    if (search) {
+      keeper.emplace(
+          *search, arguments.encoding,
+          SearchKeeper::Options{
+              .candidateLinesOnly = arguments.filter == HitFilter::All &&
+                                    arguments.linesBefore == 0 && arguments.linesAfter == 0,
+              .procedures = arguments.options.showProcedures || !arguments.baseline.empty() ||
+                            !arguments.writeBaseline.empty()});
+      options.keeper = &*keeper;
+    }
     loader = std::make_unique<host::files::ProjectLoader>(*vbe, options, std::move(documentReader));
     std::vector<std::filesystem::path> files;
     files.reserve(arguments.files.size());
