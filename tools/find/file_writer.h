@@ -38,8 +38,8 @@ class OutputFolder {
   // Writes `bytes` as the file `name` inside this folder: into a new file of an unpredictable
   // name beside it first (made exclusively, never opened through a link), then renamed over
   // `name`, so that a failed write leaves the old file as it was. A file that is replaced keeps
-  // its permissions. A link or anything but a regular file at `name` is refused. Throws
-  // WriteError.
+  // its permissions (on Windows its attributes). A link or anything but a regular file at `name`
+  // is refused. Throws WriteError.
   void WriteFile(const std::string& name, std::string_view bytes) const;
 
  private:

@@ -138,13 +138,18 @@ void OutputFolder::WriteFile(const std::string& name, std::string_view bytes) co
   if (!out.Close()) {
     discard(GetLastError());
   }
-  // Replacing keeps the old file's attributes and access rights; a move is a rename, which
-  // replaces what stands at the name and never writes through it.
-  const bool moved =
-      replacing ? ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
-                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                : MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-  if (!moved) {
+  // A replaced file's attributes (hidden, system, ...) stay. The move is a rename, which replaces
+  // what stands at the name and never writes through it (ReplaceFileW would also keep the access
+  // rights, but under Wine it goes through a Unix link that Windows calls cannot see and
+  // removes the file the link names).
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (replacing && (attributes & kKept) != 0 &&
+      !SetFileAttributesW(temporary.c_str(), attributes & kKept)) {
+    discard(GetLastError());
+  }
+  if (!MoveFileExW(temporary.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     discard(GetLastError());
   }
 }
