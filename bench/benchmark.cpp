@@ -276,7 +276,8 @@ long long BareScan(MemoryVbe& vbe, const std::string& text, long long most) {
   for (const auto& project : vbe.Projects()->All()) {
     for (const auto& component : project->Components()->All()) {
       const auto& module = component->Module();
-      if (!module || component->Type() == 4 || component->Type() == 10) {
+      if (!module || component->Type() == tessaly::host::kResFile ||
+          component->Type() == tessaly::host::kRelatedDocument) {
         continue;
       }
       tessaly::host::FindRange range{1, 1, -1, -1};

@@ -14,6 +14,17 @@ namespace tessaly::code {
 
 // Small UTF-8 helpers for the in-memory IDE, whose columns count characters (code points).
 
+// Takes a UTF-8 byte-order mark off the front of text; true when there was one. The IDE writes
+// none: a file that begins with one went through another editor, which saved it as UTF-8.
+inline bool TakeUtf8Mark(std::string_view& text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kMark.size()) != kMark) {
+    return false;
+  }
+  text.remove_prefix(kMark.size());
+  return true;
+}
+
 // Writes the UTF-8 encoding of the code point c (1 to 4 bytes) at out; returns the end.
 inline char* WriteUtf8(char* out, char32_t c) {
   if (c < 0x80) {

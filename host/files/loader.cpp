@@ -90,14 +90,7 @@ class ProjectLoader::FileReader {
 
   // The decoder for a file's bytes: UTF-8 after a byte-order mark, which is taken off them.
   TextDecoder& DecoderFor(std::string_view& bytes) {
-    // The IDE writes no byte-order mark; a file that has one went through another editor, which
-    // saved it as UTF-8 whatever the code page.
-    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-    if (bytes.substr(0, 3) == kUtf8Mark) {
-      bytes.remove_prefix(3);
-      return utf8_;
-    }
-    return decoder_;
+    return code::TakeUtf8Mark(bytes) ? utf8_ : decoder_;
   }
 
   // The text of the bytes just read; `replaced` counts what the code page does not define.

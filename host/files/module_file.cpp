@@ -5,7 +5,9 @@
 
 #include "code/line_breaks.h"
 #include "code/run_finder.h"
+#include "code/utf8.h"
 #include "host/files/text.h"
+#include "host/ide.h"
 
 namespace tessaly::host::files {
 
@@ -95,11 +97,11 @@ std::int32_t FormLikeType(ComponentKind kind, std::string_view className, std::i
     std::int32_t type;
   };
   static constexpr Expected kExpected[] = {
-      {ComponentKind::Form, "VB.Form", 5},
-      {ComponentKind::Form, "VB.MDIForm", 6},
-      {ComponentKind::UserControl, "VB.UserControl", 8},
-      {ComponentKind::PropertyPage, "VB.PropertyPage", 7},
-      {ComponentKind::UserDocument, "VB.UserDocument", 9},
+      {ComponentKind::Form, "VB.Form", kVBForm},
+      {ComponentKind::Form, "VB.MDIForm", kVBMDIForm},
+      {ComponentKind::UserControl, "VB.UserControl", kUserControl},
+      {ComponentKind::PropertyPage, "VB.PropertyPage", kPropPage},
+      {ComponentKind::UserDocument, "VB.UserDocument", kDocObject},
   };
   for (const Expected& e : kExpected) {
     if (e.kind == kind && EqualsIgnoringCase(className, e.className)) {
@@ -108,7 +110,7 @@ std::int32_t FormLikeType(ComponentKind kind, std::string_view className, std::i
   }
   if (kind == ComponentKind::Designer && className.size() > 2 && className.front() == '{' &&
       className.back() == '}') {
-    return EqualsIgnoringCase(className, kMSFormsDesigner) ? 3 : 11;
+    return EqualsIgnoringCase(className, kMSFormsDesigner) ? kMSForm : kActiveXDesigner;
   }
   throw FormatError(line, "not " + KindText(kind) + " (its description is of class '" +
                               std::string(className) + "')");
@@ -231,7 +233,7 @@ bool IsAttributeLine(std::string_view line) {
 // block. Sets the component type.
 void SkipHeader(LineCursor& cursor, ComponentKind kind, std::int32_t& type) {
   if (kind == ComponentKind::Module) {
-    type = 1;
+    type = kStdModule;
     // A module has no header: its attributes come first, after blank lines, or none at all.
     LineCursor first = cursor;
     while (!first.AtEnd() && Trim(first.Line()).empty()) {
@@ -246,9 +248,7 @@ void SkipHeader(LineCursor& cursor, ComponentKind kind, std::int32_t& type) {
     return;
   }
   std::string_view first = cursor.Line();
-  if (StartsWithIgnoringCase(first, "\xEF\xBB\xBF")) {
-    first.remove_prefix(3);
-  }
+  code::TakeUtf8Mark(first);
   if (!StartsWithIgnoringCase(TrimLeft(first), "VERSION ")) {
     throw FormatError(1, "not " + KindText(kind) + " (it does not begin with a VERSION line)");
   }
@@ -259,7 +259,7 @@ void SkipHeader(LineCursor& cursor, ComponentKind kind, std::int32_t& type) {
     if (!isClass) {
       throw FormatError(1, "not a class module (its VERSION line is not VERSION 1.0 CLASS)");
     }
-    type = 2;
+    type = kClassModule;
   } else if (isClass) {
     throw FormatError(1, "not " + KindText(kind) + " (it is a class module)");
   }

@@ -1,6 +1,8 @@
 #include "host/files/project_file.h"
 
+#include "code/utf8.h"
 #include "host/files/text.h"
+#include "host/ide.h"
 
 namespace tessaly::host::files {
 
@@ -64,13 +66,13 @@ ProjectFile ParseProjectFile(std::string_view text) {
       sawType = true;
       const std::string_view type = Unquoted(value);
       if (EqualsIgnoringCase(type, "Exe")) {
-        project.type = 0;
+        project.type = kStandardExe;
       } else if (EqualsIgnoringCase(type, "OleExe")) {
-        project.type = 1;
+        project.type = kActiveXExe;
       } else if (EqualsIgnoringCase(type, "OleDll")) {
-        project.type = 2;
+        project.type = kActiveXDll;
       } else if (EqualsIgnoringCase(type, "Control")) {
-        project.type = 3;
+        project.type = kActiveXControl;
       } else {
         project.problems.push_back(
             {lineNumber, "unknown project type '" + std::string(type) + "', taken as Exe"});
@@ -113,9 +115,7 @@ ProjectFile ParseProjectFile(std::string_view text) {
 std::vector<ProjectReference> ParseGroupFile(std::string_view text) {
   const auto lines = SplitLines(text);
   std::string_view first = lines.empty() ? std::string_view() : Trim(lines.front());
-  if (first.size() >= 3 && first.substr(0, 3) == "\xEF\xBB\xBF") {
-    first.remove_prefix(3);
-  }
+  code::TakeUtf8Mark(first);
   if (first.size() < 7 || !EqualsIgnoringCase(first.substr(0, 7), "VBGROUP")) {
     throw FormatError(1, "not a VB6 project group file (the first line is not VBGROUP)");
   }

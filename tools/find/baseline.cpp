@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "code/utf8.h"
 #include "host/files/file_system.h"
 #include "host/files/paths.h"
 #include "search/keys.h"
@@ -148,8 +149,8 @@ class BaselineLines {
   void Finish(const Take& take) {
     ++number_;
     std::string_view line = line_;
-    if (number_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {
-      line.remove_prefix(3);
+    if (number_ == 1) {
+      code::TakeUtf8Mark(line);
     }
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);

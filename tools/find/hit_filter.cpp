@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "code/utf8.h"
 #include "host/files/file_system.h"
 #include "host/files/loader.h"
 #include "host/files/paths.h"
@@ -34,13 +35,13 @@ code::CodePart PartOf(HitFilter filter) {
 // designers, property pages, user controls and user documents.
 bool HasDescription(std::int32_t type) {
   switch (type) {
-    case 3:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 11:
+    case host::kMSForm:
+    case host::kVBForm:
+    case host::kVBMDIForm:
+    case host::kPropPage:
+    case host::kUserControl:
+    case host::kDocObject:
+    case host::kActiveXDesigner:
       return true;
     default:
       return false;
@@ -99,9 +100,9 @@ void DesignerHits::BeginComponent(const search::HitComponent& component) {
          << '\n';
     return;
   }
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  std::string_view unmarked = bytes;
   const std::string text =
-      std::string_view(bytes).substr(0, 3) == kUtf8Mark ? bytes.substr(3) : decoder_.Decode(bytes);
+      code::TakeUtf8Mark(unmarked) ? std::string(unmarked) : decoder_.Decode(bytes);
   for (const DesignerHit& hit : SearchDescription(text, searcher_)) {
     search::FixedHitText hitText(hit.of->shown, {});
     Next().Add(search::Hit{component,
