@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "addin/names.h"
 #include "host/ide.h"
 #include "host/platform.h"
 #include "host/settings.h"
@@ -33,12 +34,8 @@ class udUI;
 
 namespace tessaly::addin {
 
-// The add-in's ProgID, under which it finds its own object among the IDE's add-ins.
-inline constexpr const char* kAddInProgId = "Tessaly.Connect";
-// The ProgID of the document class the tool window holds.
-inline constexpr const char* kDocumentProgId = "Tessaly.udUI";
 // The caption of the tool window and of the menu item.
-inline constexpr const char* kWindowCaption = "Orvik Code Finder";
+inline constexpr const char* kWindowCaption = kDisplayName;
 // Where the IDE keeps the tool window's place; the same on every call.
 inline constexpr const char* kPositionGuid = "{5D0C3E7A-9B41-4F62-A8D3-1E6B2C9F7A45}";
 // The menu bar that receives the menu item, and the control type of the item (a button).

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "addin/connect.h"
+#include "addin/names.h"
 #include "addin/win32/tessaly_h.h"
 #include "com/com_boundary.h"
 #include "com/dispatch_object.h"
@@ -18,7 +19,7 @@ namespace tessaly::addin::win32 {
 
 namespace {
 
-constexpr const wchar_t* kSource = L"Tessaly.Connect";
+constexpr const wchar_t* kSource = kAddInProgIdWide;
 
 // The portable Connect, leading back to the COM object that wraps it.
 class NativeConnect : public addin::Connect, public com::ComIdentity {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "addin/names.h"
 #include "addin/win32/server.h"
 #include "addin/win32/tessaly_h.h"
 #include "com/com_boundary.h"
@@ -14,7 +15,7 @@ namespace tessaly::addin::win32 {
 
 namespace {
 
-constexpr const wchar_t* kSource = L"Tessaly.udUI";
+constexpr const wchar_t* kSource = kDocumentProgIdWide;
 constexpr LONG kHimetricPerInch = 2540;
 
 // The design size of the document in HIMETRIC.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "addin/names.h"
 #include "addin/win32/document_control.h"
 #include "addin/win32/tessaly_h.h"
 #include "com/com_boundary.h"
@@ -20,7 +21,7 @@ namespace tessaly::addin::win32 {
 
 namespace {
 
-constexpr const wchar_t* kSource = L"Tessaly.udUI";
+constexpr const wchar_t* kSource = kDocumentProgIdWide;
 
 // A Node of a client's tree view (MSComctlLib's), which ExpandAll walks late-bound through the
 // members its interface has, as VB would. The document's own tree hands out no COM nodes.

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "addin/names.h"
 #include "addin/win32/connect_object.h"
 #include "addin/win32/document_object.h"
 #include "addin/win32/registry_keys.h"
@@ -27,8 +28,8 @@ static_assert(kDocumentMiscStatus ==
 constexpr SYSKIND kSysKind = kModuleBitness == Bitness::x64 ? SYS_WIN64 : SYS_WIN32;
 
 const ServerClass kClasses[] = {
-    {CLSID_Connect, L"Tessaly.Connect", L"Tessaly.Connect", IID__Connect, 0, &CreateConnectObject},
-    {CLSID_udUI, L"Tessaly.udUI", L"Tessaly.udUI", IID__udUI, kDocumentMiscStatus,
+    {CLSID_Connect, kAddInProgIdWide, kAddInProgIdWide, IID__Connect, 0, &CreateConnectObject},
+    {CLSID_udUI, kDocumentProgIdWide, kDocumentProgIdWide, IID__udUI, kDocumentMiscStatus,
      &CreateDocumentObject},
 };
 
@@ -41,11 +42,7 @@ const AddInHost kHosts[] = {
 };
 
 const ServerDescription kServer{
-    LIBID_Tessaly,
-    1,
-    0,
-    kClasses,
-    {L"Tessaly.Connect", L"Orvik Code Finder", L"Orvik Code Finder", kHosts},
+    LIBID_Tessaly, 1, 0, kClasses, {kAddInProgIdWide, kDisplayNameWide, kDisplayNameWide, kHosts},
 };
 
 HRESULT RegisterTypeLibrary(const std::wstring& modulePath) {
