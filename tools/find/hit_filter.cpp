@@ -8,6 +8,7 @@
 #include "host/files/loader.h"
 #include "host/files/paths.h"
 #include "host/files/text.h"
+#include "host/ide.h"
 #include "search/search_projects.h"
 #include "tools/find/designer_search.h"
 #include "tools/find/found_hits.h"
