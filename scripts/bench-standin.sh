@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Prints how long a search takes through the add-in's real window in the stand-in IDE under
 # Wine: from Enter in the search box until the tree view holds the result, for the sample group
-# and for the large generated codebase of the benchmark (bench/generate); or, given a project
-# or group file and texts, for those, beside tessaly-find's whole run on the same files.
+# and for the large generated codebase of the benchmark (bench/generate), then in the stand-in's
+# VBA editor mode (32- and 64-bit) for a generated workbook of 1,000 modules, beside VB6 mode on
+# the same modules as a project group; or, given a project or group file and texts, for those,
+# beside tessaly-find's whole run on the same files.
 #   bash scripts/bench-standin.sh [RUNS [PROJECT TEXT...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +20,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 cmake --build "$build" -j "$(nproc)" --target tessaly_addin_dll tessaly_standin_ide standin_probe \
   >&2
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench --target tessaly-bench-generate tessaly-find >&2
+cmake --build build/bench --target tessaly-bench-generate tessaly-find tessaly-office-sample >&2
 data=build/bench/codebase
 if [ ! -f "$data/Bench.vbg" ]; then
   build/bench/bench/tessaly-bench-generate "$data" >&2
@@ -34,11 +36,13 @@ wine reg add 'HKCU\Software\VB and VBA Program Settings\Tessaly\Settings' /v Dis
   /t REG_SZ /d 1 /f >/dev/null
 
 title="Orvik Code Finder"
+main="Stand-in IDE"
+ide_options=()
 printf '%-28s %-12s %8s %s\n' "projects" "text" "hits" "ms from Enter to the filled tree (each run)"
-measure() { # GROUP TEXT...
+measure() { # GROUP TEXT...: in the IDE $main, started with ${ide_options[@]}
   local group=$1
   shift
-  wine "$ide" "$(winepath -w "$(realpath "$group")")" >/dev/null 2>&1 &
+  wine "$ide" "${ide_options[@]}" "$(winepath -w "$(realpath "$group")")" >/dev/null 2>&1 &
   ide_pid=$!
   wine "$probe" wait "$title" 600 >/dev/null
   local text times summary x y ms searched
@@ -60,7 +64,7 @@ measure() { # GROUP TEXT...
     summary=$(wine "$probe" tree "$title" | head -n 1 | cut -f1 | tr -d '\r')
     printf '%-28s %-12s %8s %s\n' "$(basename "$group")" "$text" "${summary%% *}" "$times"
   done
-  wine "$probe" close "Stand-in IDE" >/dev/null
+  wine "$probe" close "$main" >/dev/null
   wait "$ide_pid" 2>/dev/null || true
   ide_pid=
 }
@@ -84,4 +88,40 @@ if [ -n "$own_project" ]; then
 else
   measure examples/Sample.vbg Balance Sub
   measure "$data/Bench.vbg" customerid DenseHit
+
+  # The VBA editor's mode: a workbook of 1,000 generated modules, and the same modules as a
+  # project group in VB6 mode.
+  documents=build/bench/documents
+  if [ ! -f "$documents/Bench1000.xlsm" ]; then
+    build/bench/bench/tessaly-bench-generate "$documents/codebase" --modules 1000 --lines 200 >&2
+    mapfile -t modules < <(cd "$documents/codebase" &&
+      find . \( -name '*.bas' -o -name '*.cls' -o -name '*.frm' \) | sort)
+    (cd "$documents/codebase" && "$root/build/bench/tools/office_sample/tessaly-office-sample" \
+      ../Bench1000.xlsm Bench1000 "${modules[@]}") >&2
+  fi
+  echo
+  echo "1,000 modules: in VB6 mode as a group, in the VBA editor's mode as one workbook"
+  measure "$documents/codebase/Bench.vbg" customerid Public
+  main="Stand-in VBA Editor"
+  ide_options=(--vba)
+  measure "$documents/Bench1000.xlsm" customerid Public
+  wineserver -k 2>/dev/null || true
+
+  echo
+  echo "The same workbook in the 64-bit stand-in VBA editor with the 64-bit add-in"
+  build64=${TESSALY_WINDOWS64_BUILD_DIR:-build/windows64}
+  cmake -S . -B "$build64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build64" -j "$(nproc)" --target tessaly_addin_dll tessaly_standin_ide \
+    standin_probe >&2
+  dll=$root/$build64/addin/win32/Tessaly.dll
+  ide=$root/$build64/tools/standin/app/tessaly-standin-ide.exe
+  probe=$root/$build64/tools/standin/tests/standin-probe.exe
+  export WINEPREFIX=$root/build/bench/wineprefix64 WINEARCH=win64
+  prepare_wine_prefix
+  wine_draws_frames
+  wine regsvr32 /s "$(winepath -w "$dll")"
+  wine reg add 'HKCU\Software\VB and VBA Program Settings\Tessaly\Settings' /v DisplayOnConnect \
+    /t REG_SZ /d 1 /f >/dev/null
+  measure "$documents/Bench1000.xlsm" customerid Public
 fi
