@@ -25,11 +25,19 @@ struct ProjectStreamModule {
 struct ProjectStream {
   std::string name;  // Name="..." without its quotes, in the project's code page
   std::vector<ProjectStreamModule> modules;
+  // Locked for viewing: GC= (ProjectVisibilityState, MS-OVBA 2.3.1.18) decrypts to 0x00. A value
+  // that does not decrypt, or is missing, leaves the project visible.
+  bool lockedForViewing = false;
 
   // The kind given to the module of that name: an exact match first, then one that differs only
   // in the case of ASCII letters (as MODULENAME and the PROJECT stream may).
   std::optional<ModuleKind> KindOf(std::string_view moduleName) const;
 };
+
+// The data of a value that MS-OVBA's Data Encryption (2.4.3) keeps in a PROJECT stream (CMG=,
+// DPB=, GC=), given as its hexadecimal digits; none when they do not decrypt (odd digits, a
+// version other than 2, a length past the end).
+std::optional<std::string> DecryptProjectData(std::string_view hex);
 
 // Reads the properties of a PROJECT stream, lines ending in CR LF (a bare LF is taken too),
 // until its first [section]. Lines it does not know are passed over; it never throws.

@@ -120,6 +120,7 @@ VbaProject ReadVbaProject(ProjectStorage& storage, std::size_t mostDecompressed)
   try {
     if (const std::optional<std::string> text = storage.ProjectStream()) {
       projectStream = ParseProjectStream(*text);
+      project.lockedForViewing = projectStream.lockedForViewing;
     } else {
       project.problems.push_back(
           {"",

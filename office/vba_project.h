@@ -41,6 +41,7 @@ struct VbaProject {
   std::uint16_t codePage = 1252;
   std::vector<VbaModule> modules;  // in the dir stream's order
   std::vector<VbaProblem> problems;
+  bool lockedForViewing = false;  // as the PROJECT stream says (ProjectStream)
 };
 
 // The most bytes the dir stream of a project decompresses to, and the most that its modules'

@@ -53,8 +53,8 @@ std::int32_t ComponentTypeOf(office::ModuleKind kind, office::OfficeApplication 
 }  // namespace
 
 DocumentLoader::DocumentLoader(memory::MemoryVbe& vbe, std::vector<LoadWarning>& warnings,
-                               bool keepSources)
-    : vbe_(vbe), warnings_(warnings), keepSources_(keepSources) {}
+                               bool keepSources, bool lockLocked)
+    : vbe_(vbe), warnings_(warnings), keepSources_(keepSources), lockLocked_(lockLocked) {}
 
 void DocumentLoader::Warn(const std::filesystem::path& file, std::string message) {
   warnings_.push_back(LoadWarning{file.string(), 0, std::move(message)});
@@ -147,6 +147,9 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
   }
   auto project = memory::MakeProject(vbe_, projectName, kHostProject);
   project->SetDocument({baseName, Utf8Of(file)});
+  if (lockLocked_ && vba.lockedForViewing) {
+    project->SetProtection(kProtectionLocked);
+  }
   LoadedDocument loaded{file, projectName, {}};
   std::unordered_set<std::string> names;  // of the project's components
   for (const office::VbaModule& module : vba.modules) {

@@ -54,8 +54,10 @@ ReadDocument ReadDocumentFile(const std::filesystem::path& file, office::Documen
 
 class DocumentLoader {
  public:
-  // Warnings go to `warnings`; with keepSources, each module's source as stored is kept too.
-  DocumentLoader(memory::MemoryVbe& vbe, std::vector<LoadWarning>& warnings, bool keepSources);
+  // Warnings go to `warnings`; with keepSources, each module's source as stored is kept too;
+  // with lockLocked, a project locked for viewing is added locked (kProtectionLocked).
+  DocumentLoader(memory::MemoryVbe& vbe, std::vector<LoadWarning>& warnings, bool keepSources,
+                 bool lockLocked = false);
 
   // Adds the project of a document that was read. A document without macros or added already, a
   // module that cannot be read, whose name holds a "/" or is taken already, and a project whose
@@ -74,6 +76,7 @@ class DocumentLoader {
   memory::MemoryVbe& vbe_;
   std::vector<LoadWarning>& warnings_;
   bool keepSources_;
+  bool lockLocked_;
   std::map<std::uint16_t, TextDecoder> decoders_;
   std::string text_;     // a module's decoded source, reused
   std::string scratch_;  // its code without member attributes, reused

@@ -168,7 +168,8 @@ ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
       keepSameNamedProjects_(options.keepSameNamedProjects),
       keeper_(options.keeper),
       documentReader_(std::move(documentReader)),
-      documents_(vbe, warnings_, options.keepDocumentSources) {
+      documents_(vbe, warnings_, options.keepDocumentSources,
+                 options.lockProjectsLockedForViewing) {
   // One worker stores all code in huge pages. Of many, each stores its first few megabytes in
   // small pages: zeroing a huge page for each at once would cost more than it saves, and would
   // hold most of it unused when the worker reads a few files only.

@@ -42,6 +42,9 @@ constexpr std::size_t kLargestFile = std::size_t{128} << 20;
 struct LoadOptions {
   std::string encoding = "Windows-1252";  // the ANSI code page of the files (TextDecoder)
   bool keepDocumentSources = false;       // keep each document module's source as stored
+  // A document's project locked for viewing is loaded locked (VBA's Protection 1), so that its
+  // code is refused as the VBA editor refuses it; without this (the command line) it is searched.
+  bool lockProjectsLockedForViewing = false;
   // A project whose name a loaded project has already is skipped with a warning, as the IDE
   // holds each name once. With this set (for the command line) it loads too, and every project
   // of a name that more than one has is named after its file instead: "Project1 (a\P.vbp)",

@@ -178,6 +178,44 @@ std::string DirStream(const ProjectPlan& project) {
   return out;
 }
 
+std::string EncryptProjectData(std::string_view data, unsigned char seed,
+                               unsigned char projectKey) {
+  std::string bytes;
+  const unsigned char version = 2;
+  bytes.push_back(static_cast<char>(seed));
+  bytes.push_back(static_cast<char>(seed ^ version));
+  bytes.push_back(static_cast<char>(seed ^ projectKey));
+  unsigned char plainBefore = projectKey;
+  auto encryptedBefore = static_cast<unsigned char>(seed ^ projectKey);
+  auto encryptedTwoBefore = static_cast<unsigned char>(seed ^ version);
+  const auto put = [&](unsigned char plain) {
+    const auto encrypted = static_cast<unsigned char>(
+        plain ^ static_cast<unsigned char>(encryptedTwoBefore + plainBefore));
+    bytes.push_back(static_cast<char>(encrypted));
+    encryptedTwoBefore = encryptedBefore;
+    encryptedBefore = encrypted;
+    plainBefore = plain;
+  };
+  for (int i = 0; i < (seed & 6) / 2; ++i) {
+    put(0);
+  }
+  const auto length = static_cast<std::uint32_t>(data.size());
+  for (int i = 0; i < 4; ++i) {
+    put(static_cast<unsigned char>(length >> (8 * i)));
+  }
+  for (const char c : data) {
+    put(static_cast<unsigned char>(c));
+  }
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
 std::string ProjectStreamText(const ProjectPlan& project) {
   std::string out = "ID=\"{9E394C0B-697E-4AEE-9FA6-446F51FB30DC}\"\r\n";
   for (const ModulePlan& module : project.modules) {
@@ -200,8 +238,11 @@ std::string ProjectStreamText(const ProjectPlan& project) {
   }
   out += "Name=\"" + project.name +
          "\"\r\nHelpContextID=\"0\"\r\nVersionCompatible32=\"393222000\"\r\n";
+  // GC: the visibility, 0xFF visible, 0x00 locked for viewing.
   out +=
-      "CMG=\"0A08A4B4A8B4A8B4A8B4A8\"\r\nDPB=\"1012B0B0B0B0B0\"\r\nGC=\"1C1EBEBFBFBFBF40\"\r\n\r\n";
+      "CMG=\"0A08A4B4A8B4A8B4A8B4A8\"\r\nDPB=\"1012B0B0B0B0B0\"\r\nGC=\"" +
+      EncryptProjectData(std::string(1, project.lockedForViewing ? '\x00' : '\xFF'), 0x1C, 0xA2) +
+      "\"\r\n\r\n";
   out +=
       "[Host Extender "
       "Info]\r\n&H00000001={3832D640-CF90-11CF-8E43-00A0C911005A};VBE;&H00000000\r\n\r\n";

@@ -37,7 +37,12 @@ struct ProjectPlan {
   std::string name = "VBAProject";
   std::uint16_t codePage = 1252;
   std::vector<ModulePlan> modules;
+  bool lockedForViewing = false;  // GC= says the project is locked for viewing
 };
+
+// data in MS-OVBA's Data Encryption (2.4.3.2), as hexadecimal digits, with the seed and project
+// key given (the bytes of no meaning are zeros).
+std::string EncryptProjectData(std::string_view data, unsigned char seed, unsigned char projectKey);
 
 // A CompressedContainer of data (MS-OVBA 2.4.1): greedy matching inside each 4096-byte chunk;
 // a chunk that does not get smaller, or every full chunk with `rawChunks`, is stored raw.

@@ -41,10 +41,12 @@ struct Loaded {
   std::vector<LoadedDocument> documents;
 };
 
-Loaded Load(const std::vector<std::filesystem::path>& files, bool keepSources = false) {
+Loaded Load(const std::vector<std::filesystem::path>& files, bool keepSources = false,
+            bool lockLocked = false) {
   Loaded loaded;
   LoadOptions options;
   options.keepDocumentSources = keepSources;
+  options.lockProjectsLockedForViewing = lockLocked;
   ProjectLoader loader(*loaded.vbe, options);
   for (const auto& file : files) {
     loader.Load(file);
@@ -250,6 +252,35 @@ TEST(DocumentLoader, ANameThatHoldsASlashIsRefusedAsNoVbNameDoes) {
   const auto& components = loaded.vbe->Projects()->All()[0]->Components()->All();
   ASSERT_EQ(components.size(), 1U);
   EXPECT_EQ(components[0]->StoredName(), "modGood");
+}
+
+// A project locked for viewing: searched from the command line, refused as the VBA editor does
+// where the loader is asked to lock it (the stand-in VBA editor).
+TEST(DocumentLoader, AProjectLockedForViewingIsLockedOnlyWhenAsked) {
+  writer::ProjectPlan plan;
+  plan.modules = {
+      writer::Module("modHidden", Source("modHidden", "' Balance\r\n"), ModuleKind::Standard)};
+  plan.lockedForViewing = true;
+  TempDir dir;
+  const auto locked = dir.Write(
+      "Locked.xlsm", writer::Document(ContainerKind::Xlsm, writer::WriteProjectStreams(plan)));
+  plan.lockedForViewing = false;
+  const auto open = dir.Write(
+      "Open.xlsm", writer::Document(ContainerKind::Xlsm, writer::WriteProjectStreams(plan)));
+  for (const bool lock : {false, true}) {
+    SCOPED_TRACE(lock ? "locked when asked" : "read whole");
+    Loaded loaded = Load({locked, open}, false, lock);
+    const auto& projects = loaded.vbe->Projects()->All();
+    ASSERT_EQ(projects.size(), 2U);
+    EXPECT_EQ(projects[0]->Protection(), lock ? kProtectionLocked : kProtectionNone);
+    EXPECT_EQ(projects[1]->Protection(), kProtectionNone);
+    if (lock) {
+      EXPECT_THROW(projects[0]->VBComponents(), base::Error);
+    } else {
+      EXPECT_EQ(projects[0]->VBComponents()->Enumerate().size(), 1U);
+    }
+    EXPECT_EQ(projects[1]->VBComponents()->Enumerate().size(), 1U);
+  }
 }
 
 TEST(DocumentLoader, AMalformedDirRecordKeepsTheModulesBeforeIt) {

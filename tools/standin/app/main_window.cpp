@@ -175,7 +175,10 @@ void MainWindow::Report(const std::string& text, const wchar_t* caption) {
 
 void MainWindow::OpenProjectFile(const std::filesystem::path& file) {
   try {
-    host::files::ProjectLoader loader(*vbe_, host::files::LoadOptions{options_.encoding});
+    host::files::LoadOptions load{options_.encoding};
+    // As the VBA editor, whose locked projects refuse their code.
+    load.lockProjectsLockedForViewing = options_.vba;
+    host::files::ProjectLoader loader(*vbe_, load);
     loader.Load(file);
     for (const auto& warning : loader.Warnings()) {
       std::fprintf(stderr, "%s\n", warning.Text().c_str());
