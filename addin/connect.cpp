@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "addin/code_window_text.h"
 #include "base/error.h"
 #include "finder/udui.h"
 
@@ -54,6 +55,8 @@ void Connect::OnConnection(const std::shared_ptr<host::Object>& application,
       addInMenuItem_ = AddToAddInCommandBar(kWindowCaption);
       // No menu item reaches the IDE as no control, and the IDE's error ends the connection here.
       SetMenuHandler(Vbe().Events()->CommandBarEvents(addInMenuItem_));
+      // A host without the code window's context menu gets no item there, and says nothing.
+      Guarded([&] { AddCodeWindowItem(); });
     }
 
     if (connectMode == kConnectModeAfterStartup && DisplayOnConnect()) {
@@ -75,6 +78,7 @@ void Connect::OnStartupComplete(const CustomArgs& /*custom*/) {
 
 void Connect::OnDisconnection(std::int32_t /*removeMode*/, const CustomArgs& /*custom*/) {
   Guarded([&] { DeleteMenuItem(); });
+  Guarded([&] { DeleteCodeWindowItem(); });
   // The document lets go of the IDE, which holds the document's window.
   Guarded([&] { Document().ReleaseIde(); });
   Guarded([&] {
@@ -94,6 +98,28 @@ void Connect::DeleteMenuItem() {
   if (addInMenuItem_) {
     addInMenuItem_->Delete();
     addInMenuItem_.reset();
+  }
+}
+
+void Connect::AddCodeWindowItem() {
+  DeleteCodeWindowItem();
+  codeWindowItem_ = AddToCommandBar(kCodeWindowBar, kCodeWindowCaption);
+  if (!codeWindowItem_) {
+    return;
+  }
+  auto source = Vbe().Events()->CommandBarEvents(codeWindowItem_);
+  host::Subscription click = host::Required(source).Click().Subscribe(
+      [this](const std::shared_ptr<host::CommandBarControl>&, bool&, bool&) {
+        CodeWindowItem_Click();
+      });
+  codeWindowHandler_ = {std::move(source), std::move(click)};
+}
+
+void Connect::DeleteCodeWindowItem() {
+  codeWindowHandler_ = {};
+  if (codeWindowItem_) {
+    const auto item = std::move(codeWindowItem_);
+    item->Delete();
   }
 }
 
@@ -140,13 +166,18 @@ void Connect::Hide() {
 
 std::shared_ptr<host::CommandBarControl> Connect::AddToAddInCommandBar(
     const std::string& sCaption) {
+  return AddToCommandBar(kAddInsBar, sCaption);
+}
+
+std::shared_ptr<host::CommandBarControl> Connect::AddToCommandBar(const char* barName,
+                                                                  const std::string& caption) {
   try {
-    const auto bar = Vbe().CommandBars()->Item(kAddInsBar);
+    const auto bar = Vbe().CommandBars()->Item(barName);
     if (!bar) {
       return nullptr;
     }
     auto control = bar->Controls()->Add(kButtonControl);
-    host::Required(control).SetCaption(sCaption);
+    host::Required(control).SetCaption(caption);
     return control;
   } catch (const std::exception&) {
     return nullptr;
@@ -168,6 +199,25 @@ void Connect::SetMenuHandler(std::shared_ptr<host::CommandBarEvents> source) {
 void Connect::MenuHandler_Click(const std::shared_ptr<host::CommandBarControl>& /*control*/,
                                 bool& /*handled*/, bool& /*cancelDefault*/) {
   Show();
+}
+
+void Connect::CodeWindowItem_Click() {
+  std::string text;
+  // Without an open code pane (or one that cannot be read) the window shows with nothing searched.
+  Guarded([&] {
+    if (const auto pane = Vbe().ActiveCodePane()) {
+      text = SearchTextOf(*pane);
+    }
+  });
+  Show();
+  if (text.empty() || !finderDocument_) {
+    return;
+  }
+  try {
+    finderDocument_->SearchFor(std::move(text));
+  } catch (const std::exception& error) {
+    platform_->MessageBox(error.what(), host::kAppTitle);
+  }
 }
 
 // ---- References that must hold an object -----------------------------------------------------

@@ -41,6 +41,9 @@ inline constexpr const char* kPositionGuid = "{5D0C3E7A-9B41-4F62-A8D3-1E6B2C9F7
 // The menu bar that receives the menu item, and the control type of the item (a button).
 inline constexpr const char* kAddInsBar = "Add-Ins";
 inline constexpr std::int32_t kButtonControl = 1;
+// The context menu of the IDE's code windows, and the item the add-in puts there.
+inline constexpr const char* kCodeWindowBar = "Code Window";
+inline constexpr const char* kCodeWindowCaption = "Find with Orvik Code Finder";
 
 // The IDE's `custom` array of the connection notifications. Tessaly never reads it.
 using CustomArgs = std::vector<std::string>;
@@ -56,17 +59,18 @@ class Connect : public host::Object, public std::enable_shared_from_this<Connect
 
   // Keeps application (which must be the IDE's VBE) as VBInstance. ConnectMode 2 (an external
   // client) shows the tool window at once; every other mode adds the menu item (removing the item
-  // of an earlier connection first) and subscribes to its clicks, and mode 0 then reopens the
-  // window when "DisplayOnConnect" reads "1". The first failure ends the call with a message box
-  // showing the error's description, caption "Tessaly", except from the command line (mode 3),
-  // where it ends the call silently; what the earlier steps did stays. addInInst and custom are
-  // not used. Throws only what the message box itself throws.
+  // of an earlier connection first) and subscribes to its clicks, then adds "Find with Orvik Code
+  // Finder" to the code window's context menu where the IDE has one (silently skipped where not),
+  // and mode 0 then reopens the window when "DisplayOnConnect" reads "1". The first failure ends
+  // the call with a message box showing the error's description, caption "Tessaly", except from the
+  // command line (mode 3), where it ends the call silently; what the earlier steps did stays.
+  // addInInst and custom are not used. Throws only what the message box itself throws.
   void OnConnection(const std::shared_ptr<host::Object>& application, std::int32_t connectMode,
                     const std::shared_ptr<host::Object>& addInInst, const CustomArgs& custom);
   // Reopens the tool window when "DisplayOnConnect" reads "1". A failure of the settings store
   // travels to the caller (as base::Error).
   void OnStartupComplete(const CustomArgs& custom);
-  // Removes the menu item, makes the document let go of the IDE, writes "DisplayOnConnect" ("1"
+  // Removes the menu items, makes the document let go of the IDE, writes "DisplayOnConnect" ("1"
   // when the window was displayed, else "0") and lets go of the tool window; each step on its own
   // guard. Never throws.
   void OnDisconnection(std::int32_t removeMode, const CustomArgs& custom);
@@ -114,9 +118,20 @@ class Connect : public host::Object, public std::enable_shared_from_this<Connect
   // The menu item's click: shows the window; handled and cancelDefault stay as they are.
   void MenuHandler_Click(const std::shared_ptr<host::CommandBarControl>& control, bool& handled,
                          bool& cancelDefault);
+  // The code window's item: shows the window and searches for the active code pane's selection,
+  // or the word at its caret, as Enter in the search box does (nothing is searched when the caret
+  // touches no word). A failing search is shown in a message box.
+  void CodeWindowItem_Click();
 
+  // A new button with the caption at the end of the bar; nullptr when there is no such bar or
+  // any step fails (a button added before the failure stays). Never throws.
+  std::shared_ptr<host::CommandBarControl> AddToCommandBar(const char* barName,
+                                                           const std::string& caption);
   // Deletes the menu item, if there is one, and forgets it.
   void DeleteMenuItem();
+  // Puts the code window's item in place of an earlier one and subscribes to its clicks.
+  void AddCodeWindowItem();
+  void DeleteCodeWindowItem();
   // The stored "DisplayOnConnect" flag is set (exactly "1").
   bool DisplayOnConnect();
   // Step 1 of Show: the window and its document, kept only when every part succeeds.
@@ -136,6 +151,8 @@ class Connect : public host::Object, public std::enable_shared_from_this<Connect
   std::shared_ptr<host::CommandBarControl> addInMenuItem_;
   std::shared_ptr<finder::udUI> finderDocument_;
   SubscribedClickSource menuHandler_;
+  std::shared_ptr<host::CommandBarControl> codeWindowItem_;
+  SubscribedClickSource codeWindowHandler_;
 };
 
 }  // namespace tessaly::addin

@@ -136,6 +136,11 @@ void udUI::ReleaseIde() {
   connect_.reset();
 }
 
+void udUI::SearchFor(std::string text) {
+  combo1_.SetText(std::move(text));
+  SearchProjects(combo1_.Text());
+}
+
 void udUI::ExpandAll(search::Node* node, bool bMode) {
   search::ExpandAll(node, bMode);
 }

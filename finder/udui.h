@@ -45,6 +45,10 @@ class udUI : public host::Object {  // NOLINT(readability-identifier-naming): th
   // document keeps no IDE alive that holds its window. The next Show hands them back.
   void ReleaseIde();
 
+  // Puts text into the search box and searches for it with the current toggles, as Enter in the
+  // box does. A failure of the search travels to the caller.
+  void SearchFor(std::string text);
+
   // Expands (bMode true) or collapses node and every node below it; nullptr does nothing.
   void ExpandAll(search::Node* node, bool bMode);
 

@@ -116,6 +116,11 @@ class CodePane : public Object {
   virtual std::shared_ptr<host::Window> Window() = 0;
   virtual void SetSelection(std::int32_t startLine, std::int32_t startColumn, std::int32_t endLine,
                             std::int32_t endColumn) = 0;
+  // The selection, or the caret as an empty one (the end where the start is); the form that
+  // SetSelection takes.
+  virtual FindRange GetSelection() = 0;
+  // The module whose code the pane shows.
+  virtual std::shared_ptr<host::CodeModule> CodeModule() = 0;
 };
 
 class CodeModule : public Object {
@@ -241,6 +246,8 @@ class VBE : public Object {
   virtual std::shared_ptr<host::Events> Events() = 0;
   virtual std::shared_ptr<host::Addins> Addins() = 0;
   virtual std::shared_ptr<host::Window> MainWindow() = 0;
+  // The code pane the user works in, or nullptr when no code pane is open.
+  virtual std::shared_ptr<host::CodePane> ActiveCodePane() = 0;
 };
 
 }  // namespace tessaly::host

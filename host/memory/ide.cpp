@@ -104,6 +104,20 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
   selectionSet_.Raise(*selection_);
 }
 
+FindRange MemoryCodePane::GetSelection() {
+  failures_->Check("CodePane.GetSelection");
+  return selection_.value_or(FindRange{1, 1, 1, 1});
+}
+
+std::shared_ptr<CodeModule> MemoryCodePane::CodeModule() {
+  failures_->Check("CodePane.CodeModule");
+  auto module = module_.lock();
+  if (!module) {
+    throw base::Error(base::ErrorCode::kObjectRequired);
+  }
+  return module;
+}
+
 // ---- MemoryCodeModule ------------------------------------------------------------------------
 
 std::shared_ptr<const LineSearcher> SharedSearchers::For(const std::string& target,
@@ -677,6 +691,11 @@ std::shared_ptr<Addins> MemoryVbe::Addins() {
 std::shared_ptr<Window> MemoryVbe::MainWindow() {
   failures_->Check("VBE.MainWindow");
   return mainWindow_;
+}
+
+std::shared_ptr<CodePane> MemoryVbe::ActiveCodePane() {
+  failures_->Check("VBE.ActiveCodePane");
+  return activePane_.lock();
 }
 
 std::shared_ptr<MemoryCodeModule> MemoryVbe::MakeModule(

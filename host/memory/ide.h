@@ -117,8 +117,13 @@ class MemoryCodePane : public CodePane {
   std::shared_ptr<host::Window> Window() override;
   void SetSelection(std::int32_t startLine, std::int32_t startColumn, std::int32_t endLine,
                     std::int32_t endColumn) override;
+  // The selection SetSelection or the user made; the caret at the start before either.
+  FindRange GetSelection() override;
+  std::shared_ptr<host::CodeModule> CodeModule() override;
 
   std::optional<FindRange> CurrentSelection() const { return selection_; }
+  // The user selects a range (or puts the caret, an empty range) in the pane; raises nothing.
+  void SelectByUser(const FindRange& selection) { selection_ = selection; }
   // Raised after SetSelection took a range.
   Signal<FindRange>& SelectionSet() { return selectionSet_; }
   const std::shared_ptr<MemoryWindow>& PaneWindow() const { return window_; }
@@ -447,7 +452,10 @@ class MemoryVbe : public VBE {
   std::shared_ptr<host::Events> Events() override;
   std::shared_ptr<host::Addins> Addins() override;
   std::shared_ptr<host::Window> MainWindow() override;
+  std::shared_ptr<host::CodePane> ActiveCodePane() override;
 
+  // The user activates a code pane (nullptr: none is open).
+  void SetActiveCodePane(const std::shared_ptr<MemoryCodePane>& pane) { activePane_ = pane; }
   FailureInjector& Failures() { return *failures_; }
   const std::shared_ptr<MemoryProjects>& Projects() const { return projects_; }
   const std::shared_ptr<MemoryCommandBars>& Bars() const { return commandBars_; }
@@ -475,6 +483,7 @@ class MemoryVbe : public VBE {
   std::shared_ptr<MemoryEvents> events_;
   std::shared_ptr<MemoryAddins> addins_;
   std::shared_ptr<MemoryWindow> mainWindow_;
+  std::weak_ptr<MemoryCodePane> activePane_;
 };
 
 // Makes a project of the IDE, to be given its components and then added to its Projects() (as

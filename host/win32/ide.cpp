@@ -88,9 +88,28 @@ class Win32Window : public host::Window, public DispatchObject {
   }
 };
 
+std::shared_ptr<host::CodeModule> WrapCodeModule(com::ComPtr<IDispatch> module);
+
 class Win32CodePane : public host::CodePane, public DispatchObject {
  public:
   using DispatchObject::DispatchObject;
+
+  FindRange GetSelection() override {
+    LONG startLine = 0;
+    LONG startColumn = 0;
+    LONG endLine = 0;
+    LONG endColumn = 0;
+    const com::Variant a = com::Variant::RefInt32(&startLine);
+    const com::Variant b = com::Variant::RefInt32(&startColumn);
+    const com::Variant c = com::Variant::RefInt32(&endLine);
+    const com::Variant d = com::Variant::RefInt32(&endColumn);
+    com::CallMethod(Dispatch(), L"GetSelection", {*a.Get(), *b.Get(), *c.Get(), *d.Get()});
+    return FindRange{startLine, startColumn, endLine, endColumn};
+  }
+  std::shared_ptr<host::CodeModule> CodeModule() override {
+    return RequiredObject<host::CodeModule>(com::GetProperty(Dispatch(), L"CodeModule"),
+                                            &WrapCodeModule);
+  }
 
   std::shared_ptr<host::Window> Window() override {
     return RequiredObject<host::Window>(com::GetProperty(Dispatch(), L"Window"), &WrapWindow);
@@ -565,6 +584,10 @@ class Win32Vbe : public host::VBE, public DispatchObject {
   }
   std::shared_ptr<host::Window> MainWindow() override {
     return RequiredObject<host::Window>(com::GetProperty(Dispatch(), L"MainWindow"), &WrapWindow);
+  }
+  std::shared_ptr<host::CodePane> ActiveCodePane() override {
+    return OptionalObject<host::CodePane>(com::GetProperty(Dispatch(), L"ActiveCodePane"),
+                                          &WrapCodePane);
   }
 
  private:

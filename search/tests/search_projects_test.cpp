@@ -456,6 +456,7 @@ struct SpyIde {
     std::shared_ptr<host::Events> Events() override { return nullptr; }
     std::shared_ptr<host::Addins> Addins() override { return nullptr; }
     std::shared_ptr<host::Window> MainWindow() override { return nullptr; }
+    std::shared_ptr<host::CodePane> ActiveCodePane() override { return nullptr; }
 
    private:
     std::shared_ptr<Projects> p_;

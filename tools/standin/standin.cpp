@@ -119,7 +119,13 @@ com::ComPtr<IDispatch> MakeWindow(const std::shared_ptr<host::Window>& window, D
       dialect, ide::vba::kWindow);
 }
 
+com::ComPtr<IDispatch> MakeCodeModule(const std::shared_ptr<host::CodeModule>& module,
+                                      Dialect dialect);
+
 com::ComPtr<IDispatch> MakeCodePane(const std::shared_ptr<host::CodePane>& pane, Dialect dialect) {
+  if (!pane) {
+    return nullptr;
+  }
   return Answering(
       MakeObject(
           pane, {Get(L"Window", [pane, dialect](
@@ -128,7 +134,20 @@ com::ComPtr<IDispatch> MakeCodePane(const std::shared_ptr<host::CodePane>& pane,
                         [pane](Call& call) {
                           pane->SetSelection(call.Arg(0).AsInt32(), call.Arg(1).AsInt32(),
                                              call.Arg(2).AsInt32(), call.Arg(3).AsInt32());
-                        })}),
+                        }),
+                 // GetSelection(StartLine, StartColumn, EndLine, EndColumn), all by reference.
+                 Method(L"GetSelection",
+                        [pane](Call& call) {
+                          const host::FindRange at = pane->GetSelection();
+                          call.SetRef(0, com::Variant::Int32(at.startLine));
+                          call.SetRef(1, com::Variant::Int32(at.startColumn));
+                          call.SetRef(2, com::Variant::Int32(at.endLine));
+                          call.SetRef(3, com::Variant::Int32(at.endColumn));
+                        }),
+                 Get(L"CodeModule",
+                     [pane, dialect](Call&) {
+                       return Object(MakeCodeModule(pane->CodeModule(), dialect));
+                     })}),
       dialect, ide::vba::kCodePane);
 }
 
@@ -506,6 +525,10 @@ com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<MemoryVbe>& vbe, Dialect di
                [vbe, dialect](Call&) { return Object(MakeAddins(vbe->Addins(), dialect)); }),
            Get(L"MainWindow",
                [vbe, dialect](Call&) { return Object(MakeWindow(vbe->MainWindow(), dialect)); }),
+           Get(L"ActiveCodePane",
+               [vbe, dialect](Call&) {
+                 return Object(MakeCodePane(vbe->ActiveCodePane(), dialect));
+               }),
            Get(L"Version",
                [dialect](Call&) {
                  return com::Variant::String(IsVba(dialect) ? "7.01" : "6.00");

@@ -110,6 +110,19 @@ TEST_F(IdeAdapterTest, SelectionWindowsAndMenuItemsReachTheIde) {
   EXPECT_EQ(vbe_->CommandBars()->Item("No such bar"), nullptr);
 }
 
+TEST_F(IdeAdapterTest, TheActiveCodePaneHandsOverItsSelectionAndItsModule) {
+  EXPECT_EQ(vbe_->ActiveCodePane(), nullptr);  // no pane open
+  auto& memoryModule = *memory_->Projects()->Find("Billing")->Components()->Find("Tax")->Module();
+  memoryModule.CodePane();
+  memoryModule.Pane()->SelectByUser({3, 7, 3, 12});
+  memory_->SetActiveCodePane(memoryModule.Pane());
+  const auto pane = vbe_->ActiveCodePane();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->GetSelection(), (FindRange{3, 7, 3, 12}));
+  EXPECT_EQ(pane->CodeModule()->Lines(3, 1), "  x = Total(1)");
+  EXPECT_EQ(pane->CodeModule()->CountOfLines(), 4);
+}
+
 TEST_F(IdeAdapterTest, ErrorsCarryTheIdesDescription) {
   memory_->Failures().FailOn("CodeModule.Find", "Out of memory in the code window");
   auto module = vbe_->VBProjects()->Item("Billing")->VBComponents()->Item("Tax")->CodeModule();

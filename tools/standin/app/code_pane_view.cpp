@@ -1,5 +1,8 @@
 #include "tools/standin/app/code_pane_view.h"
 
+#include <windowsx.h>
+
+#include <limits>
 #include <string_view>
 
 #include "com/unicode.h"
@@ -15,19 +18,40 @@ constexpr wchar_t kClassName[] = L"StandInCodePane";
 // notification returns.
 constexpr UINT kFocusAgain = WM_APP + 1;
 
-// UTF-16 units of the first `characters` characters of a UTF-8 line.
-LRESULT UnitsOf(std::string_view line, std::int32_t characters) {
+// A stretch at the start of a UTF-8 line in characters and in UTF-16 units.
+struct Stretch {
+  std::int32_t characters = 0;
   LRESULT units = 0;
-  std::int32_t seen = 0;
-  for (std::size_t i = 0; i < line.size() && seen < characters; ++i) {
+};
+
+// The longest stretch at the start of the line whose characters and units keep within the
+// bounds.
+Stretch StretchOf(std::string_view line, std::int32_t characters, LRESULT units) {
+  Stretch stretch;
+  for (std::size_t i = 0; i < line.size(); ++i) {
     const auto byte = static_cast<unsigned char>(line[i]);
     if ((byte & 0xC0U) == 0x80U) {
       continue;  // a continuation byte
     }
-    ++seen;
-    units += byte >= 0xF0U ? 2 : 1;  // beyond the BMP: a surrogate pair
+    const LRESULT width = byte >= 0xF0U ? 2 : 1;  // beyond the BMP: a surrogate pair
+    if (stretch.characters + 1 > characters || stretch.units + width > units) {
+      break;
+    }
+    ++stretch.characters;
+    stretch.units += width;
   }
-  return units;
+  return stretch;
+}
+
+// UTF-16 units of the first `characters` characters of a UTF-8 line.
+LRESULT UnitsOf(std::string_view line, std::int32_t characters) {
+  return StretchOf(line, characters, std::numeric_limits<LRESULT>::max()).units;
+}
+
+// The characters of a UTF-8 line that its first `units` UTF-16 units hold.
+std::int32_t CharsOfUnits(std::string_view line, DWORD units) {
+  return StretchOf(line, std::numeric_limits<std::int32_t>::max(), static_cast<LRESULT>(units))
+      .characters;
 }
 
 }  // namespace
@@ -37,8 +61,12 @@ void CodePaneView::RegisterWindowClass(HINSTANCE instance) {
 }
 
 CodePaneView::CodePaneView(HWND mdiClient, std::wstring title,
-                           const std::shared_ptr<host::memory::MemoryCodeModule>& module)
-    : mdiClient_(mdiClient), title_(std::move(title)), module_(module) {}
+                           const std::shared_ptr<host::memory::MemoryCodeModule>& module,
+                           Events events)
+    : mdiClient_(mdiClient),
+      title_(std::move(title)),
+      module_(module),
+      events_(std::move(events)) {}
 
 CodePaneView::~CodePaneView() {
   if (window_ != nullptr) {
@@ -48,6 +76,7 @@ CodePaneView::~CodePaneView() {
 }
 
 void CodePaneView::Attach(const std::shared_ptr<host::memory::MemoryCodePane>& pane) {
+  pane_ = pane;
   pane->PaneWindow()->SetView(weak_from_this());
   selectionSet_ = pane->SelectionSet().Subscribe(
       [this](const host::FindRange& selection) { Select(selection); });
@@ -78,6 +107,7 @@ HWND CodePaneView::Window() {
                           GetModuleHandleW(nullptr), nullptr);
   SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), TRUE);
   SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
+  editSubclass_ = com::WindowSubclass(edit_, &EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
   if (const auto module = module_.lock()) {
     const std::int32_t lines = module->CountOfLines();
     const std::string text = lines > 0 ? module->Lines(1, lines) : std::string();
@@ -143,6 +173,81 @@ void CodePaneView::TakeEdit() {
   text.resize(
       static_cast<std::size_t>(GetWindowTextW(edit_, text.data(), static_cast<int>(text.size()))));
   module->SetCode(code::ModuleText(com::Narrow(text)));
+}
+
+host::FindRange CodePaneView::EditSelection() const {
+  const auto module = module_.lock();
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  // An offset of the edit control (UTF-16 units, each line break two) as a line and a column.
+  const auto place = [&](DWORD offset, std::int32_t& line, std::int32_t& column) {
+    const auto index = SendMessageW(edit_, EM_LINEFROMCHAR, offset, 0);
+    const auto lineStart = static_cast<DWORD>(SendMessageW(edit_, EM_LINEINDEX, index, 0));
+    line = static_cast<std::int32_t>(index) + 1;
+    column = 1;
+    if (module && line <= module->Text().CountOfLines()) {
+      column = CharsOfUnits(module->Text().Line(line), offset - lineStart) + 1;
+    }
+  };
+  host::FindRange selection;
+  place(start, selection.startLine, selection.startColumn);
+  place(end, selection.endLine, selection.endColumn);
+  return selection;
+}
+
+void CodePaneView::OnRightButtonDown(LPARAM point) {
+  // The answer holds the character's offset in 16 bits only: it is completed from its line's.
+  const auto at = static_cast<DWORD>(SendMessageW(edit_, EM_CHARFROMPOS, 0, point));
+  const auto lineStart = static_cast<DWORD>(SendMessageW(edit_, EM_LINEINDEX, HIWORD(at), 0));
+  const DWORD offset = lineStart + ((LOWORD(at) - (lineStart & 0xFFFFU)) & 0xFFFFU);
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  if (offset < start || offset > end) {
+    SendMessageW(edit_, EM_SETSEL, offset, static_cast<LPARAM>(offset));
+  }
+}
+
+void CodePaneView::OnContextMenu(LPARAM point) {
+  POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+  if (at.x == -1 && at.y == -1) {  // from the keyboard: at the caret
+    DWORD start = 0;
+    SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    const auto caret = SendMessageW(edit_, EM_POSFROMCHAR, start, 0);
+    at = {static_cast<short>(LOWORD(caret)), static_cast<short>(HIWORD(caret))};
+    ClientToScreen(edit_, &at);
+  }
+  if (const auto pane = pane_.lock()) {
+    pane->SelectByUser(EditSelection());
+  }
+  if (events_.activated) {
+    events_.activated();
+  }
+  if (events_.contextMenu) {
+    events_.contextMenu(at);
+  }
+}
+
+LRESULT CALLBACK CodePaneView::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR /*id*/, DWORD_PTR data) {
+  auto* view = reinterpret_cast<CodePaneView*>(data);
+  switch (message) {
+    case WM_RBUTTONDOWN:
+      view->OnRightButtonDown(lParam);
+      break;
+    case WM_CONTEXTMENU:
+      view->OnContextMenu(lParam);
+      return 0;
+    case WM_SETFOCUS:
+      if (view->events_.activated) {
+        view->events_.activated();
+      }
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK CodePaneView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

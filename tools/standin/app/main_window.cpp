@@ -81,8 +81,10 @@ MainWindow::MainWindow(const StartOptions& options)
     : options_(options),
       title_(options.vba ? kVbaTitle : kVisualBasic6Title),
       vbe_(std::make_shared<host::memory::MemoryVbe>()) {
-  if (!vbe_->Bars()->Find("Add-Ins")) {
-    vbe_->Bars()->AddBar("Add-Ins");
+  for (const char* bar : {"Add-Ins", "Code Window"}) {
+    if (!vbe_->Bars()->Find(bar)) {
+      vbe_->Bars()->AddBar(bar);
+    }
   }
   const Dialect dialect = options_.vba ? Dialect::Vba : Dialect::VisualBasic6;
   application_ = MakeVbe(vbe_, dialect);
@@ -259,9 +261,15 @@ void MainWindow::AttachCodePanes() {
       } catch (const base::Error&) {
         continue;  // a component without a code window
       }
+      const std::weak_ptr<host::memory::MemoryCodePane> pane = module->Pane();
+      CodePaneView::Events events{
+          [this, pane] { vbe_->SetActiveCodePane(pane.lock()); },
+          [this](POINT at) { ShowCodeWindowMenu(at); },
+      };
       auto view = std::make_shared<CodePaneView>(
           mdiClient_,
-          com::Widen(project->StoredName() + " - " + component->StoredName() + " (Code)"), module);
+          com::Widen(project->StoredName() + " - " + component->StoredName() + " (Code)"), module,
+          std::move(events));
       view->Attach(module->Pane());
       kept.emplace(module.get(), std::move(view));
     }
@@ -302,6 +310,25 @@ void MainWindow::FillAddInsMenu(HMENU menu) {
     const std::wstring caption = com::Widen(control->Caption());
     AppendMenuW(menu, MF_STRING, kFirstAddInItem + menuControls_.size(), caption.c_str());
     menuControls_.push_back(control);
+  }
+}
+
+// The context menu of a code pane: the controls of the "Code Window" bar.
+void MainWindow::ShowCodeWindowMenu(POINT at) {
+  const auto bar = vbe_->Bars()->Find("Code Window");
+  if (!bar || bar->ControlList()->All().empty()) {
+    return;
+  }
+  const std::vector<std::shared_ptr<host::memory::MemoryCommandBarControl>> controls =
+      bar->ControlList()->All();
+  com::UniqueHmenu menu(CreatePopupMenu());
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    AppendMenuW(menu.Get(), MF_STRING, i + 1, com::Widen(controls[i]->Caption()).c_str());
+  }
+  const auto chosen = static_cast<std::size_t>(
+      TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
+  if (chosen >= 1 && chosen <= controls.size() && !controls[chosen - 1]->Deleted()) {
+    vbe_->EventSources()->ClickControl(controls[chosen - 1]);
   }
 }
 

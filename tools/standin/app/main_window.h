@@ -50,6 +50,7 @@ class MainWindow {
   void Command(int id);
   void FillAddInsMenu(HMENU menu);
   void ClickAddInItem(std::size_t index);
+  void ShowCodeWindowMenu(POINT at);
   void OpenProjectFile(const std::filesystem::path& file);
   void AddProject();
   void RemoveProject();

@@ -127,6 +127,40 @@ a_hit_is_found_again_after_its_line_changed_and_marked_when_gone() {
     fail "the summary line does not say that the code changed"
 }
 
+right_clicking_a_word_in_a_code_pane_finds_it() {
+  store_setting 1
+  reset_options
+  start_ide
+  await_window "$finder" || return
+  finder_hosted || return
+  search Owner
+  # The first hit opens frmMain's pane with "Owner" selected in "    m_Account.Owner = ...".
+  click_first_hit || return
+  await --is $'Edit\tOwner' selection >/dev/null || {
+    fail "the hit of Owner was not selected"
+    return
+  }
+  # Nine characters back the caret stands inside "m_Account", with nothing selected.
+  xdotool key Left Left Left Left Left Left Left Left Left
+  await --is $'Edit\t' selection >/dev/null || fail "the keys left a selection"
+  local x y
+  read -r x y < <(probe caret-point) || {
+    fail "no caret in the code pane"
+    return
+  }
+  xdotool mousemove "$x" "$y"
+  xdotool click 3
+  await class "#32768" >/dev/null || {
+    fail "the right click opened no context menu"
+    return
+  }
+  xdotool key Down Return
+  await --is m_Account text "$finder" Edit >/dev/null ||
+    fail "the search box does not hold the word at the caret"
+  await --is "6 hits found." summary "$finder" >/dev/null ||
+    fail "the word at the caret was not searched"
+}
+
 project_changes_empty_the_tree() {
   store_setting 1
   start_ide
@@ -223,6 +257,8 @@ run "Clicking a hit selects exactly the hit in the focused code pane" \
   clicking_a_hit_selects_it_in_the_code_pane
 run "A hit is selected where its line went, and marked when it is gone" \
   a_hit_is_found_again_after_its_line_changed_and_marked_when_gone
+run "Right-clicking a word in a code pane finds it with the code window's menu" \
+  right_clicking_a_word_in_a_code_pane_finds_it
 run "Adding, removing or renaming a project empties the tree" project_changes_empty_the_tree
 run "The close box hides; unloading and quitting with the window open" \
   closing_hides_and_unloading_writes_display_on_connect

@@ -38,6 +38,8 @@
 //                                          the selected text (UTF-8)
 //   standin-probe selection                prints the focused control's class, a tab and its
 //                                          selected text
+//   standin-probe caret-point              prints a screen point "X Y" on the character at the
+//                                          start of the focused edit control's selection
 //   standin-probe close TITLE              posts WM_CLOSE to the window
 //
 // A tree view's items live in the other process: TVM_GETITEM and TVM_GETITEMRECT get memory
@@ -349,14 +351,27 @@ HWND FocusedControl() {
   return info.hwndFocus;
 }
 
+// The focused control and its selection, in UTF-16 units.
+struct FocusedSelection {
+  HWND control = nullptr;
+  DWORD start = 0;
+  DWORD end = 0;
+};
+
+FocusedSelection SelectionOfFocus() {
+  FocusedSelection focused{FocusedControl()};
+  if (focused.control != nullptr) {
+    SendMessageW(focused.control, EM_GETSEL, reinterpret_cast<WPARAM>(&focused.start),
+                 reinterpret_cast<LPARAM>(&focused.end));
+  }
+  return focused;
+}
+
 Outcome Focus(bool withRange) {
-  HWND focus = FocusedControl();
+  const auto [focus, start, end] = SelectionOfFocus();
   if (focus == nullptr) {
     return Failed("no focused window");
   }
-  DWORD start = 0;
-  DWORD end = 0;
-  SendMessageW(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   const std::wstring text = ControlText(focus);
   std::wstring selected;
   if (start <= end && end <= text.size()) {
@@ -367,6 +382,19 @@ Outcome Focus(bool withRange) {
     out += std::to_string(start) + " " + std::to_string(end) + "\t";
   }
   return Ok(out + Narrow(selected) + "\n");
+}
+
+Outcome CaretPoint() {
+  const FocusedSelection focused = SelectionOfFocus();
+  if (focused.control == nullptr) {
+    return Failed("no focused window");
+  }
+  const auto corner =
+      static_cast<DWORD>(SendMessageW(focused.control, EM_POSFROMCHAR, focused.start, 0));
+  // A little inside the character cell, whose top-left corner the edit control gives.
+  POINT at{static_cast<short>(LOWORD(corner)) + 3, static_cast<short>(HIWORD(corner)) + 6};
+  ClientToScreen(focused.control, &at);
+  return Ok(std::to_string(at.x) + " " + std::to_string(at.y) + "\n");
 }
 
 Outcome TimeSearch(HWND window) {
@@ -564,6 +592,9 @@ Outcome Run(const Arguments& args) {
   }
   if (command == L"focus" || command == L"selection") {
     return Focus(command == L"focus");
+  }
+  if (command == L"caret-point") {
+    return CaretPoint();
   }
   if (command == L"foreground") {
     HWND foreground = GetForegroundWindow();
