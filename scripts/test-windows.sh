@@ -53,3 +53,7 @@ cmake --build "$build64" -j "$jobs"
 echo "== The Linux and both Windows tessaly-find on every kind of Office document: the same hits"
 bash scripts/compare-documents.sh "$build/tools/find/tessaly-find.exe" \
   "$build64/tools/find/tessaly-find.exe" "$(cd "$build64" && pwd)/wineprefix"
+
+echo "== The per-user package: built, installed, checked and removed under Wine"
+msi=$(bash scripts/package-windows.sh)
+bash scripts/test-package-windows.sh "$msi" "$build"

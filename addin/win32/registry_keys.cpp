@@ -176,6 +176,16 @@ std::vector<RegistryKey> AddInKeys(Bitness bitness) {
   return keys;
 }
 
+std::vector<RegistryKey> UserRegistrationKeys(ITypeLib& library, const ModulePlace& module) {
+  std::vector<RegistryKey> keys = ClassKeys(module);
+  for (std::vector<RegistryKey> more :
+       {TypeLibraryKeys(library, module), AddInKeys(kModuleBitness)}) {
+    keys.insert(keys.end(), std::make_move_iterator(more.begin()),
+                std::make_move_iterator(more.end()));
+  }
+  return keys;
+}
+
 namespace {
 
 void Check(LSTATUS status) {

@@ -60,6 +60,10 @@ std::vector<RegistryKey> TypeLibraryKeys(ITypeLib& library, const ModulePlace& m
 // The add-in's entries with the hosts that load a DLL of that bitness; parents first.
 std::vector<RegistryKey> AddInKeys(Bitness bitness);
 
+// Everything the per-user registration of a DLL of this program's bitness writes: the classes,
+// the type library's keys (written machine-wide by RegisterTypeLib instead) and the add-in's.
+std::vector<RegistryKey> UserRegistrationKeys(ITypeLib& library, const ModulePlace& module);
+
 // Writes the keys in order, the classes below classesRoot. Throws RegistryError.
 void WriteKeys(const std::vector<RegistryKey>& keys, HKEY classesRoot);
 // Removes what WriteKeys wrote, in reverse order, as each key's Removal says; what is missing

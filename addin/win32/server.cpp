@@ -85,24 +85,20 @@ const ServerClass* FindClass(REFCLSID clsid) {
 
 namespace {
 
-std::vector<RegistryKey> Joined(std::vector<RegistryKey> keys, std::vector<RegistryKey> more) {
-  keys.insert(keys.end(), std::make_move_iterator(more.begin()),
-              std::make_move_iterator(more.end()));
+// Machine-wide, RegisterTypeLib registers the type library; these are the rest.
+std::vector<RegistryKey> MachineKeys(const ModulePlace& module) {
+  std::vector<RegistryKey> keys = ClassKeys(module);
+  std::vector<RegistryKey> addIn = AddInKeys(kModuleBitness);
+  keys.insert(keys.end(), std::make_move_iterator(addIn.begin()),
+              std::make_move_iterator(addIn.end()));
   return keys;
 }
 
-// Machine-wide, RegisterTypeLib registers the type library; these are the rest.
-std::vector<RegistryKey> MachineKeys(const ModulePlace& module) {
-  return Joined(ClassKeys(module), AddInKeys(kModuleBitness));
-}
-
-// Per user, the type library's keys are written as RegisterTypeLib writes them machine-wide.
 std::vector<RegistryKey> UserKeys() {
   const ModulePlace module = ThisModulePlace();
   com::ComPtr<ITypeLib> library;
   com::ThrowIfFailed(LoadTypeLibEx(module.path.c_str(), REGKIND_NONE, &library));
-  return Joined(Joined(ClassKeys(module), TypeLibraryKeys(*library.Get(), module)),
-                AddInKeys(kModuleBitness));
+  return UserRegistrationKeys(*library.Get(), module);
 }
 
 constexpr wchar_t kUserClasses[] = L"Software\\Classes";
