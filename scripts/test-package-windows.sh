@@ -37,9 +37,21 @@ fail_each() {
   while read -r line; do fail "$1: $line"; done < <(head -n 10 "$2")
 }
 
+# The prefixes (a gigabyte and more each) go when the test ends, each with its Wine server.
+prefixes=()
+remove_prefixes() {
+  local prefix
+  for prefix in "${prefixes[@]}"; do
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null
+    rm -rf "$prefix"
+  done
+}
+trap remove_prefixes EXIT
+
 # fresh NAME ARCH: a new prefix, its registry written out, as the current one.
 fresh() {
   export WINEPREFIX=$work/$1 WINEARCH=$2
+  prefixes+=("$WINEPREFIX")
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   wineboot --init </dev/null >/dev/null 2>&1
