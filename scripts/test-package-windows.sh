@@ -37,21 +37,20 @@ fail_each() {
   while read -r line; do fail "$1: $line"; done < <(head -n 10 "$2")
 }
 
-# The prefixes (a gigabyte and more each) go when the test ends, each with its Wine server.
-prefixes=()
-remove_prefixes() {
-  local prefix
-  for prefix in "${prefixes[@]}"; do
-    WINEPREFIX=$prefix wineserver -k 2>/dev/null
-    rm -rf "$prefix"
-  done
+# A prefix of the test's (a gigabyte and more) goes, with its Wine server, when the next one is
+# made and when the test ends; the caller's prefix stays.
+remove_prefix() {
+  if [[ ${WINEPREFIX:-} == "$work"/* ]] && [ -d "$WINEPREFIX" ]; then
+    wineserver -k 2>/dev/null
+    rm -rf "$WINEPREFIX"
+  fi
 }
-trap remove_prefixes EXIT
+trap remove_prefix EXIT
 
 # fresh NAME ARCH: a new prefix, its registry written out, as the current one.
 fresh() {
+  remove_prefix
   export WINEPREFIX=$work/$1 WINEARCH=$2
-  prefixes+=("$WINEPREFIX")
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   wineboot --init </dev/null >/dev/null 2>&1
