@@ -93,15 +93,6 @@ clicking_a_hit_selects_it_in_the_code_pane() {
     probe selection
 }
 
-click_first_hit() {
-  local x y
-  read -r x y < <(probe first-leaf "$finder") || {
-    fail "no hit to click"
-    return 1
-  }
-  click "$x" "$y"
-}
-
 a_hit_is_found_again_after_its_line_changed_and_marked_when_gone() {
   local shown
   store_setting 1
@@ -143,22 +134,36 @@ right_clicking_a_word_in_a_code_pane_finds_it() {
   # Nine characters back the caret stands inside "m_Account", with nothing selected.
   xdotool key Left Left Left Left Left Left Left Left Left
   await --is $'Edit\t' selection >/dev/null || fail "the keys left a selection"
-  local x y
-  read -r x y < <(probe caret-point) || {
-    fail "no caret in the code pane"
-    return
-  }
-  xdotool mousemove "$x" "$y"
-  xdotool click 3
-  await class "#32768" >/dev/null || {
-    fail "the right click opened no context menu"
-    return
-  }
-  xdotool key Down Return
+  take_code_window_item || return
   await --is m_Account text "$finder" Edit >/dev/null ||
     fail "the search box does not hold the word at the caret"
   await --is "6 hits found." summary "$finder" >/dev/null ||
     fail "the word at the caret was not searched"
+}
+
+the_result_trees_menu_and_ctrl_c_copy_it() {
+  store_setting 1
+  reset_options
+  start_ide
+  await_window "$finder" || return
+  finder_hosted || return
+  search Balance
+  local x y
+  read -r x y < <(probe first-leaf "$finder") || {
+    fail "no hit in the tree"
+    return
+  }
+  xdotool mousemove --sync "$x" "$y" click 3
+  await class "#32768" >/dev/null || {
+    fail "the right click on a hit opened no context menu"
+    return
+  }
+  xdotool key Down Down Return # Copy All Results
+  await --has $'54 hits found.\nLedger\n  Forms\n    frmMain\n      9:9: ShowBalance\n' clipboard \
+    >/dev/null || fail "Copy All Results did not copy the tree as tessaly-find prints it"
+  # The right click selected the hit, and the tree kept the focus.
+  xdotool key ctrl+c
+  await --is ShowBalance clipboard >/dev/null || fail "Ctrl+C did not copy the selected hit's line"
 }
 
 project_changes_empty_the_tree() {
@@ -259,6 +264,7 @@ run "A hit is selected where its line went, and marked when it is gone" \
   a_hit_is_found_again_after_its_line_changed_and_marked_when_gone
 run "Right-clicking a word in a code pane finds it with the code window's menu" \
   right_clicking_a_word_in_a_code_pane_finds_it
+run "The result tree's context menu and Ctrl+C copy it" the_result_trees_menu_and_ctrl_c_copy_it
 run "Adding, removing or renaming a project empties the tree" project_changes_empty_the_tree
 run "The close box hides; unloading and quitting with the window open" \
   closing_hides_and_unloading_writes_display_on_connect

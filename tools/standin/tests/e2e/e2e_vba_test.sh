@@ -61,6 +61,36 @@ clicking_a_hit_brings_its_code_pane_to_the_front() {
     fail "the focus and selection after clicking a hit: expected an Edit with 'balance', got '$shown'"
 }
 
+the_code_windows_menu_and_edited_code_in_the_editor() {
+  store_setting 1
+  reset_options
+  start_ide
+  await_window "$finder" || return
+  search Balance
+  # The first hit: ThisWorkbook, line 3, "' Shows the opening balance when the workbook opens.";
+  # its code window's menu searches the selected word as it stands there.
+  click_first_hit || return
+  await --is $'Edit\tbalance' selection >/dev/null || fail "the first click selected no hit"
+  take_code_window_item || return
+  await --is balance text "$finder" Edit >/dev/null ||
+    fail "the search box does not hold the selected text"
+  await --is "24 hits found." summary "$finder" >/dev/null || fail "the selection was not searched"
+  # Line 3 rewritten: the same word nearest in its procedure, on line 5, is selected.
+  click_first_hit || return
+  await --is $'Edit\tbalance' selection >/dev/null || fail "the hit was not selected again"
+  xdotool key Home shift+End
+  xdotool type --delay 30 "' nothing here"
+  click_first_hit || return
+  await --is $'Edit\tbalance' selection >/dev/null ||
+    fail "the hit's text on the next line of its procedure was not selected"
+  # Line 5 rewritten too: the hit is gone.
+  xdotool key Home shift+End
+  xdotool type --delay 30 "x = 1"
+  click_first_hit || return
+  await --has "The code has changed since the search." summary "$finder" >/dev/null ||
+    fail "the summary line does not say that the code changed"
+}
+
 documents_opened_and_closed_empty_the_tree() {
   store_setting 1
   reset_options
@@ -134,6 +164,8 @@ run "Registered for the VBA editor, the add-in loads at start; its menu item sho
 run "A search of the workbook fills tessaly-find's tree" a_search_of_the_workbook_fills_tessaly_finds_tree
 run "Clicking a hit brings its code pane to the front with the hit selected" \
   clicking_a_hit_brings_its_code_pane_to_the_front
+run "The code window's menu searches; a hit is found again after edits, or marked when gone" \
+  the_code_windows_menu_and_edited_code_in_the_editor
 run "Opening and closing documents empties the tree; two projects of one name are told apart" \
   documents_opened_and_closed_empty_the_tree
 run "Unloading and quitting with the window open" \

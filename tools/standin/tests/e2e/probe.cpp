@@ -40,6 +40,8 @@
 //                                          selected text
 //   standin-probe caret-point              prints a screen point "X Y" on the character at the
 //                                          start of the focused edit control's selection
+//   standin-probe clipboard                prints the clipboard's text (UTF-8, lines ending in LF);
+//                                          fails when it holds none
 //   standin-probe close TITLE              posts WM_CLOSE to the window
 //
 // A tree view's items live in the other process: TVM_GETITEM and TVM_GETITEMRECT get memory
@@ -397,6 +399,27 @@ Outcome CaretPoint() {
   return Ok(std::to_string(at.x) + " " + std::to_string(at.y) + "\n");
 }
 
+Outcome Clipboard() {
+  if (OpenClipboard(nullptr) == FALSE) {
+    return Failed("the clipboard cannot be opened");
+  }
+  std::wstring text;
+  bool found = false;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = units;
+      found = true;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  if (!found) {
+    return Failed("no text on the clipboard");
+  }
+  std::erase(text, L'\r');
+  return Ok(Narrow(text));
+}
+
 Outcome TimeSearch(HWND window) {
   HWND box = Descendant(window, L"Edit", 0);
   HWND tree = Descendant(window, WC_TREEVIEWW, 0);
@@ -595,6 +618,9 @@ Outcome Run(const Arguments& args) {
   }
   if (command == L"caret-point") {
     return CaretPoint();
+  }
+  if (command == L"clipboard") {
+    return Clipboard();
   }
   if (command == L"foreground") {
     HWND foreground = GetForegroundWindow();

@@ -180,6 +180,30 @@ search() {
 }
 
 # The first add-in's Loaded/Unloaded, then OK.
+click_first_hit() { # the first node below the top level that has no children
+  local x y
+  read -r x y < <(probe first-leaf "$finder") || {
+    fail "no hit to click"
+    return 1
+  }
+  click "$x" "$y"
+}
+# Right-clicks the character at the start of the focused code pane's selection and takes the
+# first item of the context menu that opens.
+take_code_window_item() {
+  local x y
+  read -r x y < <(probe caret-point) || {
+    fail "no caret in the code pane"
+    return 1
+  }
+  xdotool mousemove --sync "$x" "$y" click 3
+  await class "#32768" >/dev/null || {
+    fail "the right click opened no context menu"
+    return 1
+  }
+  xdotool key Down Return
+}
+
 toggle_loaded_in_manager() {
   local dialog="Add-In Manager" x y state
   open_addin_manager
