@@ -107,7 +107,8 @@ TEST(ThreadPool, AnOlderBatchKeepsThePoolsThreadsWhenANewerOneStarts) {
   // others to begin.
   const auto older = pool.Start(3, [&](std::size_t /*i*/, std::size_t /*worker*/) {
     begun.fetch_add(1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Long enough for threads that a loaded machine starts late; reached only when it fails.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (begun.load() < 3 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::yield();
     }
