@@ -264,8 +264,10 @@ host::SettingPairs RegistrySettingsStore::ReadAllSettings(const std::string& app
   const com::UniqueHkey appKey = OpenKey(AppPath(app), KEY_READ);
   // A rewrite by another process records its new order before it removes the old values: a
   // listed value that is missing means that one is under way, and another look finds the new
-  // order. Keys that a VB program removed stay listed: the last look skips them.
-  constexpr int kLooks = 5;
+  // order. Keys that a VB program removed stay listed: the last look skips them. Rewrites one
+  // after the other can meet several looks in a row (a loaded machine was seen to meet five),
+  // and a look costs a few registry reads: so many are allowed.
+  constexpr int kLooks = 100;
   for (int look = 1;; ++look) {
     const std::vector<std::wstring> order =
         appKey ? ReadOrder(appKey.Get(), sectionName) : std::vector<std::wstring>{};
