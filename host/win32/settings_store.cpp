@@ -137,17 +137,24 @@ std::vector<std::wstring> ValueNames(HKEY key) {
 // The recorded order of first writes: the REG_MULTI_SZ value named after the section in the
 // application's key.
 std::vector<std::wstring> ReadOrder(HKEY appKey, const std::wstring& section) {
-  DWORD type = 0;
-  DWORD bytes = 0;
-  if (RegQueryValueExW(appKey, section.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS ||
-      type != REG_MULTI_SZ) {
-    return {};
-  }
-  std::wstring block(bytes / sizeof(wchar_t) + 2, L'\0');
-  bytes = com::WideBytes(block.size());
-  if (RegQueryValueExW(appKey, section.c_str(), nullptr, &type,
-                       reinterpret_cast<BYTE*>(block.data()), &bytes) != ERROR_SUCCESS) {
-    return {};
+  // Another IDE may write a longer order between the measuring and the reading: then it is
+  // measured again.
+  std::wstring block;
+  for (LSTATUS status = ERROR_MORE_DATA; status == ERROR_MORE_DATA;) {
+    DWORD type = 0;
+    DWORD bytes = 0;
+    if (RegQueryValueExW(appKey, section.c_str(), nullptr, &type, nullptr, &bytes) !=
+            ERROR_SUCCESS ||
+        type != REG_MULTI_SZ) {
+      return {};
+    }
+    block.assign(bytes / sizeof(wchar_t) + 2, L'\0');
+    bytes = com::WideBytes(block.size());
+    status = RegQueryValueExW(appKey, section.c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE*>(block.data()), &bytes);
+    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) {
+      return {};
+    }
   }
   std::vector<std::wstring> order;
   for (std::size_t start = 0; start < block.size() && block[start] != L'\0';) {
@@ -264,10 +271,8 @@ host::SettingPairs RegistrySettingsStore::ReadAllSettings(const std::string& app
   const com::UniqueHkey appKey = OpenKey(AppPath(app), KEY_READ);
   // A rewrite by another process records its new order before it removes the old values: a
   // listed value that is missing means that one is under way, and another look finds the new
-  // order. Keys that a VB program removed stay listed: the last look skips them. Rewrites one
-  // after the other can meet several looks in a row (a loaded machine was seen to meet five),
-  // and a look costs a few registry reads: so many are allowed.
-  constexpr int kLooks = 100;
+  // order. Keys that a VB program removed stay listed: the last look skips them.
+  constexpr int kLooks = 5;
   for (int look = 1;; ++look) {
     const std::vector<std::wstring> order =
         appKey ? ReadOrder(appKey.Get(), sectionName) : std::vector<std::wstring>{};
