@@ -13,8 +13,8 @@
 #    CLSID and Interface keys apart): where the two DLLs' values differ, the package leaves one.
 # 3. `msiexec /x ... /qn` leaves the registry and the disk as they were.
 # 4. Wine's COM does not read the user's classes, so the x86 DLL's per-user keys are put
-#    machine-wide in a third fresh prefix beside the installed files, where the stand-in IDE
-#    (VB6 mode) loads the add-in and shows its window.
+#    machine-wide in a third fresh prefix beside the installed files, where the stand-in IDE, as
+#    VB6 and as the 32-bit VBA editor, loads the add-in and shows its window.
 #
 #   test-package-windows.sh MSI BUILD32
 #
@@ -179,7 +179,7 @@ shared=$(comm -12 "$work/x86-keys" "$work/x64-keys" | wc -l)
 echo "x86: $(wc -l <"$work/x86-keys") values, x64: $(wc -l <"$work/x64-keys"), both: $shared;" \
   "the package: $(wc -l <"$work/package-keys")"
 
-echo "== the x86 DLL's per-user keys, machine-wide, load the add-in into the stand-in IDE"
+echo "== the x86 DLL's per-user keys, machine-wide, load the add-in into the stand-in IDE and editor"
 fresh standin win32
 place
 dll=$(winepath -w "$WINEPREFIX/drive_c/$relative/x86/Tessaly.dll" 2>/dev/null)
@@ -194,17 +194,25 @@ wine reg import "$(winepath -w "$work/machine.reg" 2>/dev/null)" </dev/null >/de
 wine reg delete 'HKCU\Software\Classes' /f </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\VB and VBA Program Settings\Tessaly\Settings' /v DisplayOnConnect \
   /t REG_SZ /d 1 /f </dev/null >/dev/null 2>&1
-wine "$build32/tools/standin/app/tessaly-standin-ide.exe" \
-  "$(winepath -w "$(pwd)/examples/Sample.vbg" 2>/dev/null)" </dev/null >/dev/null 2>&1 &
-ide=$!
 probe=$build32/tools/standin/tests/standin-probe.exe
-if wine "$probe" wait "Orvik Code Finder" 60 </dev/null >/dev/null 2>&1; then
-  echo "the stand-in IDE shows the add-in's window"
-else
-  fail "the stand-in IDE did not show the add-in's window"
-fi
-wine "$probe" close "Stand-in IDE" </dev/null >/dev/null 2>&1
-wait "$ide" || fail "the stand-in IDE exited with $?"
+# shows_window TITLE ARGUMENT...: the stand-in IDE (its main window's title) with those arguments
+# connects the add-in at start-up and shows its window (DisplayOnConnect); closing it ends it well.
+shows_window() {
+  local title=$1 ide
+  shift
+  wine "$build32/tools/standin/app/tessaly-standin-ide.exe" "$@" </dev/null >/dev/null 2>&1 &
+  ide=$!
+  if wine "$probe" wait "Orvik Code Finder" 60 </dev/null >/dev/null 2>&1; then
+    echo "the $title shows the add-in's window"
+  else
+    fail "the $title did not show the add-in's window"
+  fi
+  wine "$probe" close "$title" </dev/null >/dev/null 2>&1
+  wait "$ide" || fail "the $title exited with $?"
+}
+shows_window "Stand-in IDE" "$(winepath -w "$(pwd)/examples/Sample.vbg" 2>/dev/null)"
+# As the 32-bit VBA editor, from its own add-in key.
+shows_window "Stand-in VBA Editor" --vba "$(winepath -w "$(pwd)/examples/Ledger.xlsm" 2>/dev/null)"
 wineserver -k 2>/dev/null
 
 [ "$failures" = 0 ] && echo "ok" || echo "$failures failures"
