@@ -165,6 +165,22 @@ click_close_box() { # TITLE
 
 finder_hosted() { probe point "$finder" SysTreeView32 >/dev/null; }
 
+# Types TEXT into the empty control CLASS of the window TITLE and waits until it shows it.
+# xdotool types a character that the keyboard map lacks (the ü of Müller) by
+# mapping it to a spare key for the moment, which a loaded X server was seen to lose: the
+# control is then emptied and the text typed again, twice at most.
+type_into() { # TITLE CLASS TEXT
+  local out attempt
+  for attempt in 1 2 3; do
+    xdotool type --delay 30 "$3"
+    out=$(eventually "$3" probe text "$1" "$2") && return 0
+    [ "$attempt" = 3 ] && break
+    xdotool key End shift+Home BackSpace
+    await --is "" text "$1" "$2" >/dev/null || break
+  done
+  echo "$out"
+  return 1
+}
 # TEXT: typed into the search box, then Enter; waits for the search's summary line.
 search() {
   local x y out
@@ -173,8 +189,7 @@ search() {
   await_front "$finder"
   xdotool key End shift+Home BackSpace
   await --is "" text "$finder" Edit >/dev/null || fail "the search box was not emptied"
-  xdotool type --delay 30 "$1"
-  out=$(eventually "$1" probe text "$finder" Edit) || fail "the search box shows '$out', not '$1'"
+  out=$(type_into "$finder" Edit "$1") || fail "the search box shows '$out', not '$1'"
   xdotool key Return
   await summary "$finder" >/dev/null || fail "no summary line after searching '$1'"
 }
