@@ -12,34 +12,12 @@
 #include <new>
 #include <string>
 
+#include "host/files/file_descriptor.h"
 #include "host/files/file_system.h"
 
 namespace tessaly::host::files {
 
 namespace {
-
-// An open file descriptor, closed when it ends.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  // Hands the descriptor on; this object then closes nothing.
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // What a file that is no regular file is, for the error that refuses it.
 const char* NotRegularFile(mode_t mode) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/files/file_descriptor.h"
 #include "host/files/paths.h"
 #include "tools/find/file_writer.h"
 
@@ -15,39 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An open file descriptor, closed when it ends.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { Reset(); }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int Get() const { return fd_; }
-  // Closes the descriptor; false when closing reports an error (a write that failed late).
-  bool Close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  void Reset() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-
-  int fd_;
-};
+using host::files::FileDescriptor;
 
 std::string Shown(const fs::path& path) {
   return host::files::Utf8Of(path);
@@ -82,11 +51,11 @@ const char* NotRegular(mode_t mode) {
 }  // namespace
 
 struct OutputFolder::Handle {
-  Descriptor fd;
+  FileDescriptor fd;
 };
 
 OutputFolder OutputFolder::Open(const fs::path& dir) {
-  Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.Get() < 0) {
     Fail("cannot open", dir, Errno());
   }
@@ -99,7 +68,8 @@ OutputFolder OutputFolder::Sub(const std::string& name) const {
   if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
     Fail("cannot make", path, Errno());
   }
-  Descriptor fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  FileDescriptor fd(
+      ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.Get() < 0) {
     const int cause = errno;
     struct stat status {};
@@ -130,12 +100,12 @@ void OutputFolder::WriteFile(const std::string& name, std::string_view bytes) co
   // A new file gets what any new file gets (0666 less the umask); one that replaces another is
   // made for its owner alone and given the other's permissions once written.
   std::string temporary;
-  Descriptor out;
+  FileDescriptor out;
   for (int attempt = 0; out.Get() < 0; ++attempt) {
     temporary = ".tessaly-" + RandomNamePart() + ".partial";
-    out = Descriptor(::openat(folder, temporary.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              replacing ? 0600 : 0666));
+    out = FileDescriptor(::openat(folder, temporary.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                  replacing ? 0600 : 0666));
     if (out.Get() < 0 && (errno != EEXIST || attempt == 8)) {
       Fail("cannot write", path, Errno());
     }
