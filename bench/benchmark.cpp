@@ -247,7 +247,7 @@ std::shared_ptr<MemoryVbe> LoadGroup(const fs::path& file, tessaly::host::TaskRu
                                      double& milliseconds) {
   auto vbe = std::make_shared<MemoryVbe>();
   const auto start = Clock::now();
-  tessaly::host::files::ProjectLoader loader(*vbe,
+  tessaly::host::files::ProjectLoader loader(vbe->Model(),
                                              tessaly::host::files::LoadOptions{.tasks = tasks});
   loader.Load(file);
   milliseconds = MillisecondsSince(start);
@@ -388,7 +388,7 @@ void OfficeDocuments(const fs::path& dir, const std::string& find, const std::st
   // documents on a few threads).
   const auto loadOneByOne = [](const std::vector<std::string>& files) {
     MemoryVbe loaded;
-    tessaly::host::files::ProjectLoader loader(loaded, tessaly::host::files::LoadOptions{});
+    tessaly::host::files::ProjectLoader loader(loaded.Model(), tessaly::host::files::LoadOptions{});
     const auto begin = Clock::now();
     for (const std::string& file : files) {
       loader.Load(file);

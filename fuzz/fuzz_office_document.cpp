@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "host/files/document_loader.h"
-#include "host/memory/ide.h"
+#include "host/memory/model.h"
 #include "office/document_reader.h"
 
 using namespace tessaly;
 
 namespace {
 
-void CheckNames(const host::memory::MemoryVbe& vbe) {
-  for (const auto& project : vbe.Projects()->All()) {
+void CheckNames(const host::memory::ProjectsModel& model) {
+  for (const auto& project : model.Projects()->All()) {
     if (project->StoredName().find('/') != std::string::npos) {
       std::abort();
     }
@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const office::DocumentError&) {
     return 0;
   }
-  host::memory::MemoryVbe vbe;
+  host::memory::ProjectsModel model;
   std::vector<host::files::LoadWarning> warnings;
-  host::files::DocumentLoader loader(vbe, warnings, true);
+  host::files::DocumentLoader loader(model, warnings, true);
   loader.Add("fuzzed.xlsm", read);
-  CheckNames(vbe);
+  CheckNames(model);
   return 0;
 }

@@ -20,7 +20,7 @@
 #include "base/error.h"
 #include "code/line_search.h"
 #include "host/files/loader.h"
-#include "host/memory/ide.h"
+#include "host/memory/model.h"
 #include "search/keys.h"
 #include "search/tables.h"
 #include "search/tree_sink.h"
@@ -96,10 +96,10 @@ void CollectHits(const search::Node* node, std::vector<const search::Node*>& hit
 
 // The hit is where its key says: the module's Find from its start reports the same extent, and
 // the node shows the line it starts on.
-void CheckHit(memory::MemoryVbe& vbe, const search::Node& node, const std::string& text,
+void CheckHit(memory::ProjectsModel& model, const search::Node& node, const std::string& text,
               const code::FindOptions& options) {
   const search::HitKeyFields fields = search::ReadHitKey(node.Key());
-  const auto project = vbe.Projects()->Find(fields.project);
+  const auto project = model.Projects()->Find(fields.project);
   const auto component = project ? project->Components()->Find(fields.component) : nullptr;
   const auto module = component ? component->Module() : nullptr;
   if (!module) {
@@ -133,10 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.showProcedures = (flags & 8) != 0;
   folder.Write(parts);
 
-  auto vbe = std::make_shared<memory::MemoryVbe>();
+  auto model = std::make_shared<memory::ProjectsModel>();
   files::LoadOptions load;
   load.keepSameNamedProjects = (flags & 16) != 0;
-  files::ProjectLoader loader(*vbe, load);
+  files::ProjectLoader loader(*model, load);
   for (const char* file : {"Group.vbg", "P.vbp"}) {
     try {
       loader.Load(folder.Path() / file);
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   search::ResultTree tree;
   search::SearchOutcome outcome;
   try {
-    outcome = search::SearchIntoTree(*vbe->VBProjects(), text, options, tree);
+    outcome = search::SearchIntoTree(*model->Projects(), text, options, tree);
   } catch (const base::Error&) {
     // Only a pattern that the IDE's Find refuses may fail the search, never a key of the tree.
     try {
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   for (const search::Node* hit : hits) {
-    CheckHit(*vbe, *hit, text, find);
+    CheckHit(*model, *hit, text, find);
   }
   return 0;
 }

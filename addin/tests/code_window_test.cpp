@@ -36,7 +36,7 @@ struct CodeWindowFixture : AddInFixture {
   // The user works in the module's code pane with this selection (an empty one: the caret).
   void WorkIn(const std::string& name, const FindRange& selection) const {
     Module(name).CodePane();
-    const auto& pane = Module(name).Pane();
+    const auto& pane = PaneOf(Module(name));
     pane->SelectByUser(selection);
     vbe->SetActiveCodePane(pane);
   }

@@ -51,7 +51,7 @@ TEST_F(NavigationTest, AHitOpensItsPaneWithTheStoredPositionsSelectedUnderTheLoc
   Search("a", false);
   Node& hit = tree.Item("keyProject1/Module1/3/11/3/12");
   EXPECT_EQ(NavigateToHit(hit, vbe, platform), HitJump::Selected);
-  const auto& pane = Module("Module1").Pane();
+  const auto& pane = PaneOf(Module("Module1"));
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->CurrentSelection(), (host::FindRange{3, 11, 3, 12}));
   EXPECT_TRUE(pane->PaneWindow()->IsVisible());
@@ -64,7 +64,7 @@ TEST_F(NavigationTest, AHitUnderAProcedureOpensTheSamePane) {
   Node& hit = tree.Item("keyProject1/Module1/3/3/3/4");
   ASSERT_EQ(hit.Parent()->Tag(), "Procedure");
   EXPECT_EQ(NavigateToHit(hit, vbe, platform), HitJump::Selected);
-  EXPECT_EQ(Module("Module1").Pane()->CurrentSelection(), (host::FindRange{3, 3, 3, 4}));
+  EXPECT_EQ(PaneOf(Module("Module1"))->CurrentSelection(), (host::FindRange{3, 3, 3, 4}));
 }
 
 TEST_F(NavigationTest, OnlyHitNodesNavigate) {
@@ -76,7 +76,7 @@ TEST_F(NavigationTest, OnlyHitNodesNavigate) {
   }
   EXPECT_EQ(NavigateToHit(*tree.Root(), vbe, platform), HitJump::NotAHit);  // the summary node
   EXPECT_TRUE(platform.calls.empty());
-  EXPECT_EQ(Module("Module1").Pane(), nullptr);
+  EXPECT_EQ(PaneOf(Module("Module1")), nullptr);
 }
 
 TEST_F(NavigationTest, TheComponentIsTheNodesTextNotTheKeysField) {
@@ -86,8 +86,8 @@ TEST_F(NavigationTest, TheComponentIsTheNodesTextNotTheKeysField) {
   Node& hit = tree.Add("keyX", Relationship::Child, "keyProject1/Nowhere/1/1/1/2", "a", "Code");
   hit.SetTag("Code");
   EXPECT_EQ(NavigateToHit(hit, vbe, platform), HitJump::Selected);
-  EXPECT_EQ(Module("Form1").Pane()->CurrentSelection(), (host::FindRange{1, 1, 1, 2}));
-  EXPECT_EQ(Module("Module1").Pane(), nullptr);
+  EXPECT_EQ(PaneOf(Module("Form1"))->CurrentSelection(), (host::FindRange{1, 1, 1, 2}));
+  EXPECT_EQ(PaneOf(Module("Module1")), nullptr);
 }
 
 // The code of the module in which the hit on line 3 was found, as it is when the hit is clicked.
@@ -131,7 +131,7 @@ TEST_F(NavigationTest, AHitIsSelectedWhereItsTextStandsNowOrNowhere) {
     Module("Module1").SetCode(code::ModuleText(std::string(c.code)));
     platform.calls.clear();
     const HitJump jump = NavigateToHit(hit, vbe, platform);
-    const auto& pane = Module("Module1").Pane();
+    const auto& pane = PaneOf(Module("Module1"));
     if (c.selected) {
       EXPECT_EQ(jump, HitJump::Selected);
       ASSERT_NE(pane, nullptr);
@@ -159,7 +159,7 @@ TEST_F(NavigationTest, AHitWhoseTextCannotBeToldIsKeptWithinTheLinesEnds) {
     Node& hit = tree.Add("keyC", Relationship::Child, c.key, "x", "Code");
     hit.SetTag("Code");
     EXPECT_EQ(NavigateToHit(hit, vbe, platform), HitJump::Selected) << c.key;
-    EXPECT_EQ(Module("Module1").Pane()->CurrentSelection(), c.selected) << c.key;
+    EXPECT_EQ(PaneOf(Module("Module1"))->CurrentSelection(), c.selected) << c.key;
   }
 }
 

@@ -210,7 +210,7 @@ TEST_F(FinderTest, ProjectNotificationsEmptyTheTreeWhileSubscribed) {
   udUI& ui = Open(IdeBuilder().Project("A").Module("M", "x").Build());
   auto& projects = *vbe->Projects();
   const std::vector<std::function<void()>> changes = {
-      [&] { projects.Add(host::memory::MakeProject(*vbe, "B", 0)); },
+      [&] { projects.Add(host::memory::MakeProject(vbe->Model(), "B", 0)); },
       [&] { projects.Rename("B", "C"); },
       [&] { projects.Remove("C"); },
   };
@@ -228,7 +228,7 @@ TEST_F(FinderTest, ProjectNotificationsEmptyTheTreeWhileSubscribed) {
   ui.Terminate();
   EXPECT_EQ(ui.Prjs(), nullptr);
   EXPECT_EQ(projects.ItemAdded().ListenerCount(), 0U);
-  projects.Add(host::memory::MakeProject(*vbe, "D", 0));
+  projects.Add(host::memory::MakeProject(vbe->Model(), "D", 0));
   EXPECT_GT(ui.TreeView1().Nodes().Count(), 0);
 
   // A document that is gone leaves no listener behind.
@@ -345,7 +345,7 @@ TEST_F(FinderTest, ClickingAHitJumpsToItsCodeAndLeavesTheTree) {
   const std::string before = Outline();
   ui.TreeView1().ClickNode(tree.Item("keyProject1/Module1/2/5/2/6"));
   const auto pane =
-      vbe->Projects()->Find("Project1")->Components()->Find("Module1")->Module()->Pane();
+      PaneOf(*vbe->Projects()->Find("Project1")->Components()->Find("Module1")->Module());
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->CurrentSelection(), (host::FindRange{2, 5, 2, 6}));
   EXPECT_TRUE(pane->PaneWindow()->HasFocus());
@@ -375,12 +375,12 @@ TEST_F(FinderTest, ClickingAHitWhoseCodeIsGoneGreysItAndSaysSoInTheSummary) {
   EXPECT_EQ(hit.ForeColor(), search::kCodeChangedColor);
   EXPECT_EQ(tree.Root()->Text(), "2 hits found. The code has changed since the search.");
   EXPECT_TRUE(ui.TreeView1().HasFocus());
-  EXPECT_TRUE(module.Pane() == nullptr || !module.Pane()->CurrentSelection());
+  EXPECT_TRUE(PaneOf(module) == nullptr || !PaneOf(module)->CurrentSelection());
 
   // The code back as it was: the hit is selected again.
   module.SetCode(code::ModuleText(std::string("Dim a\r\nx = a")));
   ui.TreeView1().ClickNode(hit);
-  EXPECT_EQ(module.Pane()->CurrentSelection(), (host::FindRange{2, 5, 2, 6}));
+  EXPECT_EQ(PaneOf(module)->CurrentSelection(), (host::FindRange{2, 5, 2, 6}));
 }
 
 TEST_F(FinderTest, ASearchFailureReachesTheSenderWithItsDescription) {

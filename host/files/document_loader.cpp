@@ -52,9 +52,9 @@ std::int32_t ComponentTypeOf(office::ModuleKind kind, office::OfficeApplication 
 
 }  // namespace
 
-DocumentLoader::DocumentLoader(memory::MemoryVbe& vbe, std::vector<LoadWarning>& warnings,
+DocumentLoader::DocumentLoader(memory::ProjectsModel& model, std::vector<LoadWarning>& warnings,
                                bool keepSources, bool lockLocked)
-    : vbe_(vbe), warnings_(warnings), keepSources_(keepSources), lockLocked_(lockLocked) {}
+    : model_(model), warnings_(warnings), keepSources_(keepSources), lockLocked_(lockLocked) {}
 
 void DocumentLoader::Warn(const std::filesystem::path& file, std::string message) {
   warnings_.push_back(LoadWarning{file.string(), 0, std::move(message)});
@@ -136,16 +136,16 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
   // As the VBA editor names it; a document of a file name loaded already by its path, written
   // with "\" for "/" as a project's name never holds "/" (the result tree's keys split there).
   std::string projectName = baseName + " (" + Utf8Of(file.filename()) + ")";
-  if (vbe_.Projects()->Find(projectName)) {
+  if (model_.Projects()->Find(projectName)) {
     std::string path = Utf8Of(file);
     std::replace(path.begin(), path.end(), '/', '\\');
     projectName = baseName + " (" + path + ")";
   }
-  if (vbe_.Projects()->Find(projectName)) {
+  if (model_.Projects()->Find(projectName)) {
     Warn(file, "skipped: a project named " + projectName + " is loaded already");
     return;
   }
-  auto project = memory::MakeProject(vbe_, projectName, kHostProject);
+  auto project = memory::MakeProject(model_, projectName, kHostProject);
   project->SetDocument({baseName, Utf8Of(file)});
   if (lockLocked_ && vba.lockedForViewing) {
     project->SetProtection(kProtectionLocked);
@@ -188,13 +188,13 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
       continue;
     }
     warnReplaced("module '" + module.streamName + "': ", replaced);
-    memory::AddComponent(vbe_, *project, parsed.name,
+    memory::AddComponent(model_, *project, parsed.name,
                          ComponentTypeOf(module.kind, document.application), store_.Keep(code), {});
     if (keepSources_) {
       loaded.modules.push_back(StoredModule{parsed.name, module.kind, module.source});
     }
   }
-  vbe_.Projects()->Add(project);
+  model_.Projects()->Add(project);
   documents_.push_back(std::move(loaded));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Loads the VBA project of an Office document into the in-memory IDE as one more project, as
+// Loads the VBA project of an Office document into the projects model as one more project, as
 // the VBA editor shows it: "PROJECTNAME (file name)" ("PROJECTNAME (path)" when another
 // document of that file name came first), each module named by its VB_Name, its
 // code as the code pane shows it, its component type by its kind (and, for a document module,
@@ -19,7 +19,7 @@
 #include "host/files/code_store.h"
 #include "host/files/encoding.h"
 #include "host/files/load_warning.h"
-#include "host/memory/ide.h"
+#include "host/memory/model.h"
 #include "office/document_reader.h"
 
 namespace tessaly::host::files {
@@ -56,7 +56,7 @@ class DocumentLoader {
  public:
   // Warnings go to `warnings`; with keepSources, each module's source as stored is kept too;
   // with lockLocked, a project locked for viewing is added locked (kProtectionLocked).
-  DocumentLoader(memory::MemoryVbe& vbe, std::vector<LoadWarning>& warnings, bool keepSources,
+  DocumentLoader(memory::ProjectsModel& model, std::vector<LoadWarning>& warnings, bool keepSources,
                  bool lockLocked = false);
 
   // Adds the project of a document that was read. A document without macros or added already, a
@@ -73,7 +73,7 @@ class DocumentLoader {
   TextDecoder& DecoderFor(std::uint16_t codePage, const std::filesystem::path& file);
   void Warn(const std::filesystem::path& file, std::string message);
 
-  memory::MemoryVbe& vbe_;
+  memory::ProjectsModel& model_;
   std::vector<LoadWarning>& warnings_;
   bool keepSources_;
   bool lockLocked_;

@@ -9,7 +9,7 @@
 
 namespace tessaly::host::files {
 
-ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options)
-    : ProjectLoader(vbe, options, std::make_unique<office::LinkedDocumentReader>()) {}
+ProjectLoader::ProjectLoader(memory::ProjectsModel& model, const LoadOptions& options)
+    : ProjectLoader(model, options, std::make_unique<office::LinkedDocumentReader>()) {}
 
 }  // namespace tessaly::host::files

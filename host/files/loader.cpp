@@ -161,14 +161,14 @@ struct ProjectLoader::ProjectStart {
   std::unique_ptr<host::TaskBatch> reading;
 };
 
-ProjectLoader::ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
+ProjectLoader::ProjectLoader(memory::ProjectsModel& model, const LoadOptions& options,
                              std::unique_ptr<office::DocumentReader> documentReader)
-    : vbe_(vbe),
+    : model_(model),
       tasks_(options.tasks != nullptr ? *options.tasks : sequential_),
       keepSameNamedProjects_(options.keepSameNamedProjects),
       keeper_(options.keeper),
       documentReader_(std::move(documentReader)),
-      documents_(vbe, warnings_, options.keepDocumentSources,
+      documents_(model, warnings_, options.keepDocumentSources,
                  options.lockProjectsLockedForViewing) {
   // One worker stores all code in huge pages. Of many, each stores its first few megabytes in
   // small pages: zeroing a huge page for each at once would cost more than it saves, and would
@@ -486,7 +486,7 @@ void ProjectLoader::StartReading(ProjectStart& project, bool moreToCome) {
       ComponentLoad& load = project.loads[i];
       load = ReadComponent(*readers_[worker], project.file, reference);
       if (load.found) {
-        load.component = memory::MakeComponent(vbe_, std::move(load.name), load.type,
+        load.component = memory::MakeComponent(model_, std::move(load.name), load.type,
                                                std::move(load.code), std::move(load.procedures));
       }
     } catch (...) {
@@ -548,14 +548,14 @@ bool ProjectLoader::FinishProject(ProjectStart& start) {
         "'" + file.string() + "' skipped: the project's name '" + parsed.name + "' " + kNotAVbName);
     return false;
   }
-  if (vbe_.Projects()->Find(name)) {
+  if (model_.Projects()->Find(name)) {
     Warn(where, originLine,
          "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
     return false;
   }
 
   std::vector<ComponentLoad>& loads = start.loads;
-  auto project = memory::MakeProject(vbe_, name, parsed.type);
+  auto project = memory::MakeProject(model_, name, parsed.type);
   // The names taken so far (of the components added): a set, since a project may hold thousands
   // of components.
   std::unordered_set<std::string_view> names;
@@ -596,13 +596,13 @@ bool ProjectLoader::FinishProject(ProjectStart& start) {
     }
     memory::AddComponent(*project, std::move(load.component));
   }
-  vbe_.Projects()->Add(project);
+  model_.Projects()->Add(project);
   if (keepSameNamedProjects_) {
     if (earlier == sameNames_.end()) {
       sameNames_.emplace(ownName, FirstOfName{file, true});
     } else if (earlier->second.nameIsOwn) {
       // The first project of the name is told apart by its file too, now that it is not alone.
-      vbe_.Projects()->Rename(ownName, NamedAfterFile(ownName, earlier->second.file));
+      model_.Projects()->Rename(ownName, NamedAfterFile(ownName, earlier->second.file));
       earlier->second.nameIsOwn = false;
     }
   }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Loads VB6 projects from disk into the in-memory IDE: a .vbp as one project, a .vbg as the
-// projects it names, each with its components in the file's order.
+// Loads VB6 projects from disk into the projects model (host/memory/model.h): a .vbp as one
+// project, a .vbg as the projects it names, each with its components in the file's order.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +25,7 @@
 #include "host/files/paths.h"
 #include "host/files/project_file.h"
 #include "host/files/source_lines.h"
-#include "host/memory/ide.h"
+#include "host/memory/model.h"
 #include "host/tasks.h"
 #include "office/container.h"
 #include "office/document_reader.h"
@@ -67,9 +67,9 @@ class ProjectLoader {
 
   // Reads Office documents with the reader linked into the program (office::LinkedDocumentReader,
   // in tessaly_host_files). Throws std::invalid_argument for an encoding that is not known.
-  ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options);
+  ProjectLoader(memory::ProjectsModel& model, const LoadOptions& options);
   // Reads Office documents with this reader, which must be given (in tessaly_host_files_base).
-  ProjectLoader(memory::MemoryVbe& vbe, const LoadOptions& options,
+  ProjectLoader(memory::ProjectsModel& model, const LoadOptions& options,
                 std::unique_ptr<office::DocumentReader> documentReader);
   ~ProjectLoader();
   ProjectLoader(const ProjectLoader&) = delete;
@@ -149,7 +149,7 @@ class ProjectLoader {
   // What an exception that ended the reading of one file says.
   static std::string Failure(const std::exception_ptr& exception);
 
-  memory::MemoryVbe& vbe_;
+  memory::ProjectsModel& model_;
   host::SequentialTasks sequential_;
   host::TaskRunner& tasks_;
   PathResolver resolver_;

@@ -9,26 +9,6 @@
 
 namespace tessaly::host::memory {
 
-// ---- FailureInjector -------------------------------------------------------------------------
-
-void FailureInjector::FailOn(std::string_view operation, std::string_view description) {
-  failures_.insert_or_assign(std::string(operation), std::string(description));
-}
-
-void FailureInjector::Clear(std::string_view operation) {
-  const auto it = failures_.find(operation);
-  if (it != failures_.end()) {
-    failures_.erase(it);
-  }
-}
-
-void FailureInjector::ThrowIfSet(std::string_view operation) const {
-  const auto it = failures_.find(operation);
-  if (it != failures_.end()) {
-    throw base::Error(it->second);
-  }
-}
-
 // ---- MemoryWindow ----------------------------------------------------------------------------
 
 MemoryWindow::MemoryWindow(std::shared_ptr<FailureInjector> failures, WindowHandle handle,
@@ -116,355 +96,6 @@ std::shared_ptr<CodeModule> MemoryCodePane::CodeModule() {
     throw base::Error(base::ErrorCode::kObjectRequired);
   }
   return module;
-}
-
-// ---- MemoryCodeModule ------------------------------------------------------------------------
-
-std::shared_ptr<const LineSearcher> SharedSearchers::For(const std::string& target,
-                                                         FindOptions options) {
-  const std::lock_guard lock(mutex_);
-  if (!last_ || last_->Target() != target || !(last_->Options() == options)) {
-    last_ = std::make_shared<const LineSearcher>(target, options);
-  }
-  return last_;
-}
-
-MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures,
-                                   std::shared_ptr<SharedSearchers> searchers, ModuleText code,
-                                   std::optional<std::vector<ProcedureSpan>> procedures)
-    : failures_(std::move(failures)), text_(std::move(code)), searchers_(std::move(searchers)) {
-  if (!procedures) {
-    proceduresFromCode_ = true;  // most searches never ask: computed on the first ProcOfLine
-  } else {
-    SetProcedures(std::move(*procedures));
-  }
-}
-
-const std::vector<ProcedureSpan>& MemoryCodeModule::Procedures() {
-  if (proceduresFromCode_) {
-    SetProcedures(code::ParseProcedures(text_));
-  }
-  return procedures_;
-}
-
-void MemoryCodeModule::SetProcedures(std::vector<ProcedureSpan> procedures) {
-  proceduresFromCode_ = false;
-  procedures_ = std::move(procedures);
-  std::sort(
-      procedures_.begin(), procedures_.end(),
-      [](const ProcedureSpan& a, const ProcedureSpan& b) { return a.firstLine < b.firstLine; });
-}
-
-std::shared_ptr<VBComponent> MemoryCodeModule::Parent() {
-  failures_->Check("CodeModule.Parent");
-  auto parent = parent_.lock();
-  if (!parent) {
-    throw base::Error(base::ErrorCode::kObjectRequired);
-  }
-  return parent;
-}
-
-std::int32_t MemoryCodeModule::CountOfLines() {
-  failures_->Check("CodeModule.CountOfLines");
-  return text_.CountOfLines();
-}
-
-void MemoryCodeModule::SetCode(ModuleText code) {
-  text_ = std::move(code);
-  procedures_.clear();
-  proceduresFromCode_ = true;
-  searcher_.reset();
-  candidates_.reset();
-  lastLine_ = 0;
-  lastText_ = {};
-}
-
-std::string MemoryCodeModule::Lines(std::int32_t start, std::int32_t count) {
-  failures_->Check("CodeModule.Lines");
-  return text_.Lines(start, count);
-}
-
-std::string_view MemoryCodeModule::Line(std::int32_t line, std::string& /*buffer*/) {
-  failures_->Check("CodeModule.Lines");
-  if (line < 1 || line > text_.CountOfLines()) {
-    throw base::Error(base::ErrorCode::kInvalidArgument);
-  }
-  return text_.Line(line);
-}
-
-std::string MemoryCodeModule::ProcOfLine(std::int32_t line, ProcKind& kind) {
-  failures_->Check("CodeModule.ProcOfLine");
-  if (line < 1 || line > text_.CountOfLines()) {
-    throw base::Error(base::ErrorCode::kInvalidArgument);
-  }
-  // The last span that starts at or before the line; it holds the line when it reaches it.
-  const std::vector<ProcedureSpan>& procedures = Procedures();
-  const auto after = std::upper_bound(
-      procedures.begin(), procedures.end(), line,
-      [](std::int32_t l, const ProcedureSpan& span) { return l < span.firstLine; });
-  if (after == procedures.begin()) {
-    return "";
-  }
-  const ProcedureSpan& span = *std::prev(after);
-  if (line > span.lastLine) {
-    return "";
-  }
-  kind = span.kind;
-  return span.name;
-}
-
-const LineSearcher& MemoryCodeModule::SearcherFor(const std::string& target, FindOptions options) {
-  // A search calls Find again after every match with the same target: prepare it once.
-  if (!searcher_ || searcher_->Target() != target || !(searcher_->Options() == options)) {
-    candidates_.reset();
-    searcher_ = searchers_->For(target, options);
-    if (const code::RunFinder* run = searcher_->RequiredRunFinder()) {
-      candidates_ = text_.LinesContaining(*run);
-    } else if (const auto required = searcher_->RequiredBytes()) {
-      candidates_ = required->followedBy
-                        ? text_.LinesWithPair(required->bytes, *required->followedBy)
-                        : text_.LinesWithAnyOf(required->bytes);
-    }
-  }
-  return *searcher_;
-}
-
-bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wholeWord,
-                            bool matchCase, bool patternSearch) {
-  failures_->Check("CodeModule.Find");
-  const LineSearcher& searcher =
-      SearcherFor(target, FindOptions{wholeWord, matchCase, patternSearch});
-  if (candidates_ && candidates_->empty()) {
-    return false;  // no line holds the required run; the lines need not even be split
-  }
-  if (target.empty()) {
-    return false;
-  }
-  // The range's last line. A range to the end of the module among the candidate lines needs
-  // no count of its lines: they are all in it.
-  std::int32_t lastLine = std::numeric_limits<std::int32_t>::max();
-  if (!candidates_ || range.endLine >= 0 || range.endColumn >= 0) {
-    const std::int32_t count = text_.CountOfLines();
-    if (count == 0) {
-      return false;
-    }
-    lastLine = (range.endLine < 0 || range.endLine > count) ? count : range.endLine;
-  }
-  const std::int32_t firstLine = std::max(range.startLine, 1);
-  // Line n searched from the range's start column on and up to its end column.
-  const auto searchLine = [&](std::int32_t n) -> bool {
-    // A search calls Find again on the line of its last match: that line is looked up once.
-    if (n != lastLine_) {
-      lastLine_ = n;
-      lastText_ = text_.Line(n);
-      lastAscii_ = code::IsAscii(lastText_);
-    }
-    const std::string_view line = lastText_;
-    const bool ascii = lastAscii_;
-    const auto toByte = [&](std::int32_t chars) -> std::size_t {
-      const auto c = static_cast<std::size_t>(std::max(chars, 0));
-      return ascii ? std::min(c, line.size()) : code::ByteOffsetOfChar(line, c);
-    };
-    const auto toColumn = [&](std::size_t byte) -> std::int32_t {
-      return static_cast<std::int32_t>(ascii ? byte : code::CharCount(line, byte)) + 1;
-    };
-    std::size_t from = 0;
-    if (n == range.startLine && range.startColumn > 1) {
-      const std::size_t length = ascii ? line.size() : code::CharCount(line, line.size());
-      if (static_cast<std::size_t>(range.startColumn - 1) > length) {
-        return false;  // the start column lies beyond the end of the line
-      }
-      from = toByte(range.startColumn - 1);
-    }
-    // The end column is inclusive: a match whose last character is in it is found.
-    std::size_t limit = line.size();
-    if (n == lastLine && range.endColumn >= 0) {
-      limit = toByte(range.endColumn);
-    }
-    const auto match = searcher.Search(line, from, limit, ascii, scratch_);
-    if (!match) {
-      return false;
-    }
-    range = FindRange{n, toColumn(match->begin), n, toColumn(match->end)};
-    return true;
-  };
-  if (candidates_) {
-    // Only the lines that hold the searcher's required run can match.
-    for (auto n = std::lower_bound(candidates_->begin(), candidates_->end(), firstLine);
-         n != candidates_->end() && *n <= lastLine; ++n) {
-      if (searchLine(*n)) {
-        return true;
-      }
-    }
-    return false;
-  }
-  for (std::int32_t n = firstLine; n <= lastLine; ++n) {
-    if (searchLine(n)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::shared_ptr<CodePane> MemoryCodeModule::CodePane() {
-  failures_->Check("CodeModule.CodePane");
-  if (!hasPane_) {
-    throw base::Error("This component has no code window");
-  }
-  if (!pane_) {
-    const WindowHandle handle = nextHandle_ ? nextHandle_() : 0;
-    std::string caption = "(Code)";
-    if (auto parent = parent_.lock()) {
-      caption = parent->StoredName() + " (Code)";
-    }
-    pane_ = std::make_shared<MemoryCodePane>(
-        failures_, std::make_shared<MemoryWindow>(failures_, handle, caption), weak_from_this());
-  }
-  return pane_;
-}
-
-// ---- MemoryComponent, MemoryComponents -------------------------------------------------------
-
-MemoryComponent::MemoryComponent(std::shared_ptr<FailureInjector> failures, std::string name,
-                                 std::int32_t type, std::shared_ptr<MemoryCodeModule> module)
-    : failures_(std::move(failures)),
-      name_(std::move(name)),
-      type_(type),
-      module_(std::move(module)) {}
-
-std::string MemoryComponent::Name() {
-  failures_->Check("VBComponent.Name");
-  return name_;
-}
-
-std::int32_t MemoryComponent::Type() {
-  failures_->Check("VBComponent.Type");
-  return type_;
-}
-
-std::shared_ptr<CodeModule> MemoryComponent::CodeModule() {
-  failures_->Check("VBComponent.CodeModule");
-  return module_;
-}
-
-MemoryComponents::MemoryComponents(std::shared_ptr<FailureInjector> failures)
-    : failures_(std::move(failures)) {}
-
-std::shared_ptr<MemoryComponent> MemoryComponents::Find(const std::string& name) const {
-  for (const auto& component : components_) {
-    if (component->StoredName() == name) {
-      return component;
-    }
-  }
-  return nullptr;
-}
-
-std::shared_ptr<VBComponent> MemoryComponents::Item(const std::string& name) {
-  failures_->Check("VBComponents.Item");
-  auto component = Find(name);
-  if (!component) {
-    throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
-  }
-  return component;
-}
-
-std::vector<std::shared_ptr<VBComponent>> MemoryComponents::Enumerate() {
-  failures_->Check("VBComponents.Enumerate");
-  return {components_.begin(), components_.end()};
-}
-
-void MemoryComponents::Add(std::shared_ptr<MemoryComponent> component) {
-  if (component->Module()) {
-    component->Module()->SetParent(component);
-  }
-  components_.push_back(std::move(component));
-}
-
-bool MemoryComponents::Remove(const std::string& name) {
-  return std::erase_if(components_, [&](const auto& c) { return c->StoredName() == name; }) > 0;
-}
-
-// ---- MemoryProject, MemoryProjects -----------------------------------------------------------
-
-MemoryProject::MemoryProject(std::shared_ptr<FailureInjector> failures, std::string name,
-                             std::int32_t type)
-    : failures_(failures),
-      name_(std::move(name)),
-      type_(type),
-      components_(std::make_shared<MemoryComponents>(std::move(failures))) {}
-
-std::string MemoryProject::Name() {
-  failures_->Check("VBProject.Name");
-  return name_;
-}
-
-std::int32_t MemoryProject::Type() {
-  failures_->Check("VBProject.Type");
-  return type_;
-}
-
-std::shared_ptr<VBComponents> MemoryProject::VBComponents() {
-  failures_->Check("VBProject.VBComponents");
-  if (protection_ == kProtectionLocked) {
-    throw base::Error(base::ErrorCode::kProjectProtected);
-  }
-  return components_;
-}
-
-std::int32_t MemoryProject::Protection() {
-  failures_->Check("VBProject.Protection");
-  return protection_;
-}
-
-MemoryProjects::MemoryProjects(std::shared_ptr<FailureInjector> failures)
-    : failures_(std::move(failures)) {}
-
-std::shared_ptr<MemoryProject> MemoryProjects::Find(const std::string& name) const {
-  for (const auto& project : projects_) {
-    if (project->StoredName() == name) {
-      return project;
-    }
-  }
-  return nullptr;
-}
-
-std::shared_ptr<VBProject> MemoryProjects::Item(const std::string& name) {
-  failures_->Check("VBProjects.Item");
-  auto project = Find(name);
-  if (!project) {
-    throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
-  }
-  return project;
-}
-
-std::vector<std::shared_ptr<VBProject>> MemoryProjects::Enumerate() {
-  failures_->Check("VBProjects.Enumerate");
-  return {projects_.begin(), projects_.end()};
-}
-
-void MemoryProjects::Add(const std::shared_ptr<MemoryProject>& project) {
-  projects_.push_back(project);
-  itemAdded_.Raise(project);
-}
-
-void MemoryProjects::Remove(const std::string& name) {
-  const auto it = std::find_if(projects_.begin(), projects_.end(),
-                               [&](const auto& p) { return p->StoredName() == name; });
-  if (it == projects_.end()) {
-    throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
-  }
-  std::shared_ptr<VBProject> removed = *it;
-  projects_.erase(it);
-  itemRemoved_.Raise(removed);
-}
-
-void MemoryProjects::Rename(const std::string& oldName, const std::string& newName) {
-  auto project = Find(oldName);
-  if (!project) {
-    throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
-  }
-  project->SetName(newName);
-  itemRenamed_.Raise(project, oldName);
 }
 
 // ---- MemoryAddins ----------------------------------------------------------------------------
@@ -647,9 +278,38 @@ std::pair<bool, bool> MemoryEvents::ClickControl(
 
 // ---- MemoryVbe -------------------------------------------------------------------------------
 
+namespace {
+
+// The code panes of an emulated IDE's modules, each in a window of its own named after its
+// component.
+class EmulatedPanes : public CodePaneSource {
+ public:
+  EmulatedPanes(std::shared_ptr<FailureInjector> failures, std::function<WindowHandle()> handles)
+      : failures_(std::move(failures)), handles_(std::move(handles)) {}
+
+  std::shared_ptr<CodePane> MakePane(MemoryCodeModule& module) override {
+    std::string caption = "(Code)";
+    if (const auto parent = module.ParentComponent()) {
+      caption = parent->StoredName() + " (Code)";
+    }
+    return std::make_shared<MemoryCodePane>(
+        failures_, std::make_shared<MemoryWindow>(failures_, handles_(), caption),
+        module.weak_from_this());
+  }
+
+ private:
+  std::shared_ptr<FailureInjector> failures_;
+  std::function<WindowHandle()> handles_;
+};
+
+}  // namespace
+
+std::shared_ptr<MemoryCodePane> PaneOf(const MemoryCodeModule& module) {
+  return std::dynamic_pointer_cast<MemoryCodePane>(module.MadePane());
+}
+
 MemoryVbe::MemoryVbe()
-    : failures_(std::make_shared<FailureInjector>()),
-      projects_(std::make_shared<MemoryProjects>(failures_)),
+    : failures_(model_->SharedFailures()),
       commandBars_(std::make_shared<MemoryCommandBars>(failures_)),
       windows_(std::make_shared<MemoryWindows>(failures_, HandleSource())),
       events_(std::make_shared<MemoryEvents>(failures_)),
@@ -657,6 +317,7 @@ MemoryVbe::MemoryVbe()
       mainWindow_(
           std::make_shared<MemoryWindow>(failures_, HandleSource()(), "Microsoft Visual Basic")) {
   mainWindow_->SetVisible(true);
+  model_->SetPaneSource(std::make_shared<EmulatedPanes>(failures_, HandleSource()));
 }
 
 std::function<WindowHandle()> MemoryVbe::HandleSource() const {
@@ -665,7 +326,7 @@ std::function<WindowHandle()> MemoryVbe::HandleSource() const {
 
 std::shared_ptr<VBProjects> MemoryVbe::VBProjects() {
   failures_->Check("VBE.VBProjects");
-  return projects_;
+  return model_->Projects();
 }
 
 std::shared_ptr<CommandBars> MemoryVbe::CommandBars() {
@@ -696,41 +357,6 @@ std::shared_ptr<Window> MemoryVbe::MainWindow() {
 std::shared_ptr<CodePane> MemoryVbe::ActiveCodePane() {
   failures_->Check("VBE.ActiveCodePane");
   return activePane_.lock();
-}
-
-std::shared_ptr<MemoryCodeModule> MemoryVbe::MakeModule(
-    ModuleText code, std::optional<std::vector<ProcedureSpan>> procedures) {
-  auto module = std::make_shared<MemoryCodeModule>(failures_, searchers_, std::move(code),
-                                                   std::move(procedures));
-  module->SetWindowHandleSource(HandleSource());
-  return module;
-}
-
-std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std::int32_t type) {
-  return std::make_shared<MemoryProject>(vbe.SharedFailures(), std::move(name), type);
-}
-
-std::shared_ptr<MemoryComponent> AddComponent(
-    MemoryVbe& vbe, MemoryProject& project, std::string name, std::int32_t type,
-    std::optional<ModuleText> code, std::optional<std::vector<ProcedureSpan>> procedures) {
-  auto component =
-      MakeComponent(vbe, std::move(name), type, std::move(code), std::move(procedures));
-  AddComponent(project, component);
-  return component;
-}
-
-std::shared_ptr<MemoryComponent> MakeComponent(
-    MemoryVbe& vbe, std::string name, std::int32_t type, std::optional<ModuleText> code,
-    std::optional<std::vector<ProcedureSpan>> procedures) {
-  std::shared_ptr<MemoryCodeModule> module;
-  if (code) {
-    module = vbe.MakeModule(std::move(*code), std::move(procedures));
-  }
-  return std::make_shared<MemoryComponent>(vbe.SharedFailures(), std::move(name), type, module);
-}
-
-void AddComponent(MemoryProject& project, std::shared_ptr<MemoryComponent> component) {
-  project.Components()->Add(std::move(component));
 }
 
 }  // namespace tessaly::host::memory

@@ -1,10 +1,11 @@
 #pragma once
 
-// An IDE held in memory: projects, components and their code, the add-in collection, command
-// bars with their click sources, and tool windows made from registered document classes. It
-// answers with the IDE's own semantics and fails where the IDE fails, with a description of the
-// kind the IDE gives. Tests build it with IdeBuilder (testing/builder.h); the project loader
-// fills it from VB6 files.
+// The IDE emulation: the IDE's object model over the projects model (model.h), with the code
+// panes and their windows, the add-in collection, command bars with their click sources, tool
+// windows made from registered document classes and the active code pane. It answers with the
+// IDE's own semantics and fails where the IDE fails, with a description of the kind the IDE
+// gives. The stand-in IDE and the tests use it; tests build it with IdeBuilder
+// (testing/builder.h).
 
 #include <functional>
 #include <map>
@@ -15,55 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "code/line_search.h"
-#include "code/module_text.h"
-#include "code/procedures.h"
-#include "host/ide.h"
+#include "host/memory/model.h"
 
 namespace tessaly::host::memory {
 
-// The code of a module and its Find come from the engine in code/.
-using code::FindOptions;
-using code::LineSearcher;
-using code::ModuleText;
-using code::ProcedureSpan;
-using code::SearchScratch;
-
-// A failure to inject: while set, the named operation ("CodeModule.Find", "Window.Visible", ...)
-// throws base::Error with the description. Shared by all objects of one IDE. Every operation
-// checks it, so the check costs one test of an empty map when no failure is set.
-class FailureInjector {
- public:
-  void FailOn(std::string_view operation, std::string_view description);
-  void Clear(std::string_view operation);
-  // Throws when a failure is set for the operation.
-  void Check(std::string_view operation) const {
-    if (!failures_.empty()) {
-      ThrowIfSet(operation);
-    }
-  }
-
- private:
-  void ThrowIfSet(std::string_view operation) const;
-
-  std::map<std::string, std::string, std::less<>> failures_;
-};
-
 class MemoryVbe;
-class MemoryCodeModule;
-class MemoryComponent;
-
-// The searcher of the modules of one IDE, prepared once for them all: a search asks every module
-// with the same target, on several threads at once in the command-line finder.
-class SharedSearchers {
- public:
-  // The searcher of a target; throws base::Error as LineSearcher does.
-  std::shared_ptr<const LineSearcher> For(const std::string& target, FindOptions options);
-
- private:
-  std::mutex mutex_;
-  std::shared_ptr<const LineSearcher> last_;  // guarded by mutex_
-};
 
 // What shows a window on the screen, in a program that draws the IDE (the stand-in IDE). Without
 // one a window is only its state.
@@ -136,156 +93,8 @@ class MemoryCodePane : public CodePane {
   Signal<FindRange> selectionSet_;
 };
 
-class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<MemoryCodeModule> {
- public:
-  // Without procedures given, the spans are computed from the code when first asked for.
-  MemoryCodeModule(std::shared_ptr<FailureInjector> failures,
-                   std::shared_ptr<SharedSearchers> searchers, ModuleText code,
-                   std::optional<std::vector<ProcedureSpan>> procedures);
-
-  std::shared_ptr<VBComponent> Parent() override;
-  std::int32_t CountOfLines() override;
-  std::string Lines(std::int32_t start, std::int32_t count) override;
-  std::string_view Line(std::int32_t line, std::string& buffer) override;
-  std::string ProcOfLine(std::int32_t line, ProcKind& kind) override;
-  bool Find(const std::string& target, FindRange& range, bool wholeWord, bool matchCase,
-            bool patternSearch) override;
-  std::shared_ptr<host::CodePane> CodePane() override;
-
-  std::int32_t CountOfLines() const { return text_.CountOfLines(); }
-  const ModuleText& Text() const { return text_; }
-  // Replaces the code, as an edit in the code pane does; the procedures are read from it anew.
-  void SetCode(ModuleText code);
-  const std::vector<ProcedureSpan>& Procedures();
-  // Replaces the procedure spans.
-  void SetProcedures(std::vector<ProcedureSpan> procedures);
-  // The pane, once CodePane() made it; nullptr before.
-  const std::shared_ptr<MemoryCodePane>& Pane() const { return pane_; }
-  // A module whose pane cannot be opened, as with a designer that has no code window.
-  void SetHasCodePane(bool hasPane) { hasPane_ = hasPane; }
-
-  void SetParent(const std::shared_ptr<MemoryComponent>& parent) { parent_ = parent; }
-  void SetWindowHandleSource(std::function<WindowHandle()> next) { nextHandle_ = std::move(next); }
-
- private:
-  const LineSearcher& SearcherFor(const std::string& target, FindOptions options);
-
-  std::shared_ptr<FailureInjector> failures_;
-  ModuleText text_;
-  std::vector<ProcedureSpan> procedures_;  // sorted by firstLine, not overlapping
-  bool proceduresFromCode_ = false;        // procedures_ is still to be computed from text_
-  std::weak_ptr<MemoryComponent> parent_;
-  std::shared_ptr<SharedSearchers> searchers_;
-  std::shared_ptr<const LineSearcher> searcher_;
-  SearchScratch scratch_;
-  // The lines that may hold a match of searcher_ (ModuleText::LinesContaining); empty optional
-  // when the searcher has no required run and every line is looked at.
-  std::optional<std::vector<std::int32_t>> candidates_;
-  // The line that Find looked at last, and whether it is ASCII (0: none yet).
-  std::int32_t lastLine_ = 0;
-  std::string_view lastText_;
-  bool lastAscii_ = false;
-  std::shared_ptr<MemoryCodePane> pane_;
-  bool hasPane_ = true;
-  std::function<WindowHandle()> nextHandle_;
-};
-
-class MemoryComponent : public VBComponent {
- public:
-  MemoryComponent(std::shared_ptr<FailureInjector> failures, std::string name, std::int32_t type,
-                  std::shared_ptr<MemoryCodeModule> module);
-
-  std::string Name() override;
-  std::int32_t Type() override;
-  std::shared_ptr<host::CodeModule> CodeModule() override;
-
-  const std::shared_ptr<MemoryCodeModule>& Module() const { return module_; }
-  const std::string& StoredName() const { return name_; }
-  void Rename(std::string name) { name_ = std::move(name); }
-
- private:
-  std::shared_ptr<FailureInjector> failures_;
-  std::string name_;
-  std::int32_t type_;
-  std::shared_ptr<MemoryCodeModule> module_;
-};
-
-class MemoryComponents : public VBComponents {
- public:
-  explicit MemoryComponents(std::shared_ptr<FailureInjector> failures);
-
-  std::shared_ptr<VBComponent> Item(const std::string& name) override;
-  std::vector<std::shared_ptr<VBComponent>> Enumerate() override;
-
-  void Add(std::shared_ptr<MemoryComponent> component);
-  // Removes the component of that name; false when there is none.
-  bool Remove(const std::string& name);
-  const std::vector<std::shared_ptr<MemoryComponent>>& All() const { return components_; }
-  std::shared_ptr<MemoryComponent> Find(const std::string& name) const;
-
- private:
-  std::shared_ptr<FailureInjector> failures_;
-  std::vector<std::shared_ptr<MemoryComponent>> components_;
-};
-
-class MemoryProject : public VBProject {
- public:
-  MemoryProject(std::shared_ptr<FailureInjector> failures, std::string name, std::int32_t type);
-
-  std::string Name() override;
-  std::int32_t Type() override;
-  // Fails with base::ErrorCode::kProjectProtected while the project is locked.
-  std::shared_ptr<host::VBComponents> VBComponents() override;
-  std::int32_t Protection() override;
-
-  const std::shared_ptr<MemoryComponents>& Components() const { return components_; }
-  const std::string& StoredName() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
-  void SetProtection(std::int32_t protection) { protection_ = protection; }
-
-  // An Office document's project: the VBA project's own name and the document's path, as the
-  // VBA editor reports them (Name, FileName). Its name here tells it apart from the others.
-  struct Document {
-    std::string projectName;
-    std::string path;
-  };
-  const std::optional<Document>& OfDocument() const { return document_; }
-  void SetDocument(Document document) { document_ = std::move(document); }
-
- private:
-  std::shared_ptr<FailureInjector> failures_;
-  std::string name_;
-  std::int32_t type_;
-  std::int32_t protection_ = kProtectionNone;
-  std::optional<Document> document_;
-  std::shared_ptr<MemoryComponents> components_;
-};
-
-class MemoryProjects : public VBProjects {
- public:
-  explicit MemoryProjects(std::shared_ptr<FailureInjector> failures);
-
-  std::shared_ptr<VBProject> Item(const std::string& name) override;
-  std::vector<std::shared_ptr<VBProject>> Enumerate() override;
-  Signal<std::shared_ptr<VBProject>>& ItemAdded() override { return itemAdded_; }
-  Signal<std::shared_ptr<VBProject>>& ItemRemoved() override { return itemRemoved_; }
-  Signal<std::shared_ptr<VBProject>, std::string>& ItemRenamed() override { return itemRenamed_; }
-
-  // Changes of the collection, each raising its notification afterwards.
-  void Add(const std::shared_ptr<MemoryProject>& project);
-  void Remove(const std::string& name);
-  void Rename(const std::string& oldName, const std::string& newName);
-
-  const std::vector<std::shared_ptr<MemoryProject>>& All() const { return projects_; }
-  std::shared_ptr<MemoryProject> Find(const std::string& name) const;
-
- private:
-  std::shared_ptr<FailureInjector> failures_;
-  std::vector<std::shared_ptr<MemoryProject>> projects_;
-  Signal<std::shared_ptr<VBProject>> itemAdded_;
-  Signal<std::shared_ptr<VBProject>> itemRemoved_;
-  Signal<std::shared_ptr<VBProject>, std::string> itemRenamed_;
-};
+// The pane of a module of an emulated IDE, once its CodePane() made it; nullptr before.
+std::shared_ptr<MemoryCodePane> PaneOf(const MemoryCodeModule& module);
 
 class MemoryAddIn : public AddIn {
  public:
@@ -456,28 +265,23 @@ class MemoryVbe : public VBE {
 
   // The user activates a code pane (nullptr: none is open).
   void SetActiveCodePane(const std::shared_ptr<MemoryCodePane>& pane) { activePane_ = pane; }
-  FailureInjector& Failures() { return *failures_; }
-  const std::shared_ptr<MemoryProjects>& Projects() const { return projects_; }
+  FailureInjector& Failures() { return *model_->SharedFailures(); }
+  // The projects, as the loader fills them.
+  ProjectsModel& Model() { return *model_; }
+  const std::shared_ptr<MemoryProjects>& Projects() const { return model_->Projects(); }
   const std::shared_ptr<MemoryCommandBars>& Bars() const { return commandBars_; }
   const std::shared_ptr<MemoryWindows>& ToolWindows() const { return windows_; }
   const std::shared_ptr<MemoryEvents>& EventSources() const { return events_; }
   const std::shared_ptr<MemoryAddins>& AddinList() const { return addins_; }
   const std::shared_ptr<MemoryWindow>& Main() const { return mainWindow_; }
 
-  // Makes a code module whose pane windows get handles from this IDE. Without procedures given,
-  // the module computes them from the code itself.
-  std::shared_ptr<MemoryCodeModule> MakeModule(
-      ModuleText code, std::optional<std::vector<ProcedureSpan>> procedures);
-  std::shared_ptr<FailureInjector> SharedFailures() const { return failures_; }
-
  private:
   // Hands out distinct fake window handles; shared so that objects may outlive the IDE.
   std::function<WindowHandle()> HandleSource() const;
 
+  std::shared_ptr<ProjectsModel> model_ = std::make_shared<ProjectsModel>();
   std::shared_ptr<FailureInjector> failures_;
-  std::shared_ptr<SharedSearchers> searchers_ = std::make_shared<SharedSearchers>();
   std::shared_ptr<WindowHandle> handleCounter_ = std::make_shared<WindowHandle>(0x1000);
-  std::shared_ptr<MemoryProjects> projects_;
   std::shared_ptr<MemoryCommandBars> commandBars_;
   std::shared_ptr<MemoryWindows> windows_;
   std::shared_ptr<MemoryEvents> events_;
@@ -485,21 +289,5 @@ class MemoryVbe : public VBE {
   std::shared_ptr<MemoryWindow> mainWindow_;
   std::weak_ptr<MemoryCodePane> activePane_;
 };
-
-// Makes a project of the IDE, to be given its components and then added to its Projects() (as
-// opening a project does).
-std::shared_ptr<MemoryProject> MakeProject(MemoryVbe& vbe, std::string name, std::int32_t type);
-// Adds a component to a project of the IDE; without code it has no code module, as a resource
-// file. Without procedures given, its module computes them from the code.
-std::shared_ptr<MemoryComponent> AddComponent(MemoryVbe& vbe, MemoryProject& project,
-                                              std::string name, std::int32_t type,
-                                              std::optional<ModuleText> code,
-                                              std::optional<std::vector<ProcedureSpan>> procedures);
-// AddComponent in two steps: makes the component, which changes nothing of the IDE (so several
-// threads may make components at once), then adds it to a project of the IDE.
-std::shared_ptr<MemoryComponent> MakeComponent(
-    MemoryVbe& vbe, std::string name, std::int32_t type, std::optional<ModuleText> code,
-    std::optional<std::vector<ProcedureSpan>> procedures);
-void AddComponent(MemoryProject& project, std::shared_ptr<MemoryComponent> component);
 
 }  // namespace tessaly::host::memory

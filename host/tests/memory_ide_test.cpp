@@ -59,11 +59,11 @@ TEST(MemoryIde, ProjectCollectionRaisesItsNotifications) {
         events.push_back("renamed " + old + " to " + p->Name());
       });
 
-  vbe->Projects()->Add(MakeProject(*vbe, "Project2", kStandardExe));
+  vbe->Projects()->Add(MakeProject(vbe->Model(), "Project2", kStandardExe));
   vbe->Projects()->Rename("Project2", "Tools");
   vbe->Projects()->Remove("Tools");
   added.Reset();
-  vbe->Projects()->Add(MakeProject(*vbe, "Unheard", kStandardExe));
+  vbe->Projects()->Add(MakeProject(vbe->Model(), "Unheard", kStandardExe));
 
   EXPECT_EQ(events, (std::vector<std::string>{"added Project2", "renamed Project2 to Tools",
                                               "removed Tools"}));
@@ -74,8 +74,9 @@ TEST(MemoryIde, CodePaneSelectsOnlyPositionsThatExist) {
   auto module = Module1(*vbe);
   auto pane = module->CodePane();
   pane->SetSelection(1, 2, 1, 4);
-  EXPECT_EQ(vbe->Projects()->All()[0]->Components()->All()[0]->Module()->Pane()->CurrentSelection(),
-            (FindRange{1, 2, 1, 4}));
+  EXPECT_EQ(
+      PaneOf(*vbe->Projects()->All()[0]->Components()->All()[0]->Module())->CurrentSelection(),
+      (FindRange{1, 2, 1, 4}));
   EXPECT_THROW(pane->SetSelection(3, 1, 3, 2), base::Error);
   EXPECT_THROW(pane->SetSelection(2, 1, 2, 9), base::Error);
   EXPECT_EQ(module->CodePane(), pane);  // one pane per module
@@ -98,7 +99,7 @@ TEST(MemoryIde, DestroyedWindowRefusesEveryOperation) {
                     ->CodePane()
                     ->Window();
   window->SetFocus();
-  vbe->Projects()->All()[0]->Components()->All()[0]->Module()->Pane()->PaneWindow()->Destroy();
+  PaneOf(*vbe->Projects()->All()[0]->Components()->All()[0]->Module())->PaneWindow()->Destroy();
   EXPECT_THROW(window->SetVisible(true), base::Error);
   EXPECT_THROW(window->SetFocus(), base::Error);
   EXPECT_THROW(window->HWnd(), base::Error);
@@ -117,7 +118,7 @@ TEST(MemoryIde, AViewFollowsItsWindowAndGivesItsHandle) {
   auto vbe = OneModule("Dim a\r\nDim b");
   auto pane = Module1(*vbe)->CodePane();
   auto view = std::make_shared<RecordingView>();
-  const auto memoryPane = vbe->Projects()->All()[0]->Components()->All()[0]->Module()->Pane();
+  const auto memoryPane = PaneOf(*vbe->Projects()->All()[0]->Components()->All()[0]->Module());
   memoryPane->PaneWindow()->SetView(view);
   std::vector<FindRange> selections;
   const Subscription subscription =

@@ -16,7 +16,7 @@
 #include "host/files/loader.h"
 #include "host/files/paths.h"
 #include "host/files/text.h"
-#include "host/memory/ide.h"
+#include "host/memory/model.h"
 #include "search/search_projects.h"
 #include "search/tree_outline.h"
 #include "tools/find/baseline.h"
@@ -151,7 +151,7 @@ int RunBaseline(const FindArguments& arguments, const FoundHits& found, HitLocat
 int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err,
             const Console& console, FindResults* results,
             std::unique_ptr<office::DocumentReader> documentReader) {
-  auto vbe = std::make_shared<host::memory::MemoryVbe>();
+  auto model = std::make_shared<host::memory::ProjectsModel>();
   auto pool = std::make_unique<ThreadPool>(arguments.threads);
   std::unique_ptr<host::files::ProjectLoader> loader;
   bool failed = false;
@@ -179,7 +179,8 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
                             !arguments.writeBaseline.empty()});
       options.keeper = &*keeper;
     }
-    loader = std::make_unique<host::files::ProjectLoader>(*vbe, options, std::move(documentReader));
+    loader =
+        std::make_unique<host::files::ProjectLoader>(*model, options, std::move(documentReader));
     std::vector<std::filesystem::path> files;
     files.reserve(arguments.files.size());
     for (const std::string& file : arguments.files) {
@@ -205,7 +206,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     err << kPrefix << host::files::EscapeControls(e.what()) << '\n';
     return kError;
   }
-  if (failed && vbe->Projects()->All().empty()) {
+  if (failed && model->Projects()->All().empty()) {
     // No tree: "Search String Not Found" would claim a search that never ran.
     return kError;
   }
@@ -223,7 +224,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
     if (arguments.filter != HitFilter::All) {
       sink = &part.emplace(arguments.filter, *sink);
     }
-    outcome = search::SearchProjects(*vbe->VBProjects(), arguments.text, arguments.options.find,
+    outcome = search::SearchProjects(*model->Projects(), arguments.text, arguments.options.find,
                                      *sink, search::SearchLimits{arguments.maxHits, pool.get()});
   } catch (const base::Error& e) {
     err << kPrefix << host::files::EscapeControls(e.Description()) << '\n';
@@ -254,7 +255,7 @@ int RunFind(const FindArguments& arguments, std::ostream& out, std::ostream& err
   out.flush();
   if (results != nullptr) {
     results->pool = std::move(pool);
-    results->vbe = std::move(vbe);
+    results->model = std::move(model);
     results->loader = std::move(loader);
     results->found = std::move(found);
   }

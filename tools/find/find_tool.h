@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/files/loader.h"
-#include "host/memory/ide.h"
+#include "host/memory/model.h"
 #include "office/document_reader.h"
 #include "tools/find/arguments.h"
 #include "tools/find/found_hits.h"
@@ -32,7 +32,7 @@ struct Console {
 // tree apart node by node costs time that nobody waits for.
 struct FindResults {
   std::unique_ptr<ThreadPool> pool;  // its threads are not waited for either
-  std::shared_ptr<host::memory::MemoryVbe> vbe;
+  std::shared_ptr<host::memory::ProjectsModel> model;
   std::unique_ptr<host::files::ProjectLoader> loader;  // what it knows of the files read
   std::unique_ptr<FoundHits> found;                    // the tree printed
 };

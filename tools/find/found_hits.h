@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "host/memory/ide.h"
+#include "host/memory/model.h"
 #include "search/hit_sink.h"
 #include "search/keys.h"
 #include "search/result_tree.h"

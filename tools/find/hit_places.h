@@ -7,7 +7,7 @@
 
 #include "host/files/document_loader.h"
 #include "host/files/source_lines.h"
-#include "host/memory/ide.h"
+#include "host/memory/model.h"
 #include "search/keys.h"
 #include "search/result_tree.h"
 #include "tools/find/found_hits.h"

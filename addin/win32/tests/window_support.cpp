@@ -51,7 +51,7 @@ BOOL CALLBACK FindViewIn(HWND window, LPARAM found);
 
 std::shared_ptr<host::memory::MemoryVbe> SampleIde() {
   auto vbe = host::memory::IdeBuilder().AddIn("Tessaly.Connect").Build();
-  host::files::ProjectLoader loader(*vbe, {});
+  host::files::ProjectLoader loader(vbe->Model(), {});
   loader.Load(std::filesystem::path(TESSALY_EXAMPLES_DIR) / "Sample.vbg");
   return vbe;
 }

@@ -697,8 +697,8 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
   const std::string hitText = com::Narrow(itemText);
   auto module = std::dynamic_pointer_cast<host::memory::MemoryCodeModule>(
       ide_->VBProjects()->Item("Ledger")->VBComponents()->Item(component)->CodeModule());
-  ASSERT_TRUE(module && module->Pane());
-  const auto selection = module->Pane()->CurrentSelection();
+  ASSERT_TRUE(module && PaneOf(*module));
+  const auto selection = PaneOf(*module)->CurrentSelection();
   ASSERT_TRUE(selection);
   // The selection is the hit: on its line, the text searched for.
   const std::string line = module->Lines(selection->startLine, 1);

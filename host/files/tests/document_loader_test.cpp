@@ -36,7 +36,7 @@ std::string LongCode(std::size_t bytes) {
 }
 
 struct Loaded {
-  std::shared_ptr<memory::MemoryVbe> vbe = std::make_shared<memory::MemoryVbe>();
+  std::shared_ptr<memory::ProjectsModel> model = std::make_shared<memory::ProjectsModel>();
   std::vector<std::string> warnings;
   std::vector<LoadedDocument> documents;
 };
@@ -47,7 +47,7 @@ Loaded Load(const std::vector<std::filesystem::path>& files, bool keepSources = 
   LoadOptions options;
   options.keepDocumentSources = keepSources;
   options.lockProjectsLockedForViewing = lockLocked;
-  ProjectLoader loader(*loaded.vbe, options);
+  ProjectLoader loader(*loaded.model, options);
   for (const auto& file : files) {
     loader.Load(file);
   }
@@ -59,9 +59,9 @@ Loaded Load(const std::vector<std::filesystem::path>& files, bool keepSources = 
 }
 
 // The text of a component's line, as the code pane shows it.
-std::string Line(memory::MemoryVbe& vbe, const std::string& project, const std::string& component,
-                 std::int32_t line) {
-  return vbe.Projects()->Find(project)->Components()->Find(component)->Module()->Lines(line, 1);
+std::string Line(memory::ProjectsModel& model, const std::string& project,
+                 const std::string& component, std::int32_t line) {
+  return model.Projects()->Find(project)->Components()->Find(component)->Module()->Lines(line, 1);
 }
 
 struct CodePageCase {
@@ -136,7 +136,7 @@ TEST(DocumentLoader, LoadsTheProjectAsTheEditorShowsItFromEveryContainerAndCodeP
       Loaded loaded = Load({file});
       EXPECT_TRUE(loaded.warnings.empty()) << loaded.warnings.front();
       const std::string project = std::string("Ledger (") + container.file + ")";
-      const auto found = loaded.vbe->Projects()->Find(project);
+      const auto found = loaded.model->Projects()->Find(project);
       ASSERT_TRUE(found);
       EXPECT_EQ(found->Type(), kHostProject);
       std::vector<std::pair<std::string, std::int32_t>> components;
@@ -153,9 +153,10 @@ TEST(DocumentLoader, LoadsTheProjectAsTheEditorShowsItFromEveryContainerAndCodeP
       };
       EXPECT_EQ(components, expected);
       // Attribute lines are hidden, module and member ones alike; text is decoded.
-      EXPECT_EQ(Line(*loaded.vbe, project, page.utf8Name, 2), "  MsgBox \"" + page.utf8Text + "\"");
-      EXPECT_EQ(Line(*loaded.vbe, project, "CStatement", 2), "  Balance = 0");
-      auto longModule = loaded.vbe->Projects()->Find(project)->Components()->Find("modLong10K");
+      EXPECT_EQ(Line(*loaded.model, project, page.utf8Name, 2),
+                "  MsgBox \"" + page.utf8Text + "\"");
+      EXPECT_EQ(Line(*loaded.model, project, "CStatement", 2), "  Balance = 0");
+      auto longModule = loaded.model->Projects()->Find(project)->Components()->Find("modLong10K");
       FindRange range;
       ASSERT_TRUE(longModule->Module()->Find("Balance", range, false, false, false));
       ProcKind kind = ProcKind::Let;
@@ -175,9 +176,9 @@ TEST(DocumentLoader, RecognisesADocumentByItsContentAndMixesWithProjectFiles) {
   dir.Write("main.bas", "Attribute VB_Name = \"modMain\"\r\nSub Main()\r\nEnd Sub\r\n");
   Loaded loaded = Load({project, document}, true);
   EXPECT_TRUE(loaded.warnings.empty());
-  ASSERT_EQ(loaded.vbe->Projects()->All().size(), 2U);
-  EXPECT_TRUE(loaded.vbe->Projects()->Find("App"));
-  EXPECT_TRUE(loaded.vbe->Projects()->Find("Ledger (macros.dat)"));
+  ASSERT_EQ(loaded.model->Projects()->All().size(), 2U);
+  EXPECT_TRUE(loaded.model->Projects()->Find("App"));
+  EXPECT_TRUE(loaded.model->Projects()->Find("Ledger (macros.dat)"));
   ASSERT_EQ(loaded.documents.size(), 1U);
   EXPECT_EQ(loaded.documents[0].projectName, "Ledger (macros.dat)");
   ASSERT_EQ(loaded.documents[0].modules.size(), 6U);
@@ -210,16 +211,16 @@ TEST(DocumentLoader, WarnsOfWhatItWentPastAndLoadsTheRest) {
             0U)
       << loaded.warnings[1];
   EXPECT_EQ(loaded.warnings[2], plain.string() + ": the document has no macros (no VBA project)");
-  const auto project = loaded.vbe->Projects()->Find("Ledger (Broken.xlsm)");
+  const auto project = loaded.model->Projects()->Find("Ledger (Broken.xlsm)");
   ASSERT_TRUE(project);
   EXPECT_EQ(project->Components()->All().size(), 4U);
   // The document of the same file name in another folder is named by its path.
   std::string path = twice.string();
   std::replace(path.begin(), path.end(), '/', '\\');
-  EXPECT_TRUE(loaded.vbe->Projects()->Find("Ledger (" + path + ")"));
+  EXPECT_TRUE(loaded.model->Projects()->Find("Ledger (" + path + ")"));
   // The same document again is skipped.
   Loaded again = Load({broken, broken, dir.Path() / "sub" / ".." / "Broken.xlsm"});
-  EXPECT_EQ(again.vbe->Projects()->All().size(), 1U);
+  EXPECT_EQ(again.model->Projects()->All().size(), 1U);
   EXPECT_EQ(again.warnings.back(), (dir.Path() / "sub" / ".." / "Broken.xlsm").string() +
                                        ": skipped: it is loaded already");
 }
@@ -248,8 +249,8 @@ TEST(DocumentLoader, ANameThatHoldsASlashIsRefusedAsNoVbNameDoes) {
               ": module 'modDir' skipped: its name x/y holds a \"/\", which no VB name does",
           evil.string() + ": skipped: its project's name Evil/Project holds a \"/\", which "
                           "no VB name does"}));
-  ASSERT_EQ(loaded.vbe->Projects()->All().size(), 1U);
-  const auto& components = loaded.vbe->Projects()->All()[0]->Components()->All();
+  ASSERT_EQ(loaded.model->Projects()->All().size(), 1U);
+  const auto& components = loaded.model->Projects()->All()[0]->Components()->All();
   ASSERT_EQ(components.size(), 1U);
   EXPECT_EQ(components[0]->StoredName(), "modGood");
 }
@@ -270,7 +271,7 @@ TEST(DocumentLoader, AProjectLockedForViewingIsLockedOnlyWhenAsked) {
   for (const bool lock : {false, true}) {
     SCOPED_TRACE(lock ? "locked when asked" : "read whole");
     Loaded loaded = Load({locked, open}, false, lock);
-    const auto& projects = loaded.vbe->Projects()->All();
+    const auto& projects = loaded.model->Projects()->All();
     ASSERT_EQ(projects.size(), 2U);
     EXPECT_EQ(projects[0]->Protection(), lock ? kProtectionLocked : kProtectionNone);
     EXPECT_EQ(projects[1]->Protection(), kProtectionNone);
@@ -300,7 +301,7 @@ TEST(DocumentLoader, AMalformedDirRecordKeepsTheModulesBeforeIt) {
   EXPECT_EQ(loaded.warnings[0].rfind(file.string() + ": dir stream at offset ", 0), 0U);
   EXPECT_NE(loaded.warnings[0].find("the modules after it are not read"), std::string::npos)
       << loaded.warnings[0];
-  EXPECT_EQ(loaded.vbe->Projects()->Find("Ledger (Cut.docm)")->Components()->All().size(), 2U);
+  EXPECT_EQ(loaded.model->Projects()->Find("Ledger (Cut.docm)")->Components()->All().size(), 2U);
 }
 
 TEST(DocumentLoader, AModuleWithoutItsVbNameIsNamedByItsDirRecord) {
@@ -311,7 +312,7 @@ TEST(DocumentLoader, AModuleWithoutItsVbNameIsNamedByItsDirRecord) {
       "Bare.xls", writer::Document(ContainerKind::Xls, writer::WriteProjectStreams(plan)));
   Loaded loaded = Load({file});
   EXPECT_TRUE(loaded.warnings.empty());
-  EXPECT_EQ(Line(*loaded.vbe, "VBAProject (Bare.xls)", "modBare", 1), "Sub Bare()");
+  EXPECT_EQ(Line(*loaded.model, "VBAProject (Bare.xls)", "modBare", 1), "Sub Bare()");
 }
 
 TEST(DocumentLoader, TellsTheBytesThatAreNotTextOfEveryModule) {
@@ -343,7 +344,7 @@ TEST(DocumentLoader, ReadsAPackageWhoseMemberNamesHaveBackslashes) {
                         ContainerKind::Xlsm, writer::WriteProjectStreams(Workbook(kCodePages[0]))));
   const Loaded loaded = Load({file});
   EXPECT_TRUE(loaded.warnings.empty());
-  const auto project = loaded.vbe->Projects()->Find("Ledger (AddIn.xlsm)");
+  const auto project = loaded.model->Projects()->Find("Ledger (AddIn.xlsm)");
   ASSERT_TRUE(project);
   EXPECT_EQ(project->Components()->All().size(), 6U);
 }
@@ -406,15 +407,15 @@ TEST(DocumentLoader, LoadAllReadsDocumentsAheadAndLoadsInTheOrderGiven) {
     files.push_back(dir.Write(file, writer::Document(kind, writer::WriteProjectStreams(plan))));
     expected.push_back(name + " (" + file + ")");
   }
-  memory::MemoryVbe vbe;
-  ProjectLoader loader(vbe, LoadOptions{});
+  memory::ProjectsModel model;
+  ProjectLoader loader(model, LoadOptions{});
   const std::vector<std::string> errors = loader.LoadAll(files);
   ASSERT_EQ(errors.size(), files.size());
   for (std::size_t i = 0; i < errors.size(); ++i) {
     EXPECT_EQ(errors[i].empty(), i != 99) << i << ": " << errors[i];
   }
   std::vector<std::string> loaded;
-  for (const auto& project : vbe.Projects()->All()) {
+  for (const auto& project : model.Projects()->All()) {
     loaded.push_back(project->Name());
   }
   EXPECT_EQ(loaded, expected);

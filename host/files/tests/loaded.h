@@ -11,14 +11,14 @@ namespace tessaly::host::files {
 
 // What a load left: the IDE with its projects, and the text of every warning.
 struct Loaded {
-  std::shared_ptr<memory::MemoryVbe> vbe = std::make_shared<memory::MemoryVbe>();
+  std::shared_ptr<memory::ProjectsModel> model = std::make_shared<memory::ProjectsModel>();
   std::vector<std::string> warnings;
 };
 
-// Loads project and group files into a new IDE, in order.
+// Loads project and group files into a new model, in order.
 inline Loaded LoadAll(const std::vector<std::filesystem::path>& files, const LoadOptions& options) {
   Loaded loaded;
-  ProjectLoader loader(*loaded.vbe, options);
+  ProjectLoader loader(*loaded.model, options);
   for (const auto& file : files) {
     loader.Load(file);
   }

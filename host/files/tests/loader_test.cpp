@@ -19,18 +19,18 @@ std::string Form(const std::string& name, const std::string& className, const st
          "Attribute VB_Name = \"" + name + "\"\r\n" + code;
 }
 
-std::vector<std::string> ProjectNames(memory::MemoryVbe& vbe) {
+std::vector<std::string> ProjectNames(memory::ProjectsModel& model) {
   std::vector<std::string> names;
-  for (const auto& p : vbe.Projects()->All()) {
+  for (const auto& p : model.Projects()->All()) {
     names.push_back(p->StoredName());
   }
   return names;
 }
 
 // "name:type" of every component of a project.
-std::vector<std::string> Components(memory::MemoryVbe& vbe, const std::string& project) {
+std::vector<std::string> Components(memory::ProjectsModel& model, const std::string& project) {
   std::vector<std::string> names;
-  for (const auto& c : vbe.Projects()->Find(project)->Components()->All()) {
+  for (const auto& c : model.Projects()->Find(project)->Components()->All()) {
     names.push_back(c->StoredName() + ":" + std::to_string(c->Type()));
   }
   return names;
@@ -64,15 +64,15 @@ TEST(ProjectLoader, AGroupWithTwoProjectsOddPathsAndEveryKindOfComponent) {
 
   Loaded loaded = Load(dir.Path() / "Group.vbg");
   EXPECT_TRUE(loaded.warnings.empty()) << loaded.warnings.front();
-  const auto& projects = loaded.vbe->Projects()->All();
+  const auto& projects = loaded.model->Projects()->All();
   ASSERT_EQ(projects.size(), 2U);
   EXPECT_EQ(projects[0]->StoredName(), "App");
   EXPECT_EQ(projects[0]->Type(), 0);
   EXPECT_EQ(projects[1]->StoredName(), "Core");
   EXPECT_EQ(projects[1]->Type(), 2);
-  EXPECT_EQ(Components(*loaded.vbe, "App"),
+  EXPECT_EQ(Components(*loaded.model, "App"),
             (std::vector<std::string>{"frmMain:5", "modMain:1", "App.RES:4", "readme.txt:10"}));
-  EXPECT_EQ(Components(*loaded.vbe, "Core"),
+  EXPECT_EQ(Components(*loaded.model, "Core"),
             (std::vector<std::string>{"CThing:2", "ucGauge:8", "ppPage:7", "udDoc:9", "deData:11",
                                       "mdiMain:6"}));
 
@@ -113,8 +113,8 @@ TEST(ProjectLoader, MissingAndMisnamedFilesAreWarnedAboutAndTheRestLoads) {
       << loaded.warnings[2];
   EXPECT_EQ(loaded.warnings[3], vbg + ":3: missing project file 'Gone.vbp'");
   EXPECT_EQ(loaded.warnings[4].rfind(vbg + ":4:", 0), 0U) << loaded.warnings[4];
-  ASSERT_EQ(loaded.vbe->Projects()->All().size(), 1U);
-  EXPECT_EQ(Components(*loaded.vbe, "P"), (std::vector<std::string>{"A:1", "B:1"}));
+  ASSERT_EQ(loaded.model->Projects()->All().size(), 1U);
+  EXPECT_EQ(Components(*loaded.model, "P"), (std::vector<std::string>{"A:1", "B:1"}));
 }
 
 TEST(ProjectLoader, AModuleOrClassWithoutItsVbNameTakesTheNameItsProjectFileGives) {
@@ -131,9 +131,9 @@ TEST(ProjectLoader, AModuleOrClassWithoutItsVbNameTakesTheNameItsProjectFileGive
             (std::vector<std::string>{(dir.Path() / "P.vbp").string() +
                                       ":5: 'Unnamed.bas' skipped: it has no Attribute VB_Name "
                                       "and the project file gives it no name"}));
-  EXPECT_EQ(Components(*loaded.vbe, "P"),
+  EXPECT_EQ(Components(*loaded.model, "P"),
             (std::vector<std::string>{"Tools:1", "CThing:2", "modOwn:1"}));
-  auto tools = loaded.vbe->Projects()->Find("P")->Components()->Find("Tools")->Module();
+  auto tools = loaded.model->Projects()->Find("P")->Components()->Find("Tools")->Module();
   EXPECT_EQ(tools->Lines(1, tools->CountOfLines()), "Option Explicit\r\nSub Tool()\r\nEnd Sub");
 }
 
@@ -155,8 +155,8 @@ TEST(ProjectLoader, ANameHoldingASlashIsNoVbNameAndIsSkipped) {
                 vbp + ":2: 'A.bas' skipped: its name a/b holds a \"/\", which no VB name does",
                 vbp + ":3: 'B.bas' skipped: its name m/n holds a \"/\", which no VB name does",
                 q + ": '" + q + "' skipped: its name Q/R holds a \"/\", which no VB name does"}));
-  EXPECT_EQ(ProjectNames(*loaded.vbe), (std::vector<std::string>{"P"}));
-  EXPECT_EQ(Components(*loaded.vbe, "P"), (std::vector<std::string>{"C:1"}));
+  EXPECT_EQ(ProjectNames(*loaded.model), (std::vector<std::string>{"P"}));
+  EXPECT_EQ(Components(*loaded.model, "P"), (std::vector<std::string>{"C:1"}));
 }
 
 TEST(ProjectLoader, WarnsOfAGroupWithoutProjectsButNotOfMissingResourcesOrDocuments) {
@@ -169,7 +169,8 @@ TEST(ProjectLoader, WarnsOfAGroupWithoutProjectsButNotOfMissingResourcesOrDocume
             (std::vector<std::string>{(dir.Path() / "Empty.vbg").string() +
                                       ": names no project (no Project= or StartupProject= line)"}));
   // Never searched, they are listed as the project file names them.
-  EXPECT_EQ(Components(*loaded.vbe, "P"), (std::vector<std::string>{"Gone.res:4", "Gone.txt:10"}));
+  EXPECT_EQ(Components(*loaded.model, "P"),
+            (std::vector<std::string>{"Gone.res:4", "Gone.txt:10"}));
 }
 
 TEST(ProjectLoader, SameNamedProjectsCanAllBeLoadedEachNamedAfterItsFile) {
@@ -182,7 +183,7 @@ TEST(ProjectLoader, SameNamedProjectsCanAllBeLoadedEachNamedAfterItsFile) {
   const auto& root = dir.Path();
   // The IDE holds each name once: the later ones are skipped.
   Loaded once = LoadAll({root / "a/Project1.vbp", root / "b/Project1.vbp"}, LoadOptions{});
-  EXPECT_EQ(ProjectNames(*once.vbe), (std::vector<std::string>{"Project1"}));
+  EXPECT_EQ(ProjectNames(*once.model), (std::vector<std::string>{"Project1"}));
   EXPECT_EQ(once.warnings.size(), 1U);
 
   LoadOptions keep;
@@ -195,7 +196,7 @@ TEST(ProjectLoader, SameNamedProjectsCanAllBeLoadedEachNamedAfterItsFile) {
     std::replace(shown.begin(), shown.end(), '/', '\\');
     return "Project1 (" + shown + ")";
   };
-  EXPECT_EQ(ProjectNames(*all.vbe),
+  EXPECT_EQ(ProjectNames(*all.model),
             (std::vector<std::string>{named("a/Project1.vbp"), named("b/Project1.vbp"),
                                       named("c/Project1.vbp"), "Other"}));
   // The same file a second time is still one project.
@@ -215,7 +216,7 @@ TEST(ProjectLoader, AFileNameOutsideAsciiIsFoundInAnotherLetterCase) {
   dir.Write("Änderungen/größe.bas", Module("M", "x = 1\r\n"));
   Loaded loaded = Load(dir.Path() / "N.vbp");
   EXPECT_TRUE(loaded.warnings.empty()) << loaded.warnings.front();
-  EXPECT_EQ(Components(*loaded.vbe, "N"), (std::vector<std::string>{"M:1"}));
+  EXPECT_EQ(Components(*loaded.model, "N"), (std::vector<std::string>{"M:1"}));
 }
 
 TEST(ProjectLoader, AComponentThatIsADirectoryIsWarnedAbout) {
@@ -226,7 +227,7 @@ TEST(ProjectLoader, AComponentThatIsADirectoryIsWarnedAbout) {
   Loaded loaded = Load(dir.Path() / "D.vbp");
   EXPECT_EQ(loaded.warnings, (std::vector<std::string>{(dir.Path() / "D.vbp").string() +
                                                        ":2: cannot read 'A.bas': is a directory"}));
-  EXPECT_EQ(Components(*loaded.vbe, "D"), (std::vector<std::string>{"B:1"}));
+  EXPECT_EQ(Components(*loaded.model, "D"), (std::vector<std::string>{"B:1"}));
 }
 
 TEST(ProjectLoader, ReadsTheCodePageItIsTold) {
@@ -235,7 +236,7 @@ TEST(ProjectLoader, ReadsTheCodePageItIsTold) {
   dir.Write("M.bas", "Attribute VB_Name = \"M\"\r\n' \x93\xFA\x96\x7B\x95\x5C\r\nx = 1\r\n");
   Loaded loaded = Load(dir.Path() / "J.vbp", "Shift-JIS");
   EXPECT_TRUE(loaded.warnings.empty());
-  auto module = loaded.vbe->Projects()->Find("J")->Components()->Find("M")->Module();
+  auto module = loaded.model->Projects()->Find("J")->Components()->Find("M")->Module();
   EXPECT_EQ(module->Lines(1, 1), "' 日本表");
   FindRange range;
   ASSERT_TRUE(module->Find("表", range, false, false, false));
@@ -250,7 +251,7 @@ TEST(ProjectLoader, AFileWithAUtf8ByteOrderMarkIsReadAsUtf8) {
             "Attribute VB_Name = \"M\"\r\n' Größe\r\n");
   Loaded loaded = Load(dir.Path() / "U.vbp");  // the code page is Windows-1252
   EXPECT_TRUE(loaded.warnings.empty());
-  auto module = loaded.vbe->Projects()->Find("U")->Components()->Find("M")->Module();
+  auto module = loaded.model->Projects()->Find("U")->Components()->Find("M")->Module();
   EXPECT_EQ(module->Lines(1, 1), "' Größe");
 }
 
@@ -267,7 +268,7 @@ TEST(ProjectLoader, NamesCaptionsAndCodeOutsideAsciiAreDecoded) {
             "Attribute A.VB_Description = \"\xC4\"\r\n  s = \"\x80 \xC4\"\r\nEnd Sub\r\n");
   Loaded loaded = Load(dir.Path() / "W.vbp");
   EXPECT_TRUE(loaded.warnings.empty());
-  auto component = loaded.vbe->Projects()->Find("W")->Components()->Find("frmGröße");
+  auto component = loaded.model->Projects()->Find("W")->Components()->Find("frmGröße");
   ASSERT_NE(component, nullptr);
   EXPECT_EQ(component->Module()->Lines(1, 3), "Sub A()\r\n  s = \"€ Ä\"\r\nEnd Sub");
 }
@@ -283,7 +284,7 @@ TEST(ProjectLoader, BytesThatAreNotTextAreCountedInAWarning) {
   EXPECT_EQ(loaded.warnings,
             (std::vector<std::string>{
                 file + ": 2 byte(s) are not text in UTF-8 and were read as U+FFFD"}));
-  auto module = loaded.vbe->Projects()->Find("U")->Components()->Find("M")->Module();
+  auto module = loaded.model->Projects()->Find("U")->Components()->Find("M")->Module();
   EXPECT_EQ(module->Lines(1, 1), "' a\uFFFD\uFFFD b é");
 }
 
@@ -293,12 +294,12 @@ TEST(ProjectLoader, AFileGivenToLoadMustBeAReadableProjectOrGroup) {
   dir.Write("Bad.vbp", "just text\r\n");
   dir.Write("Bad.vbg", "Type=Exe\r\n");
   for (const char* name : {"notes.txt", "Bad.vbp", "Bad.vbg", "Absent.vbp"}) {
-    memory::MemoryVbe vbe;
-    ProjectLoader loader(vbe, LoadOptions{});
+    memory::ProjectsModel model;
+    ProjectLoader loader(model, LoadOptions{});
     EXPECT_THROW(loader.Load(dir.Path() / name), LoadError) << name;
   }
-  memory::MemoryVbe vbe;
-  EXPECT_THROW(ProjectLoader(vbe, LoadOptions{"klingon"}), std::invalid_argument);
+  memory::ProjectsModel model;
+  EXPECT_THROW(ProjectLoader(model, LoadOptions{"klingon"}), std::invalid_argument);
 }
 
 // Claims several workers but runs the tasks on the calling thread, last first: the files are
@@ -336,13 +337,13 @@ TEST(ProjectLoader, FilesReadOutOfOrderLoadAsInTheProjectFilesOrder) {
     const Loaded outOfOrder = Load(dir.Path() / "P.vbp", encoding, &backwards);
     EXPECT_EQ(outOfOrder.warnings, inOrder.warnings);
     EXPECT_EQ(inOrder.warnings.size(), encoding == "UTF-8" ? 4U : 2U);
-    EXPECT_EQ(Components(*outOfOrder.vbe, "P"),
+    EXPECT_EQ(Components(*outOfOrder.model, "P"),
               (std::vector<std::string>{"A:1", "B:1", "C:1", "P.res:4"}));
-    EXPECT_EQ(Components(*outOfOrder.vbe, "P"), Components(*inOrder.vbe, "P"));
+    EXPECT_EQ(Components(*outOfOrder.model, "P"), Components(*inOrder.model, "P"));
     for (const char* name : {"A", "B", "C"}) {
       EXPECT_EQ(
-          outOfOrder.vbe->Projects()->Find("P")->Components()->Find(name)->Module()->Lines(1, 1),
-          inOrder.vbe->Projects()->Find("P")->Components()->Find(name)->Module()->Lines(1, 1));
+          outOfOrder.model->Projects()->Find("P")->Components()->Find(name)->Module()->Lines(1, 1),
+          inOrder.model->Projects()->Find("P")->Components()->Find(name)->Module()->Lines(1, 1));
     }
   }
 }

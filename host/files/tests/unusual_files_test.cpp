@@ -20,9 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Components(memory::MemoryVbe& vbe, const std::string& project) {
+std::vector<std::string> Components(memory::ProjectsModel& model, const std::string& project) {
   std::vector<std::string> names;
-  for (const auto& c : vbe.Projects()->Find(project)->Components()->All()) {
+  for (const auto& c : model.Projects()->Find(project)->Components()->All()) {
     names.push_back(c->StoredName());
   }
   return names;
@@ -130,7 +130,7 @@ TEST(UnusualFiles, AModuleThatIsNoVb6ModuleIsAWarningNamingItAndTheNextOneLoads)
     c.make(dir);
     const Loaded loaded = Load(vbp);
     EXPECT_EQ(loaded.warnings, std::vector<std::string>{vbp.string() + ":2: " + c.warning});
-    EXPECT_EQ(Components(*loaded.vbe, "P"), std::vector<std::string>{"B"});
+    EXPECT_EQ(Components(*loaded.model, "P"), std::vector<std::string>{"B"});
   }
 }
 
@@ -141,7 +141,7 @@ TEST(UnusualFiles, AModuleOfTheLargestSizeLoadsWholeAndIsSearchedToItsLastLine) 
               kLargestFile);
   const Loaded loaded = Load(vbp);
   EXPECT_TRUE(loaded.warnings.empty()) << loaded.warnings.front();
-  auto module = loaded.vbe->Projects()->Find("P")->Components()->Find("Big")->Module();
+  auto module = loaded.model->Projects()->Find("P")->Components()->Find("Big")->Module();
   ASSERT_EQ(module->CountOfLines(), 2);
   FindRange range;
   ASSERT_TRUE(module->Find("Tail", range, false, false, false));
@@ -175,11 +175,11 @@ TEST(UnusualFiles, ProjectFilesThatAreNoProjectAreNamedWithTheirCause) {
     std::string warning = c.warning;
     warning.replace(warning.find('%'), 1, (dir.Path() / "P.vbp").string());
     EXPECT_EQ(loaded.warnings, std::vector<std::string>{vbg.string() + ":2: " + warning});
-    ASSERT_EQ(loaded.vbe->Projects()->All().size(), 1U);
-    EXPECT_EQ(loaded.vbe->Projects()->All()[0]->StoredName(), "Q");
+    ASSERT_EQ(loaded.model->Projects()->All().size(), 1U);
+    EXPECT_EQ(loaded.model->Projects()->All()[0]->StoredName(), "Q");
     // Given to Load itself, the same file loads nothing, for the same cause.
-    memory::MemoryVbe vbe;
-    ProjectLoader loader(vbe, LoadOptions{});
+    memory::ProjectsModel model;
+    ProjectLoader loader(model, LoadOptions{});
     std::string problem;
     try {
       loader.Load(dir.Path() / "P.vbp");
@@ -188,7 +188,7 @@ TEST(UnusualFiles, ProjectFilesThatAreNoProjectAreNamedWithTheirCause) {
       problem = e.what();
     }
     EXPECT_NE(problem.find(c.cause), std::string::npos) << problem;
-    EXPECT_TRUE(vbe.Projects()->All().empty());
+    EXPECT_TRUE(model.Projects()->All().empty());
   }
 }
 
@@ -202,14 +202,14 @@ TEST(UnusualFiles, CrOnlyLineBreaksAreLineBreaks) {
             "Sub B()\rAttribute B.VB_Description = \"d\"\r  y = 2\rEnd Sub\r");
   const Loaded loaded = Load(vbg);
   EXPECT_TRUE(loaded.warnings.empty()) << loaded.warnings.front();
-  ASSERT_EQ(loaded.vbe->Projects()->All().size(), 1U);
-  EXPECT_EQ(loaded.vbe->Projects()->All()[0]->Type(), 2);
-  EXPECT_EQ(Components(*loaded.vbe, "P"), (std::vector<std::string>{"M", "F"}));
-  auto m = loaded.vbe->Projects()->Find("P")->Components()->Find("M")->Module();
+  ASSERT_EQ(loaded.model->Projects()->All().size(), 1U);
+  EXPECT_EQ(loaded.model->Projects()->All()[0]->Type(), 2);
+  EXPECT_EQ(Components(*loaded.model, "P"), (std::vector<std::string>{"M", "F"}));
+  auto m = loaded.model->Projects()->Find("P")->Components()->Find("M")->Module();
   EXPECT_EQ(m->Lines(1, m->CountOfLines()), "Sub A()\r\n  x = 1\r\nEnd Sub");
   ProcKind kind = ProcKind::Get;
   EXPECT_EQ(m->ProcOfLine(2, kind), "A");
-  auto f = loaded.vbe->Projects()->Find("P")->Components()->Find("F")->Module();
+  auto f = loaded.model->Projects()->Find("P")->Components()->Find("F")->Module();
   EXPECT_EQ(f->Lines(1, f->CountOfLines()), "Sub B()\r\n  y = 2\r\nEnd Sub");
 }
 
@@ -226,7 +226,7 @@ TEST(UnusualFiles, AProblemOnManyLinesIsOneWarningWithItsCount) {
                                  vbp.string() + ":4: missing file 'Gone.bas' (1000 times)",
                                  vbp.string() + ":5: 'A.bas' skipped: the project lists it already "
                                                 "(999 times)"}));
-  EXPECT_EQ(Components(*loaded.vbe, "P"), std::vector<std::string>{"A"});
+  EXPECT_EQ(Components(*loaded.model, "P"), std::vector<std::string>{"A"});
 }
 
 TEST(UnusualFiles, ControlCharactersFromFilesAreWrittenOutInWarnings) {
@@ -241,9 +241,9 @@ TEST(UnusualFiles, ControlCharactersFromFilesAreWrittenOutInWarnings) {
 }
 
 TEST(UnusualFiles, AnEmptyEncodingNameIsRefused) {
-  memory::MemoryVbe vbe;
+  memory::ProjectsModel model;
   for (const char* name : {"", " ", "-"}) {
-    EXPECT_THROW(ProjectLoader(vbe, LoadOptions{name}), std::invalid_argument) << name;
+    EXPECT_THROW(ProjectLoader(model, LoadOptions{name}), std::invalid_argument) << name;
   }
 }
 

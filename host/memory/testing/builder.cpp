@@ -74,10 +74,10 @@ std::shared_ptr<MemoryVbe> IdeBuilder::Build() {
     vbe->AddinList()->Add(progId);
   }
   for (auto& projectPlan : projects_) {
-    auto project = MakeProject(*vbe, projectPlan.name, projectPlan.type);
+    auto project = MakeProject(vbe->Model(), projectPlan.name, projectPlan.type);
     for (auto& component : projectPlan.components) {
       AddComponent(
-          *vbe, *project, component.name, component.type,
+          vbe->Model(), *project, component.name, component.type,
           component.hasCode ? std::optional<ModuleText>(ModuleText(std::move(component.code)))
                             : std::nullopt,
           component.procedures.empty()

@@ -88,7 +88,7 @@ TEST_F(IdeAdapterTest, SelectionWindowsAndMenuItemsReachTheIde) {
       vbe_->VBProjects()->Item("Tools")->VBComponents()->Item("Totals")->CodeModule()->CodePane();
   pane->SetSelection(2, 3, 2, 8);
   const auto& memoryPane =
-      memory_->Projects()->Find("Tools")->Components()->Find("Totals")->Module()->Pane();
+      PaneOf(*memory_->Projects()->Find("Tools")->Components()->Find("Totals")->Module());
   ASSERT_NE(memoryPane, nullptr);
   EXPECT_EQ(memoryPane->CurrentSelection(), (host::FindRange{2, 3, 2, 8}));
   auto window = pane->Window();
@@ -114,8 +114,8 @@ TEST_F(IdeAdapterTest, TheActiveCodePaneHandsOverItsSelectionAndItsModule) {
   EXPECT_EQ(vbe_->ActiveCodePane(), nullptr);  // no pane open
   auto& memoryModule = *memory_->Projects()->Find("Billing")->Components()->Find("Tax")->Module();
   memoryModule.CodePane();
-  memoryModule.Pane()->SelectByUser({3, 7, 3, 12});
-  memory_->SetActiveCodePane(memoryModule.Pane());
+  PaneOf(memoryModule)->SelectByUser({3, 7, 3, 12});
+  memory_->SetActiveCodePane(PaneOf(memoryModule));
   const auto pane = vbe_->ActiveCodePane();
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->GetSelection(), (FindRange{3, 7, 3, 12}));
@@ -165,7 +165,7 @@ TEST_F(IdeAdapterTest, ProjectNotificationsArriveThroughTheConnectionPoint) {
       [&](const std::shared_ptr<VBProject>& p, const std::string& oldName) {
         seen.push_back("renamed " + oldName + " to " + p->Name());
       });
-  memory_->Projects()->Add(host::memory::MakeProject(*memory_, "Third", kStandardExe));
+  memory_->Projects()->Add(host::memory::MakeProject(memory_->Model(), "Third", kStandardExe));
   memory_->Projects()->Rename("Third", "Fourth");
   memory_->Projects()->Remove("Fourth");
   EXPECT_EQ(seen,
@@ -173,7 +173,7 @@ TEST_F(IdeAdapterTest, ProjectNotificationsArriveThroughTheConnectionPoint) {
   // The adapter's collection ends its connection when it goes.
   seen.clear();
   projects.reset();
-  memory_->Projects()->Add(host::memory::MakeProject(*memory_, "Fifth", kStandardExe));
+  memory_->Projects()->Add(host::memory::MakeProject(memory_->Model(), "Fifth", kStandardExe));
   EXPECT_TRUE(seen.empty());
 }
 
@@ -328,7 +328,7 @@ TEST_F(VbaAdapterTest, SearchAndJumpThroughTheAdapterAsInMemory) {
   const search::HitTarget target = search::FindHitTarget(hit, vbe_);
   ASSERT_EQ(target.jump, search::HitJump::Selected);
   search::SelectHit(target);
-  const auto& pane = memory_->Projects()->All()[1]->Components()->Find("Tax")->Module()->Pane();
+  const auto& pane = PaneOf(*memory_->Projects()->All()[1]->Components()->Find("Tax")->Module());
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->CurrentSelection(), (FindRange{1, 1, 1, 6}));
   EXPECT_TRUE(pane->PaneWindow()->HasFocus());
@@ -354,7 +354,7 @@ TEST_F(VbaAdapterTest, ProjectAndMenuEventsComeThroughVbasOwnInterfaces) {
       [&](const std::shared_ptr<VBProject>&, const std::string& oldName) {
         seen.push_back("renamed " + oldName);
       });
-  memory_->Projects()->Add(host::memory::MakeProject(*memory_, "Book2", kHostProject));
+  memory_->Projects()->Add(host::memory::MakeProject(memory_->Model(), "Book2", kHostProject));
   memory_->Projects()->Rename("Book2", "Book3");
   memory_->Projects()->Remove("Book3");
   EXPECT_EQ(seen, (std::vector<std::string>{"added", "renamed Book2", "removed"}));

@@ -279,7 +279,7 @@ std::unique_ptr<SearchedWindow> SearchInWindow(const std::string& text, bool who
                                                bool matchCase, bool pattern, bool procedures,
                                                const std::string& group) {
   auto searched = std::make_unique<SearchedWindow>();
-  host::files::ProjectLoader loader(*searched->vbe, host::files::LoadOptions{});
+  host::files::ProjectLoader loader(searched->vbe->Model(), host::files::LoadOptions{});
   loader.Load(group);
   finder::udUI& window = searched->window;
   window.SetVBInstance(searched->vbe);

@@ -44,7 +44,7 @@ TEST(SearchKeeper, WithACodeFilterOnlyTheLinesThatMayMatchAreKept) {
   dir.Write("E.bas", bom + Module("E", "Sub E()\r\n  z = \"\xFF\"\r\nEnd Sub\r\n"));
   const code::LineSearcher searcher("total", {});
   const auto component = [](const Loaded& loaded, const std::string& name) {
-    return loaded.vbe->Projects()->Find("F")->Components()->Find(name);
+    return loaded.model->Projects()->Find("F")->Components()->Find(name);
   };
 
   const Loaded whole = Load(dir.Path() / "F.vbp");
@@ -81,7 +81,7 @@ TEST(SearchKeeper, APatternsFilterKnowsTheCodePageOfTheModule) {
   const SearchKeeper keeper(searcher, "Windows-1252", {.candidateLinesOnly = true});
   const Loaded filtered = LoadAll({dir.Path() / "P.vbp"}, LoadOptions{.keeper = &keeper});
   const auto module = [&](const std::string& name) {
-    return filtered.vbe->Projects()->Find("P")->Components()->Find(name)->Module();
+    return filtered.model->Projects()->Find("P")->Components()->Find(name)->Module();
   };
   ASSERT_EQ(module("A")->CountOfLines(), 4);
   EXPECT_EQ(module("A")->Lines(1, 4), "\r\n\r\n  v2 = 0\r\n");

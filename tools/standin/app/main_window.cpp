@@ -180,7 +180,7 @@ void MainWindow::OpenProjectFile(const std::filesystem::path& file) {
     host::files::LoadOptions load{options_.encoding};
     // As the VBA editor, whose locked projects refuse their code.
     load.lockProjectsLockedForViewing = options_.vba;
-    host::files::ProjectLoader loader(*vbe_, load);
+    host::files::ProjectLoader loader(vbe_->Model(), load);
     loader.Load(file);
     for (const auto& warning : loader.Warnings()) {
       std::fprintf(stderr, "%s\n", warning.Text().c_str());
@@ -261,7 +261,7 @@ void MainWindow::AttachCodePanes() {
       } catch (const base::Error&) {
         continue;  // a component without a code window
       }
-      const std::weak_ptr<host::memory::MemoryCodePane> pane = module->Pane();
+      const std::weak_ptr<host::memory::MemoryCodePane> pane = PaneOf(*module);
       CodePaneView::Events events{
           [this, pane] { vbe_->SetActiveCodePane(pane.lock()); },
           [this](POINT at) { ShowCodeWindowMenu(at); },
@@ -270,7 +270,7 @@ void MainWindow::AttachCodePanes() {
           mdiClient_,
           com::Widen(project->StoredName() + " - " + component->StoredName() + " (Code)"), module,
           std::move(events));
-      view->Attach(module->Pane());
+      view->Attach(PaneOf(*module));
       kept.emplace(module.get(), std::move(view));
     }
   }
