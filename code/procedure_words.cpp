@@ -81,20 +81,6 @@ bool TakeBlock(std::string_view code, std::size_t at, unsigned starts, unsigned 
 constexpr std::size_t kReach = 7;
 
 #if defined(TESSALY_AVX2)
-// The functions for 32 bytes at a time are built for AVX2 (lambdas would not take the target).
-
-TESSALY_TARGET_AVX2 __m256i Load32(std::string_view code, std::size_t offset) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(code.data() + offset));
-}
-
-TESSALY_TARGET_AVX2 __m256i Small32(__m256i bytes) {
-  return _mm256_or_si256(bytes, _mm256_set1_epi8(kSmall));
-}
-
-TESSALY_TARGET_AVX2 __m256i Is32(__m256i bytes, char c) {
-  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
-}
-
 TESSALY_TARGET_AVX2 bool FindAvx2(std::string_view code, std::size_t& at, ProcedureWord& found) {
   for (; at + 32 + kReach <= code.size(); at += 32) {
     const __m256i raw = Load32(code, at);

@@ -10,6 +10,7 @@
 
 #include "code/module_text.h"
 #include "code/procedures.h"
+#include "host/files/description_end.h"
 #include "host/files/encoding.h"
 #include "host/files/module_file.h"
 #include "host/files/project_file.h"
@@ -41,6 +42,34 @@ void CheckProcedures(std::string_view source) {
         spans[i].lastLine != everyLine[i].lastLine) {
       std::abort();
     }
+  }
+}
+
+// Where a description that starts on the text's second line ends, read the fast way and line by
+// line: the same end, or no End both ways.
+void CheckDescriptionEnd(std::string_view text) {
+  std::size_t top = text.find_first_of("\r\n");
+  if (top == std::string_view::npos) {
+    return;
+  }
+  top += text.substr(top, 2) == "\r\n" ? 2 : 1;
+  bool fastEnds = true;
+  bool plainEnds = true;
+  files::DescriptionEnd fast;
+  files::DescriptionEnd plain;
+  try {
+    fast = files::FindDescriptionEnd(text, top, 2);
+  } catch (const files::FormatError&) {
+    fastEnds = false;
+  }
+  try {
+    plain = files::FindDescriptionEndLineByLine(text, top, 2);
+  } catch (const files::FormatError&) {
+    plainEnds = false;
+  }
+  if (fastEnds != plainEnds ||
+      (fastEnds && (fast.next != plain.next || fast.lineBreaks != plain.lineBreaks))) {
+    std::abort();
   }
 }
 
@@ -95,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   CheckProcedures(text);
+  CheckDescriptionEnd(bytes);
   return 0;
 }

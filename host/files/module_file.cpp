@@ -1,11 +1,10 @@
 #include "host/files/module_file.h"
 
-#include <bit>
 #include <vector>
 
-#include "code/line_breaks.h"
 #include "code/run_finder.h"
 #include "code/utf8.h"
+#include "host/files/description_end.h"
 #include "host/files/text.h"
 #include "host/ide.h"
 
@@ -14,18 +13,6 @@ namespace tessaly::host::files {
 namespace {
 
 constexpr const char* kMSFormsDesigner = "{C62A69F0-16DC-11CE-9E98-00AA00574A4F}";
-
-// The first blank-separated word of s, and s moved past it.
-std::string_view NextWord(std::string_view& s) {
-  s = TrimLeft(s);
-  std::size_t n = 0;
-  while (n < s.size() && s[n] != ' ' && s[n] != '\t') {
-    ++n;
-  }
-  const std::string_view word = s.substr(0, n);
-  s.remove_prefix(n);
-  return word;
-}
 
 // Walks a text line by line; a line is given without its line break (CR LF, LF or CR).
 class LineCursor {
@@ -116,113 +103,10 @@ std::int32_t FormLikeType(ComponentKind kind, std::string_view className, std::i
                               std::string(className) + "')");
 }
 
-// Whether the rest of a line after its first word is empty or a comment: a description's End
-// and EndProperty stand alone on their lines, unlike "End Sub" and the like in code.
-bool NothingFollows(std::string_view rest) {
-  rest = TrimLeft(rest);
-  return rest.empty() || rest.front() == '\'';
-}
-
-// The first byte at or after `from` (with a byte before it) that is a B, an E or an A in either
-// case and stands after a blank, a tab or a line break: where a word that may be Begin, End or
-// Attribute begins. Looked for sixteen bytes at a time.
-std::size_t NextWordOfInterest(std::string_view text, std::size_t from) {
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const auto isLead = [](unsigned char c) {
-    const auto small = static_cast<unsigned char>(c | 0x20);
-    return small == 'b' || small == 'e' || small == 'a';
-  };
-  const auto isGap = [](unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-  };
-  std::size_t at = from;
-#if defined(__SSE2__)
-  const __m128i small = _mm_set1_epi8(0x20);
-  const auto is = [](__m128i block, char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
-    const __m128i folded = _mm_or_si128(here, small);
-    const __m128i lead =
-        _mm_or_si128(_mm_or_si128(is(folded, 'b'), is(folded, 'e')), is(folded, 'a'));
-    const __m128i gap = _mm_or_si128(_mm_or_si128(is(before, ' '), is(before, '\t')),
-                                     _mm_or_si128(is(before, '\n'), is(before, '\r')));
-    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(lead, gap)));
-    if (found != 0) {
-      return at + static_cast<std::size_t>(std::countr_zero(found));
-    }
-  }
-#endif
-  for (; at < text.size(); ++at) {
-    if (isLead(bytes[at]) && isGap(bytes[at - 1])) {
-      return at;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// Whether the word at `at` may be Begin, BeginProperty, End, EndProperty or Attribute: it begins
-// with "beg", "end" or "att" in either case.
-bool MayBeginKeyword(std::string_view text, std::size_t at) {
-  if (text.size() - at < 3) {
-    return false;
-  }
-  const auto lower = [&](std::size_t i) { return static_cast<char>(text[at + i] | 0x20); };
-  const char a = lower(0);
-  const char b = lower(1);
-  const char c = lower(2);
-  return (a == 'b' && b == 'e' && c == 'g') || (a == 'e' && b == 'n' && c == 'd') ||
-         (a == 'a' && b == 't' && c == 't');
-}
-
-// Skips the form description from its top-level Begin line to the line after its End. A module
-// Attribute line inside it means an End is missing: the description never holds one.
-//
-// Only lines whose first word is Begin, BeginProperty, End, EndProperty or Attribute matter, and
-// most lines are properties: so only the words that begin with a B, an E or an A after a blank
-// or a line break are looked at, of those the ones that go on as one of these words does, and
-// of those the first words of their lines.
+// Skips the form description from its top-level Begin line to the line after its End.
 void SkipDescription(LineCursor& cursor) {
-  const std::int32_t begin = cursor.Number();
-  const std::string_view text = cursor.Text();
-  const std::size_t top = cursor.Offset();  // after the VERSION line: a line break before it
-  const LineBreaks breaks(text);
-  int depth = 0;
-  for (std::size_t at = top; at < text.size();) {
-    const std::size_t word = NextWordOfInterest(text, at);
-    if (word == std::string_view::npos) {
-      break;
-    }
-    at = word + 1;
-    if (!MayBeginKeyword(text, word)) {
-      continue;  // BackColor, Enabled, Appearance...: the most common words, told at once
-    }
-    std::size_t start = word;
-    while (start > top && (text[start - 1] == ' ' || text[start - 1] == '\t')) {
-      --start;
-    }
-    if (start > top && text[start - 1] != '\n' && text[start - 1] != '\r') {
-      continue;  // not the first word of its line
-    }
-    const LineEnd end = breaks.After(word);
-    at = end.next;
-    std::string_view rest = text.substr(word, end.end - word);
-    const std::string_view first = NextWord(rest);
-    if (EqualsIgnoringCase(first, "Begin") || EqualsIgnoringCase(first, "BeginProperty")) {
-      ++depth;
-    } else if ((EqualsIgnoringCase(first, "End") || EqualsIgnoringCase(first, "EndProperty")) &&
-               NothingFollows(rest)) {
-      if (--depth == 0) {
-        const auto lines =
-            static_cast<std::int32_t>(code::CountLineBreaks(text.substr(top, end.next - top)));
-        cursor.MoveTo(end.next, begin + lines);
-        return;
-      }
-    } else if (EqualsIgnoringCase(first, "Attribute")) {
-      break;
-    }
-  }
-  throw FormatError(begin, "a Begin without End");
+  const DescriptionEnd end = FindDescriptionEnd(cursor.Text(), cursor.Offset(), cursor.Number());
+  cursor.MoveTo(end.next, cursor.Number() + static_cast<std::int32_t>(end.lineBreaks));
 }
 
 bool IsAttributeLine(std::string_view line) {
@@ -265,7 +149,7 @@ void SkipHeader(LineCursor& cursor, ComponentKind kind, std::int32_t& type) {
   }
   for (cursor.Next(); !cursor.AtEnd(); cursor.Next()) {
     std::string_view rest = cursor.Line();
-    const std::string_view word = NextWord(rest);
+    const std::string_view word = TakeWord(rest);
     if (word.empty() || EqualsIgnoringCase(word, "Object")) {
       continue;  // the controls the form uses
     }
@@ -273,7 +157,7 @@ void SkipHeader(LineCursor& cursor, ComponentKind kind, std::int32_t& type) {
       break;
     }
     if (kind != ComponentKind::Class) {
-      type = FormLikeType(kind, NextWord(rest), cursor.Number());
+      type = FormLikeType(kind, TakeWord(rest), cursor.Number());
     }
     SkipDescription(cursor);
     return;
@@ -284,7 +168,7 @@ void SkipHeader(LineCursor& cursor, ComponentKind kind, std::int32_t& type) {
 // The value of Attribute VB_Name = "Name", if line is that attribute.
 bool ReadVbName(std::string_view line, std::string& name) {
   std::string_view rest = line;
-  NextWord(rest);  // "Attribute"
+  TakeWord(rest);  // "Attribute"
   rest = TrimLeft(rest);
   if (!StartsWithIgnoringCase(rest, "VB_Name")) {
     return false;

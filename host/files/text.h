@@ -62,6 +62,18 @@ inline std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// The first blank-separated word of s, and s moved past it.
+inline std::string_view TakeWord(std::string_view& s) {
+  s = TrimLeft(s);
+  std::size_t n = 0;
+  while (n < s.size() && s[n] != ' ' && s[n] != '\t') {
+    ++n;
+  }
+  const std::string_view word = s.substr(0, n);
+  s.remove_prefix(n);
+  return word;
+}
+
 // Where a line ends and the next one starts.
 struct LineEnd {
   std::size_t end;   // the line's last byte + 1, before its line break

@@ -1,0 +1,268 @@
+#include "host/files/description_end.h"
+
+#include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "host/files/project_file.h"
+#include "host/files/text.h"
+
+namespace tessaly::host::files {
+
+namespace {
+
+// A small letter and its capital differ in the bit 0x20 only: with it set, both are the small
+// letter.
+constexpr char kSmall = 0x20;
+
+// The bytes read past a position: the two letters after its first.
+constexpr std::size_t kReach = 2;
+
+bool StartsWordOfInterest(std::string_view text, std::size_t at) {
+  if (at + kReach >= text.size() || static_cast<unsigned char>(text[at - 1]) > 0x20) {
+    return false;
+  }
+  const char a = static_cast<char>(text[at] | kSmall);
+  const char b = static_cast<char>(text[at + 1] | kSmall);
+  const char c = static_cast<char>(text[at + 2] | kSmall);
+  return (a == 'b' && b == 'e' && c == 'g') || (a == 'e' && b == 'n' && c == 'd') ||
+         (a == 'a' && b == 't' && c == 't');
+}
+
+bool EndsLine(std::string_view text, std::size_t at) {
+  return text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+}
+
+#if defined(__SSE2__) || defined(TESSALY_AVX2)
+// The words of a block that may be of interest and its line breaks, as bits (the lowest for the
+// first position): the first word found, with the line breaks before it, or all of its line
+// breaks counted.
+bool TakeBlock(std::size_t at, unsigned starts, unsigned breaks, DescriptionWord& found) {
+  if (starts == 0) {
+    found.lineBreaks += static_cast<std::size_t>(std::popcount(breaks));
+    return false;
+  }
+  const auto bit = static_cast<unsigned>(std::countr_zero(starts));
+  found.offset = at + bit;
+  found.lineBreaks += static_cast<std::size_t>(std::popcount(breaks & ((1U << bit) - 1)));
+  return true;
+}
+#endif
+
+#if defined(TESSALY_AVX2)
+using code::Is32;
+using code::Load32;
+using code::Small32;
+
+TESSALY_TARGET_AVX2 __m256i Both32(__m256i a, __m256i b) {
+  return _mm256_and_si256(a, b);
+}
+
+TESSALY_TARGET_AVX2 bool FindAvx2(std::string_view text, std::size_t& at, DescriptionWord& found) {
+  const __m256i gap = _mm256_set1_epi8(0x20);
+  for (; at + 32 + kReach <= text.size(); at += 32) {
+    const __m256i before = Load32(text, at - 1);
+    const __m256i raw = Load32(text, at);
+    const __m256i rawSecond = Load32(text, at + 1);
+    const __m256i first = Small32(raw);
+    const __m256i second = Small32(rawSecond);
+    const __m256i third = Small32(Load32(text, at + 2));
+    const __m256i words = _mm256_or_si256(
+        _mm256_or_si256(Both32(Both32(Is32(first, 'b'), Is32(second, 'e')), Is32(third, 'g')),
+                        Both32(Both32(Is32(first, 'e'), Is32(second, 'n')), Is32(third, 'd'))),
+        Both32(Both32(Is32(first, 'a'), Is32(second, 't')), Is32(third, 't')));
+    const __m256i afterGap = _mm256_cmpeq_epi8(_mm256_min_epu8(before, gap), before);
+    const __m256i lineBreaks = _mm256_or_si256(
+        Is32(raw, '\n'), _mm256_andnot_si256(Is32(rawSecond, '\n'), Is32(raw, '\r')));
+    const auto starts = static_cast<unsigned>(_mm256_movemask_epi8(Both32(words, afterGap)));
+    const auto breaks = static_cast<unsigned>(_mm256_movemask_epi8(lineBreaks));
+    if (TakeBlock(at, starts, breaks, found)) {
+      return true;
+    }
+  }
+  return false;
+}
+#endif
+
+#if defined(__SSE2__)
+bool FindSse2(std::string_view text, std::size_t& at, DescriptionWord& found) {
+  const __m128i small = _mm_set1_epi8(kSmall);
+  const __m128i gap = _mm_set1_epi8(0x20);
+  const auto load = [&](std::size_t offset) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + offset));
+  };
+  const auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  const auto both = [](__m128i a, __m128i b) { return _mm_and_si128(a, b); };
+  for (; at + 16 + kReach <= text.size(); at += 16) {
+    const __m128i before = load(at - 1);
+    const __m128i raw = load(at);
+    const __m128i rawSecond = load(at + 1);
+    const __m128i first = _mm_or_si128(raw, small);
+    const __m128i second = _mm_or_si128(rawSecond, small);
+    const __m128i third = _mm_or_si128(load(at + 2), small);
+    const __m128i words =
+        _mm_or_si128(_mm_or_si128(both(both(is(first, 'b'), is(second, 'e')), is(third, 'g')),
+                                  both(both(is(first, 'e'), is(second, 'n')), is(third, 'd'))),
+                     both(both(is(first, 'a'), is(second, 't')), is(third, 't')));
+    const __m128i afterGap = _mm_cmpeq_epi8(_mm_min_epu8(before, gap), before);
+    const __m128i lineBreaks =
+        _mm_or_si128(is(raw, '\n'), _mm_andnot_si128(is(rawSecond, '\n'), is(raw, '\r')));
+    const auto starts = static_cast<unsigned>(_mm_movemask_epi8(both(words, afterGap)));
+    const auto breaks = static_cast<unsigned>(_mm_movemask_epi8(lineBreaks));
+    if (TakeBlock(at, starts, breaks, found)) {
+      return true;
+    }
+  }
+  return false;
+}
+#endif
+
+}  // namespace
+
+DescriptionWord FindDescriptionWord(std::string_view text, std::size_t from,
+                                    [[maybe_unused]] code::ScanInstructions use) {
+  DescriptionWord found;
+  std::size_t at = from;
+#if defined(TESSALY_AVX2)
+  if (use == code::ScanInstructions::Best && code::ProcessorHasAvx2() &&
+      FindAvx2(text, at, found)) {
+    return found;
+  }
+#endif
+#if defined(__SSE2__)
+  if (use != code::ScanInstructions::Bytes && FindSse2(text, at, found)) {
+    return found;
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (StartsWordOfInterest(text, at)) {
+      found.offset = at;
+      return found;
+    }
+    found.lineBreaks += EndsLine(text, at) ? 1 : 0;
+  }
+  return found;
+}
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool IsLineBreak(char c) {
+  return c == '\n' || c == '\r';
+}
+
+// Whether the word at `at` is the first of its line: only blanks between it and the line's
+// start (or `top`, where the description starts).
+bool IsFirstWordOfLine(std::string_view text, std::size_t top, std::size_t at) {
+  if (!IsBlank(text[at - 1]) && !IsLineBreak(text[at - 1])) {
+    return false;  // after another control character: not a word of its own
+  }
+  std::size_t start = at;
+  while (start > top && IsBlank(text[start - 1])) {
+    --start;
+  }
+  return start == top || IsLineBreak(text[start - 1]);
+}
+
+// The length of `word` (small letters) when it stands at `at` in any letter case as a whole
+// word, followed by a blank, a line break or the end of the text; else 0.
+std::size_t WordAt(std::string_view text, std::size_t at, std::string_view word) {
+  if (text.size() - at < word.size()) {
+    return 0;
+  }
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if ((text[at + i] | kSmall) != word[i]) {
+      return 0;
+    }
+  }
+  const std::size_t end = at + word.size();
+  return end == text.size() || IsBlank(text[end]) || IsLineBreak(text[end]) ? word.size() : 0;
+}
+
+// Whether nothing but blanks and a comment follows `at` on its line.
+bool NothingFollows(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsBlank(text[at])) {
+    ++at;
+  }
+  return at == text.size() || IsLineBreak(text[at]) || text[at] == '\'';
+}
+
+// The same of the rest of a line: an End stands alone on its line, unlike "End Sub" and the like.
+bool NothingFollows(std::string_view rest) {
+  rest = TrimLeft(rest);
+  return rest.empty() || rest.front() == '\'';
+}
+
+[[noreturn]] void ThrowNoEnd(std::int32_t beginLine) {
+  throw FormatError(beginLine, "a Begin without End");
+}
+
+}  // namespace
+
+DescriptionEnd FindDescriptionEnd(std::string_view text, std::size_t top, std::int32_t beginLine) {
+  int depth = 0;
+  std::size_t lineBreaks = 0;  // from top to `at`
+  for (std::size_t at = top; at < text.size();) {
+    const DescriptionWord found = FindDescriptionWord(text, at);
+    if (found.offset == std::string_view::npos) {
+      break;
+    }
+    const std::size_t word = found.offset;
+    lineBreaks += found.lineBreaks;
+    // On from the word's second letter: no line break is passed over, and the rest of its line
+    // holds no first word of a line.
+    at = word + 1;
+    if (!IsFirstWordOfLine(text, top, word)) {
+      continue;
+    }
+    const char lead = static_cast<char>(text[word] | kSmall);
+    if (lead == 'b') {
+      if (WordAt(text, word, "begin") != 0 || WordAt(text, word, "beginproperty") != 0) {
+        ++depth;
+      }
+    } else if (lead == 'e') {
+      const std::size_t length =
+          std::max(WordAt(text, word, "end"), WordAt(text, word, "endproperty"));
+      if (length != 0 && NothingFollows(text, word + length) && --depth == 0) {
+        const LineEnd end = LineBreaks(text).After(word + length);
+        return {end.next, lineBreaks + (end.next > end.end ? 1 : 0)};
+      }
+    } else if (WordAt(text, word, "attribute") != 0) {
+      break;
+    }
+  }
+  ThrowNoEnd(beginLine);
+}
+
+DescriptionEnd FindDescriptionEndLineByLine(std::string_view text, std::size_t top,
+                                            std::int32_t beginLine) {
+  const LineBreaks breaks(text);
+  int depth = 0;
+  std::size_t lineBreaks = 0;
+  for (std::size_t at = top; at < text.size();) {
+    const LineEnd end = breaks.After(at);
+    std::string_view rest = text.substr(at, end.end - at);
+    lineBreaks += end.next > end.end ? 1 : 0;
+    at = end.next;
+    const std::string_view first = TakeWord(rest);
+    if (EqualsIgnoringCase(first, "Begin") || EqualsIgnoringCase(first, "BeginProperty")) {
+      ++depth;
+    } else if ((EqualsIgnoringCase(first, "End") || EqualsIgnoringCase(first, "EndProperty")) &&
+               NothingFollows(rest)) {
+      if (--depth == 0) {
+        return {end.next, lineBreaks};
+      }
+    } else if (EqualsIgnoringCase(first, "Attribute")) {
+      break;
+    }
+  }
+  ThrowNoEnd(beginLine);
+}
+
+}  // namespace tessaly::host::files
