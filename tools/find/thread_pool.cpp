@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <thread>
 #include <utility>
 
 namespace tessaly::tools {
@@ -49,14 +50,25 @@ class ThreadPool::Round {
     Leave();
   }
 
-  // Returns when task i has ended. Until then the calling thread runs the tasks not yet taken,
-  // task i among them when no thread has taken it, rather than sleep while there is work.
+  // Returns when task i has ended. Until then the calling thread runs the tasks up to task i
+  // that no thread has taken yet. It runs none after task i: what it does with each task in
+  // order is what the whole waits for, so it waits for a task that a thread has taken rather
+  // than run a later one; the threads meanwhile take the later ones.
   void Wait(std::size_t i) {
     while (!ended_[i].load()) {
       std::size_t task = 0;
-      if (Take(task)) {
+      if (next_.load() <= i && Take(task)) {
         Execute(task, 0);
         continue;
+      }
+      // Most tasks are short: looked for a while before sleeping, since the wake would cost the
+      // thread running it a system call.
+      const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+      while (!ended_[i].load() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+      }
+      if (ended_[i].load()) {
+        break;
       }
       std::unique_lock lock(mutex_);
       awaited_.store(i);

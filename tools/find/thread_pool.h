@@ -16,8 +16,8 @@ namespace tessaly::tools {
 
 // A fixed pool of threads for the command-line finder. A batch's tasks are taken in order by
 // the pool's threads, the oldest batch's first when several are under way, and by the calling
-// thread (worker 0) while it waits for a task that has not ended yet; so with one worker no thread
-// is started and the tasks run on the caller as it waits for them.
+// thread (worker 0) while it waits for a task that no thread has taken, up to that task; so with
+// one worker no thread is started and the tasks run on the caller as it waits for them.
 class ThreadPool : public host::TaskRunner {
  public:
   // workers 0 means one per core. The threads start with the first batch that has work for
@@ -48,7 +48,8 @@ class ThreadPool : public host::TaskRunner {
   std::deque<std::shared_ptr<Round>> rounds_;
   std::atomic<std::size_t> queued_{0};      // rounds_.size(), read without the lock
   std::atomic<bool> stopping_flag_{false};  // stopping_, read without the lock
-  // How long a thread with nothing to do looks for a new batch before it sleeps.
+  // How long a thread with nothing to do looks for a new batch, or for the task it waits for to
+  // end, before it sleeps.
   static constexpr std::chrono::microseconds kLookBeforeSleeping{200};
   bool stopping_ = false;
 };
