@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 #include <unordered_set>
 
 #include "code/utf8.h"
@@ -79,10 +78,12 @@ ReadDocument ReadDocumentFile(const std::filesystem::path& file, office::Documen
   std::string bytes;
   std::string error;
   try {
-    if (!ReadFileBytes(file, kLargestDocument, bytes, error)) {
+    FileIdentity identity;
+    if (!ReadFileBytes(file, kLargestDocument, bytes, error, &identity)) {
       read.error = "cannot read " + file.string() + ": " + error;
       return read;
     }
+    read.identity = identity;
     read.document = reader.Read(bytes);
   } catch (const office::DocumentError& e) {
     read.error = file.string() + ": " + e.what();
@@ -101,9 +102,7 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
   if (!read.document) {
     throw LoadError(read.error);
   }
-  std::error_code noPath;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, noPath);
-  if (!files_.insert(noPath ? file : canonical).second) {
+  if (read.identity && !files_.insert(*read.identity).second) {
     Warn(file, "skipped: it is loaded already");
     return;
   }

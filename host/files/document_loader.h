@@ -18,6 +18,7 @@
 
 #include "host/files/code_store.h"
 #include "host/files/encoding.h"
+#include "host/files/file_system.h"
 #include "host/files/load_warning.h"
 #include "host/memory/model.h"
 #include "office/document_reader.h"
@@ -43,6 +44,9 @@ struct LoadedDocument {
 struct ReadDocument {
   std::optional<office::OfficeDocument> document;
   std::string error;  // why there is no document: the file or its container cannot be read
+  // The file's identity; none for a document not read from a file, which is never taken for
+  // another.
+  std::optional<FileIdentity> identity;
 };
 
 // The largest Office document read: its macros are a small part of it, but a workbook may hold
@@ -82,7 +86,7 @@ class DocumentLoader {
   std::string scratch_;  // its code without member attributes, reused
   CodeStore store_;
   std::vector<LoadedDocument> documents_;
-  std::set<std::filesystem::path> files_;  // of the documents added, canonical
+  std::set<FileIdentity> files_;  // of the documents added
 };
 
 }  // namespace tessaly::host::files

@@ -5,7 +5,9 @@
 // (file_system_win32.cpp).
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,17 +42,28 @@ class ReadBuffer {
   std::size_t capacity_ = 0;
 };
 
+// What tells a file apart from every other, whatever path reaches it: its device and inode on
+// POSIX, its volume's serial number and its file index on Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  // NOLINTNEXTLINE(modernize-use-nullptr): a defaulted comparison, no pointer in sight
+  friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // The bytes of a regular file of at most `largest` bytes into bytes, whose memory is reused;
 // false with `error` set when it cannot be read: the system's description, or what the file is
 // instead ("is a directory", "is a FIFO, not a regular file", "is a device, ...", "is larger
-// than ..."). Opening never waits, not even on a FIFO or a terminal.
+// than ..."). Opening never waits, not even on a FIFO or a terminal. With `identity`, the
+// identity of the file read goes there.
 bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadBuffer& bytes,
-                   std::string& error);
+                   std::string& error, FileIdentity* identity = nullptr);
 // The same into a string.
 inline bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest,
-                          std::string& bytes, std::string& error) {
+                          std::string& bytes, std::string& error,
+                          FileIdentity* identity = nullptr) {
   ReadBuffer buffer;
-  if (!ReadFileBytes(file, largest, buffer, error)) {
+  if (!ReadFileBytes(file, largest, buffer, error, identity)) {
     return false;
   }
   bytes.assign(buffer.View());

@@ -111,11 +111,15 @@ std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
 }
 
 bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadBuffer& bytes,
-                   std::string& error) {
+                   std::string& error, FileIdentity* identity) {
   struct stat status {};
   const FileDescriptor fd(OpenRegularFile(file, status, error));
   if (fd.Get() < 0) {
     return false;
+  }
+  if (identity != nullptr) {
+    *identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                             static_cast<std::uint64_t>(status.st_ino)};
   }
   const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
   if (size > largest) {

@@ -134,10 +134,20 @@ std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
 }
 
 bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadBuffer& bytes,
-                   std::string& error) {
+                   std::string& error, FileIdentity* identity) {
   const FileHandle handle(OpenRegularFile(file, error));
   if (!handle.Valid()) {
     return false;
+  }
+  if (identity != nullptr) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(handle.Get(), &information)) {
+      error = DescribeFailure(GetLastError());
+      return false;
+    }
+    *identity = FileIdentity{
+        information.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
   }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(handle.Get(), &size)) {

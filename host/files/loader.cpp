@@ -82,9 +82,10 @@ class ProjectLoader::FileReader {
   // The decoder of the files' code page.
   const TextDecoder& CodePageDecoder() const { return decoder_; }
 
-  // The bytes of a file into Bytes(); false with `error` set when it cannot be read.
-  bool ReadBytesOf(const fs::path& file, std::string& error) {
-    return ReadFileBytes(file, kLargestFile, bytes_, error);
+  // The bytes of a file into Bytes(); false with `error` set when it cannot be read. With
+  // `identity`, the file's identity goes there.
+  bool ReadBytesOf(const fs::path& file, std::string& error, FileIdentity* identity = nullptr) {
+    return ReadFileBytes(file, kLargestFile, bytes_, error, identity);
   }
   std::string_view Bytes() const { return bytes_.View(); }
 
@@ -153,12 +154,17 @@ struct ProjectLoader::ProjectStart {
   std::exception_ptr failure;  // what ended the project file's reading or the start early
   bool readFailed = false;
   std::string readError;
+  FileIdentity identity;  // of the project file, once read
   bool parseFailed = false;
   std::string parseError;
   ProjectFile parsed;
   std::vector<ComponentLoad> loads;  // of parsed.components, by index
-  // Last, so that it ends (waiting for the tasks begun) before what they use goes.
-  std::unique_ptr<host::TaskBatch> reading;
+  // Task firstTask + i of `reading` reads loads[i].
+  host::TaskBatch* reading = nullptr;
+  std::size_t firstTask = 0;
+  // The batch of a project loaded alone. Last, so that it ends (waiting for the tasks begun)
+  // before what they use goes.
+  std::unique_ptr<host::TaskBatch> ownReading;
 };
 
 ProjectLoader::ProjectLoader(memory::ProjectsModel& model, const LoadOptions& options,
@@ -222,7 +228,7 @@ std::optional<LoadWarning> ReplacedWarning(const fs::path& file, const TextDecod
 
 bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::string& error) {
   std::optional<LoadWarning> replaced;
-  const bool read = ReadTextWith(*readers_.front(), file, text, error, replaced);
+  const bool read = ReadTextWith(*readers_.front(), file, text, error, replaced, nullptr);
   if (replaced) {
     Warn(std::move(*replaced));
   }
@@ -230,8 +236,9 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
 }
 
 bool ProjectLoader::ReadTextWith(FileReader& reader, const fs::path& file, std::string& text,
-                                 std::string& error, std::optional<LoadWarning>& replacedWarning) {
-  if (!reader.ReadBytesOf(file, error)) {
+                                 std::string& error, std::optional<LoadWarning>& replacedWarning,
+                                 FileIdentity* identity) {
+  if (!reader.ReadBytesOf(file, error, identity)) {
     return false;
   }
   if (IsUtf16(reader.Bytes())) {
@@ -371,67 +378,73 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
   if (projects.empty()) {
     Warn(file.string(), 0, "names no project (no Project= or StartupProject= line)");
   }
-  // The project files are read and parsed by the workers, one task each, ahead of their
-  // components; the component files of the projects ahead are read while the components of the
-  // one before are added here, so that the workers do not wait between projects: enough
-  // projects are started to keep every worker busy, since most real projects are small. Each
-  // project's warnings still come out in turn.
-  std::vector<std::unique_ptr<ProjectStart>> starts;
-  starts.reserve(projects.size());
-  for (std::size_t k = 0; k < projects.size(); ++k) {
-    starts.push_back(std::make_unique<ProjectStart>());
-  }
-  const std::unique_ptr<host::TaskBatch> projectFiles =
-      tasks_.Start(projects.size(), [&](std::size_t k, std::size_t worker) {
-        ProjectStart& project = *starts[k];
-        const ProjectReference& reference = projects[k];
-        try {
-          const auto resolved =
-              Resolve(file, reference.line, reference.path, "project file", project.warnings);
-          if (resolved) {
-            ReadProjectFile(project, *resolved, file.string(), reference.line, *readers_[worker]);
-          }
-        } catch (...) {
-          project.failure = std::current_exception();
-        }
-      });
-  const auto start = [&](std::size_t k) {
-    projectFiles->Wait(k);
-    ProjectStart& project = *starts[k];
-    if (!project.file.empty() && !project.failure) {
-      try {
-        StartReading(project, true);
-      } catch (...) {
-        project.failure = std::current_exception();
+  // The project files are read and parsed by the workers first, one task each; then the
+  // component files of all the projects go to the workers as one batch in the group's order,
+  // and the projects are added here one after the other as their files come in. One batch for
+  // the whole group keeps the workers busy without waking them for each project, most real
+  // projects being small. Each project's warnings still come out in turn.
+  std::vector<ProjectStart> starts(projects.size());
+  tasks_.Run(projects.size(), [&](std::size_t k, std::size_t worker) {
+    ProjectStart& project = starts[k];
+    const ProjectReference& reference = projects[k];
+    try {
+      const auto resolved =
+          Resolve(file, reference.line, reference.path, "project file", project.warnings);
+      if (resolved) {
+        ReadProjectFile(project, *resolved, file.string(), reference.line, *readers_[worker]);
       }
+    } catch (...) {
+      project.failure = std::current_exception();
     }
-    return project.loads.size();
-  };
-  const std::size_t filesAhead = kFilesAheadPerWorker * tasks_.Workers();
-  std::size_t filesStarted = 0;  // of the projects started and not yet added
-  std::size_t next = 0;          // the next project to start
+  });
+  // Last, so that it ends (waiting for the tasks begun) before the projects they read into.
+  const std::unique_ptr<host::TaskBatch> reading = StartReadingAll(starts);
   for (std::size_t k = 0; k < projects.size(); ++k) {
-    while (next < projects.size() && (next == k || filesStarted < filesAhead)) {
-      filesStarted += start(next++);
-    }
-    const std::unique_ptr<ProjectStart> project = std::move(starts[k]);
-    filesStarted -= project->loads.size();
-    for (LoadWarning& warning : project->warnings) {
+    ProjectStart& project = starts[k];
+    for (LoadWarning& warning : project.warnings) {
       Warn(std::move(warning));
     }
-    if (project->file.empty()) {
+    if (project.file.empty()) {
       continue;  // not resolved
     }
     try {
-      if (project->failure) {
-        std::rethrow_exception(project->failure);
+      if (project.failure) {
+        std::rethrow_exception(project.failure);
       }
-      FinishProject(*project);
+      FinishProject(project);
     } catch (...) {
       Warn(file.string(), projects[k].line,
            "'" + projects[k].path + "' skipped: " + Failure(std::current_exception()));
     }
   }
+}
+
+std::unique_ptr<host::TaskBatch> ProjectLoader::StartReadingAll(std::vector<ProjectStart>& starts) {
+  // Task t reads component t - firstTask of the project that holds it.
+  std::vector<ProjectStart*> projectOfTask;
+  for (ProjectStart& project : starts) {
+    if (project.file.empty() || project.failure || project.readFailed || project.parseFailed) {
+      continue;
+    }
+    try {
+      project.loads.resize(project.parsed.components.size());
+      project.firstTask = projectOfTask.size();
+      projectOfTask.insert(projectOfTask.end(), project.loads.size(), &project);
+    } catch (...) {
+      project.loads.clear();
+      project.failure = std::current_exception();
+    }
+  }
+  const std::size_t count = projectOfTask.size();
+  std::unique_ptr<host::TaskBatch> batch = tasks_.Start(
+      count, [this, projectOfTask = std::move(projectOfTask)](std::size_t t, std::size_t worker) {
+        ProjectStart& project = *projectOfTask[t];
+        ReadInto(project, t - project.firstTask, *readers_[worker]);
+      });
+  for (ProjectStart& project : starts) {
+    project.reading = batch.get();
+  }
+  return batch;
 }
 
 bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
@@ -441,7 +454,7 @@ bool ProjectLoader::LoadProject(const fs::path& file, const std::string& origin,
   for (LoadWarning& warning : project.warnings) {
     Warn(std::move(warning));
   }
-  StartReading(project, false);
+  StartReading(project);
   return FinishProject(project);
 }
 
@@ -453,7 +466,7 @@ void ProjectLoader::ReadProjectFile(ProjectStart& project, const fs::path& file,
   project.originLine = originLine;
   std::string text;
   std::optional<LoadWarning> replaced;
-  if (!ReadTextWith(reader, file, text, project.readError, replaced)) {
+  if (!ReadTextWith(reader, file, text, project.readError, replaced, &project.identity)) {
     project.readFailed = true;
     return;
   }
@@ -468,7 +481,7 @@ void ProjectLoader::ReadProjectFile(ProjectStart& project, const fs::path& file,
   }
 }
 
-void ProjectLoader::StartReading(ProjectStart& project, bool moreToCome) {
+void ProjectLoader::StartReading(ProjectStart& project) {
   if (project.readFailed || project.parseFailed) {
     return;
   }
@@ -476,27 +489,31 @@ void ProjectLoader::StartReading(ProjectStart& project, bool moreToCome) {
   // added one after the other in the file's order (FinishProject), so that names and warnings
   // come out as if they had been read in that order.
   project.loads.resize(project.parsed.components.size());
-  // A few files of a project loaded alone are read at once here: waking the workers would cost
-  // more. Those of a group's projects go to the workers, which read the projects ahead.
+  // A few files are read at once here: waking the workers would cost more.
   constexpr std::size_t kFewFiles = 16;
-  host::TaskRunner& tasks = !moreToCome && project.loads.size() < kFewFiles ? sequential_ : tasks_;
-  project.reading = tasks.Start(project.loads.size(), [&](std::size_t i, std::size_t worker) {
-    const ComponentReference& reference = project.parsed.components[i];
-    try {
-      ComponentLoad& load = project.loads[i];
-      load = ReadComponent(*readers_[worker], project.file, reference);
-      if (load.found) {
-        load.component = memory::MakeComponent(model_, std::move(load.name), load.type,
-                                               std::move(load.code), std::move(load.procedures));
-      }
-    } catch (...) {
-      // Any failure while one file is read becomes its warning: the rest still loads.
-      project.loads[i] = ComponentLoad{};
-      project.loads[i].warnings.push_back(
-          LoadWarning{project.file.string(), reference.line,
-                      "'" + reference.path + "' skipped: " + Failure(std::current_exception())});
-    }
+  host::TaskRunner& tasks = project.loads.size() < kFewFiles ? sequential_ : tasks_;
+  project.ownReading = tasks.Start(project.loads.size(), [&](std::size_t i, std::size_t worker) {
+    ReadInto(project, i, *readers_[worker]);
   });
+  project.reading = project.ownReading.get();
+}
+
+void ProjectLoader::ReadInto(ProjectStart& project, std::size_t i, FileReader& reader) {
+  const ComponentReference& reference = project.parsed.components[i];
+  ComponentLoad& load = project.loads[i];
+  try {
+    load = ReadComponent(reader, project.file, reference);
+    if (load.found) {
+      load.component = memory::MakeComponent(model_, std::move(load.name), load.type,
+                                             std::move(load.code), std::move(load.procedures));
+    }
+  } catch (...) {
+    // Any failure while one file is read becomes its warning: the rest still loads.
+    load = ComponentLoad{};
+    load.warnings.push_back(
+        LoadWarning{project.file.string(), reference.line,
+                    "'" + reference.path + "' skipped: " + Failure(std::current_exception())});
+  }
 }
 
 bool ProjectLoader::FinishProject(ProjectStart& start) {
@@ -526,9 +543,7 @@ bool ProjectLoader::FinishProject(ProjectStart& start) {
   std::string name = ownName;
   const auto earlier = sameNames_.find(ownName);
   if (keepSameNamedProjects_) {
-    std::error_code error;
-    const fs::path canonical = fs::weakly_canonical(file, error);
-    if (!loadedFiles_.insert(error ? file : canonical).second) {
+    if (!loadedFiles_.insert(start.identity).second) {
       Warn(where, originLine, "'" + file.string() + "' skipped: it is loaded already");
       return false;
     }
@@ -566,7 +581,7 @@ bool ProjectLoader::FinishProject(ProjectStart& start) {
   sources_.Reserve(loads.size());
   // Each component is added as soon as it has been read, while the workers read those after it.
   for (std::size_t i = 0; i < loads.size(); ++i) {
-    start.reading->Wait(i);
+    start.reading->Wait(start.firstTask + i);
     ComponentLoad& load = loads[i];
     const ComponentReference& reference = parsed.components[i];
     if (load.resolved && !listed.insert(load.resolved->native()).second) {

@@ -20,6 +20,7 @@
 #include "host/files/code_store.h"
 #include "host/files/document_loader.h"
 #include "host/files/encoding.h"
+#include "host/files/file_system.h"
 #include "host/files/load_warning.h"
 #include "host/files/module_file.h"
 #include "host/files/paths.h"
@@ -61,10 +62,6 @@ struct LoadOptions {
 
 class ProjectLoader {
  public:
-  // How many component files a group's loading keeps started ahead of the one being added, for
-  // each worker.
-  static constexpr std::size_t kFilesAheadPerWorker = 16;
-
   // Reads Office documents with the reader linked into the program (office::LinkedDocumentReader,
   // in tessaly_host_files). Throws std::invalid_argument for an encoding that is not known.
   ProjectLoader(memory::ProjectsModel& model, const LoadOptions& options);
@@ -111,12 +108,16 @@ class ProjectLoader {
                    std::int32_t originLine);
   // LoadProject in three steps, so that a group's next projects are read while one is added:
   // reads and parses the project file with the reader given, touching nothing shared; starts
-  // reading its component files, touching nothing of the IDE (`moreToCome`: other projects are
-  // read at the same time, so even a few files go to the workers); then adds the project and
-  // its components with every warning in order.
+  // reading its component files, touching nothing of the IDE; then adds the project and its
+  // components with every warning in order.
   void ReadProjectFile(ProjectStart& project, const std::filesystem::path& file,
                        const std::string& origin, std::int32_t originLine, FileReader& reader);
-  void StartReading(ProjectStart& project, bool moreToCome);
+  void StartReading(ProjectStart& project);
+  // StartReading for all of a group's projects read, as one batch of tasks that the returned
+  // batch's end waits for.
+  std::unique_ptr<host::TaskBatch> StartReadingAll(std::vector<ProjectStart>& starts);
+  // Reads component i of the project with the reader into its slot, touching nothing of the IDE.
+  void ReadInto(ProjectStart& project, std::size_t i, FileReader& reader);
   bool FinishProject(ProjectStart& project);
   void LoadGroup(const std::filesystem::path& file, std::string_view text);
   void AddDocument(const std::filesystem::path& file, const ReadDocument& read);
@@ -140,9 +141,10 @@ class ProjectLoader {
   // read.
   bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
   // The same with a worker's reader, touching nothing shared: the warning of bytes that are not
-  // text is handed back.
+  // text is handed back, and with `identity` the file's identity.
   static bool ReadTextWith(FileReader& reader, const std::filesystem::path& file, std::string& text,
-                           std::string& error, std::optional<LoadWarning>& replacedWarning);
+                           std::string& error, std::optional<LoadWarning>& replacedWarning,
+                           FileIdentity* identity);
   // A problem once, counted when it comes again (the same file and message).
   void Warn(const std::string& file, std::int32_t line, std::string message);
   void Warn(LoadWarning warning);
@@ -155,15 +157,16 @@ class ProjectLoader {
   PathResolver resolver_;
   // One reader for each worker of tasks_; the first also reads the project and group files.
   std::vector<std::unique_ptr<FileReader>> readers_;
-  // With keepSameNamedProjects: the files loaded (canonical), and for each project name the file
-  // of the first project of that name and whether it still has the name as its own.
+  // With keepSameNamedProjects: the project files loaded (by their identity, which one file has
+  // whatever path reaches it), and for each project name the file of the first project of that
+  // name and whether it still has the name as its own.
   bool keepSameNamedProjects_;
   const CodeKeeper* keeper_;
   struct FirstOfName {
     std::filesystem::path file;
     bool nameIsOwn = true;
   };
-  std::set<std::filesystem::path> loadedFiles_;
+  std::set<FileIdentity> loadedFiles_;
   std::map<std::string, FirstOfName> sameNames_;
   std::vector<LoadWarning> warnings_;
   ComponentSources sources_;
