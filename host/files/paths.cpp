@@ -1,8 +1,9 @@
 #include "host/files/paths.h"
 
+#include <functional>
 #include <mutex>
-#include <shared_mutex>
 #include <system_error>
+#include <type_traits>
 
 #include "code/line_search.h"
 #include "host/files/file_system.h"
@@ -23,6 +24,26 @@ std::string Utf8Of(const fs::path& path) {
 namespace {
 
 using Native = fs::path::string_type;
+
+// The native form of a path's UTF-8 text: the text itself where paths are held as bytes in
+// UTF-8 (POSIX), converted elsewhere. Made without a path, which would take it apart into its
+// elements.
+template <typename Char = fs::path::value_type>
+std::basic_string<Char> NativeOf(std::string_view utf8) {
+  if constexpr (std::is_same_v<Char, char>) {
+    return std::basic_string<Char>(utf8);
+  } else {
+    return PathFromUtf8(utf8).native();
+  }
+}
+
+// Where the next separator of a Windows path is at or after `from`; its size when there is none.
+std::size_t NextSeparator(std::string_view path, std::size_t from) {
+  while (from < path.size() && path[from] != '\\' && path[from] != '/') {
+    ++from;
+  }
+  return from;
+}
 
 // Adds a name to a path held as a string, with a separator between the two: what path's /= does
 // for a plain name, without taking the path apart into its elements.
@@ -75,21 +96,18 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
   bool seen = false;  // whether current was just found to be there
   std::size_t begin = 0;
   while (begin <= windowsPath.size()) {
-    std::size_t end = windowsPath.find_first_of("\\/", begin);
-    if (end == std::string_view::npos) {
-      end = windowsPath.size();
-    }
-    const std::string part(windowsPath.substr(begin, end - begin));
+    const std::size_t end = NextSeparator(windowsPath, begin);
+    const std::string_view part = windowsPath.substr(begin, end - begin);
     begin = end + 1;
     if (part.empty() || part == ".") {
       continue;
     }
     if (part == "..") {
-      Append(current, fs::path("..").native());
+      Append(current, NativeOf(".."));
       seen = false;
       continue;
     }
-    const Native element = PathFromUtf8(part).native();
+    const Native element = NativeOf(part);
     const Listing& listing = ListingOf(current);
     std::error_code error;
     // An entry that cannot be looked at (a loop of symbolic links) is there all the same: its
@@ -113,22 +131,26 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     if (found == nullptr) {
       return std::nullopt;
     }
-    Append(current, PathFromUtf8(*found).native());
+    Append(current, NativeOf(*found));
   }
   fs::path resolved(std::move(current));
   std::error_code error;
   if (!seen && !fs::exists(resolved, error) && !error) {
     return std::nullopt;
   }
-  return IsPlainlyNormal(resolved.native()) ? resolved : resolved.lexically_normal();
+  if (!IsPlainlyNormal(resolved.native())) {
+    return resolved.lexically_normal();
+  }
+  return resolved;
 }
 
 const PathResolver::Listing& PathResolver::ListingOf(const fs::path::string_type& directory) {
+  Shard& shard = shards_[std::hash<Native>{}(directory) % kShards];
   // A listing, once in, never changes or moves: the reference stays good without the lock.
   {
-    const std::shared_lock lock(mutex_);
-    const auto it = listings_.find(directory);
-    if (it != listings_.end()) {
+    const std::lock_guard lock(shard.mutex);
+    const auto it = shard.listings.find(directory);
+    if (it != shard.listings.end()) {
       return it->second;
     }
   }
@@ -141,8 +163,8 @@ const PathResolver::Listing& PathResolver::ListingOf(const fs::path::string_type
     }
     listing.names.push_back(std::move(entry.name));
   }
-  const std::unique_lock lock(mutex_);
-  return listings_.try_emplace(directory, std::move(listing)).first->second;
+  const std::lock_guard lock(shard.mutex);
+  return shard.listings.try_emplace(directory, std::move(listing)).first->second;
 }
 
 }  // namespace tessaly::host::files

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,19 +33,32 @@ class PathResolver {
                                                std::string_view windowsPath);
 
  private:
+  // A name's hash, for looking names up by a view of them.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
   // What a directory held when it was listed.
   struct Listing {
     std::vector<std::string> names;  // every entry, in the system's order
     // The entries that are files or directories themselves, no symbolic links.
-    std::unordered_set<std::string> present;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> present;
   };
 
   // By the directory's path as it was reached.
   const Listing& ListingOf(const std::filesystem::path::string_type& directory);
 
-  std::shared_mutex mutex_;  // guards listings_
-  // By the directory's path as it was reached, which the system resolves.
-  std::unordered_map<std::filesystem::path::string_type, Listing> listings_;
+  // The listings, by the directory's path as it was reached (which the system resolves), in
+  // shards by its hash, each with a lock of its own: threads resolving paths at once seldom
+  // wait for one another.
+  struct Shard {
+    std::mutex mutex;  // guards listings
+    std::unordered_map<std::filesystem::path::string_type, Listing> listings;
+  };
+  static constexpr std::size_t kShards = 32;
+  std::array<Shard, kShards> shards_;
 };
 
 }  // namespace tessaly::host::files
