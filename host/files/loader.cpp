@@ -147,6 +147,7 @@ struct ProjectLoader::ComponentLoad {
 
 struct ProjectLoader::ProjectStart {
   fs::path file;       // empty until a project file is named
+  fs::path directory;  // the file's, which its paths are relative to
   std::string origin;  // the group file that names it, or empty
   std::int32_t originLine = 0;
   // Of finding and reading the project file, told before the project's own.
@@ -252,8 +253,9 @@ bool ProjectLoader::ReadTextWith(FileReader& reader, const fs::path& file, std::
   return true;
 }
 
-std::optional<fs::path> ProjectLoader::Resolve(const fs::path& file, std::int32_t line,
-                                               const std::string& path, const char* what,
+std::optional<fs::path> ProjectLoader::Resolve(const fs::path& file, const fs::path& directory,
+                                               std::int32_t line, const std::string& path,
+                                               const char* what,
                                                std::vector<LoadWarning>& warnings) {
   if (path.find('\0') != std::string::npos) {
     // The system would take the path only up to the NUL byte, another file.
@@ -261,7 +263,7 @@ std::optional<fs::path> ProjectLoader::Resolve(const fs::path& file, std::int32_
         LoadWarning{file.string(), line, "'" + path + "' skipped: the path holds a NUL byte"});
     return std::nullopt;
   }
-  auto resolved = resolver_.Resolve(file.parent_path(), path);
+  auto resolved = resolver_.Resolve(directory, path);
   if (!resolved) {
     warnings.push_back(
         LoadWarning{file.string(), line, std::string("missing ") + what + " '" + path + "'"});
@@ -384,12 +386,13 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
   // the whole group keeps the workers busy without waking them for each project, most real
   // projects being small. Each project's warnings still come out in turn.
   std::vector<ProjectStart> starts(projects.size());
+  const fs::path directory = file.parent_path();
   tasks_.Run(projects.size(), [&](std::size_t k, std::size_t worker) {
     ProjectStart& project = starts[k];
     const ProjectReference& reference = projects[k];
     try {
-      const auto resolved =
-          Resolve(file, reference.line, reference.path, "project file", project.warnings);
+      const auto resolved = Resolve(file, directory, reference.line, reference.path, "project file",
+                                    project.warnings);
       if (resolved) {
         ReadProjectFile(project, *resolved, file.string(), reference.line, *readers_[worker]);
       }
@@ -462,6 +465,7 @@ void ProjectLoader::ReadProjectFile(ProjectStart& project, const fs::path& file,
                                     const std::string& origin, std::int32_t originLine,
                                     FileReader& reader) {
   project.file = file;
+  project.directory = file.parent_path();
   project.origin = origin;
   project.originLine = originLine;
   std::string text;
@@ -502,7 +506,7 @@ void ProjectLoader::ReadInto(ProjectStart& project, std::size_t i, FileReader& r
   const ComponentReference& reference = project.parsed.components[i];
   ComponentLoad& load = project.loads[i];
   try {
-    load = ReadComponent(reader, project.file, reference);
+    load = ReadComponent(reader, project, reference);
     if (load.found) {
       load.component = memory::MakeComponent(model_, std::move(load.name), load.type,
                                              std::move(load.code), std::move(load.procedures));
@@ -517,118 +521,152 @@ void ProjectLoader::ReadInto(ProjectStart& project, std::size_t i, FileReader& r
 }
 
 bool ProjectLoader::FinishProject(ProjectStart& start) {
-  const fs::path& file = start.file;
-  const std::string& origin = start.origin;
-  const std::int32_t originLine = start.originLine;
-  const std::string where = origin.empty() ? file.string() : origin;
+  if (!WasRead(start)) {
+    return false;
+  }
+  for (const FileProblem& problem : start.parsed.problems) {
+    Warn(start.file.string(), problem.line, problem.message);
+  }
+  const std::string ownName = OwnName(start);
+  const std::optional<std::string> name = NameToAddAs(start, ownName);
+  if (!name) {
+    return false;
+  }
+  auto project = memory::MakeProject(model_, *name, start.parsed.type);
+  AddComponents(start, *project);
+  model_.Projects()->Add(project);
+  if (keepSameNamedProjects_) {
+    TellApartFromEarlier(ownName, start.file);
+  }
+  return true;
+}
+
+bool ProjectLoader::WasRead(const ProjectStart& start) {
+  const std::string& file = start.file.string();
+  const bool alone = start.origin.empty();  // given to Load, not named by a group
   if (start.readFailed) {
-    if (origin.empty()) {
-      throw LoadError("cannot read " + file.string() + ": " + start.readError);
+    if (alone) {
+      throw LoadError("cannot read " + file + ": " + start.readError);
     }
-    Warn(where, originLine, "cannot read project file '" + file.string() + "': " + start.readError);
+    Warn(start.origin, start.originLine,
+         "cannot read project file '" + file + "': " + start.readError);
     return false;
   }
   if (start.parseFailed) {
-    if (origin.empty()) {
-      throw LoadError(file.string() + ": " + start.parseError);
+    if (alone) {
+      throw LoadError(file + ": " + start.parseError);
     }
-    Warn(where, originLine, "'" + file.string() + "' skipped: " + start.parseError);
+    Warn(start.origin, start.originLine, "'" + file + "' skipped: " + start.parseError);
     return false;
   }
-  const ProjectFile& parsed = start.parsed;
-  for (const FileProblem& problem : parsed.problems) {
-    Warn(file.string(), problem.line, problem.message);
-  }
-  const std::string ownName = parsed.name.empty() ? file.stem().string() : parsed.name;
+  return true;
+}
+
+std::string ProjectLoader::OwnName(const ProjectStart& start) {
+  return start.parsed.name.empty() ? start.file.stem().string() : start.parsed.name;
+}
+
+std::optional<std::string> ProjectLoader::NameToAddAs(const ProjectStart& start,
+                                                      const std::string& ownName) {
+  const std::string& file = start.file.string();
+  const std::string& where = start.origin.empty() ? file : start.origin;
+  const auto skipped = [&](const std::string& why) {
+    Warn(where, start.originLine, "'" + file + "' skipped: " + why);
+    return std::nullopt;
+  };
   std::string name = ownName;
-  const auto earlier = sameNames_.find(ownName);
   if (keepSameNamedProjects_) {
     if (!loadedFiles_.insert(start.identity).second) {
-      Warn(where, originLine, "'" + file.string() + "' skipped: it is loaded already");
-      return false;
+      return skipped("it is loaded already");
     }
-    if (earlier != sameNames_.end()) {
-      name = NamedAfterFile(ownName, file);
+    if (sameNames_.count(ownName) != 0) {
+      name = NamedAfterFile(ownName, start.file);
     }
   }
   if (name.find('/') != std::string::npos) {
-    Warn(where, originLine,
-         "'" + file.string() + "' skipped: its name " + name +
-             " holds a \"/\", which no VB name does");
-    return false;
+    return skipped("its name " + name + " holds a \"/\", which no VB name does");
   }
-  if (!parsed.name.empty() && !IsVbName(parsed.name)) {
-    Warn(
-        where, originLine,
-        "'" + file.string() + "' skipped: the project's name '" + parsed.name + "' " + kNotAVbName);
-    return false;
+  const std::string& given = start.parsed.name;
+  if (!given.empty() && !IsVbName(given)) {
+    return skipped("the project's name '" + given + "' " + kNotAVbName);
   }
   if (model_.Projects()->Find(name)) {
-    Warn(where, originLine,
-         "'" + file.string() + "' skipped: a project named " + name + " is loaded already");
+    return skipped("a project named " + name + " is loaded already");
+  }
+  return name;
+}
+
+void ProjectLoader::TellApartFromEarlier(const std::string& ownName, const fs::path& file) {
+  const auto earlier = sameNames_.find(ownName);
+  if (earlier == sameNames_.end()) {
+    sameNames_.emplace(ownName, FirstOfName{file, true});
+  } else if (earlier->second.nameIsOwn) {
+    // The first project of the name is told apart by its file too, now that it is not alone.
+    model_.Projects()->Rename(ownName, NamedAfterFile(ownName, earlier->second.file));
+    earlier->second.nameIsOwn = false;
+  }
+}
+
+// What a project's components have taken so far: their names, and the files read into it.
+struct ProjectLoader::TakenInProject {
+  explicit TakenInProject(std::size_t components) {
+    names.reserve(components);
+    files.reserve(components);
+  }
+  // A set, since a project may hold thousands of components.
+  std::unordered_set<std::string_view> names;
+  // By their paths (resolved, so one file has one).
+  std::unordered_set<fs::path::string_type> files;
+};
+
+void ProjectLoader::AddComponents(ProjectStart& start, memory::MemoryProject& project) {
+  TakenInProject taken(start.loads.size());
+  sources_.Reserve(start.loads.size());
+  // Each component is added as soon as it has been read, while the workers read those after it.
+  for (std::size_t i = 0; i < start.loads.size(); ++i) {
+    start.reading->Wait(start.firstTask + i);
+    if (TakeComponent(start, i, taken)) {
+      ComponentLoad& load = start.loads[i];
+      if (load.lines && load.resolved) {
+        sources_.Add(load.component.get(), ComponentSource{std::move(*load.resolved), *load.lines});
+      }
+      memory::AddComponent(project, std::move(load.component));
+    }
+  }
+}
+
+bool ProjectLoader::TakeComponent(ProjectStart& start, std::size_t i, TakenInProject& taken) {
+  ComponentLoad& load = start.loads[i];
+  const ComponentReference& reference = start.parsed.components[i];
+  const auto skipped = [&](const std::string& why) {
+    Warn(start.file.string(), reference.line, "'" + reference.path + "' skipped: " + why);
+    return false;
+  };
+  if (load.resolved && !taken.files.insert(load.resolved->native()).second) {
+    // Read twice by the workers, but the IDE would not take it twice.
+    return skipped("the project lists it already");
+  }
+  for (LoadWarning& warning : load.warnings) {
+    Warn(std::move(warning));
+  }
+  if (!load.found) {
     return false;
   }
-
-  std::vector<ComponentLoad>& loads = start.loads;
-  auto project = memory::MakeProject(model_, name, parsed.type);
-  // The names taken so far (of the components added): a set, since a project may hold thousands
-  // of components.
-  std::unordered_set<std::string_view> names;
-  names.reserve(loads.size());
-  // The component files read into the project, by their paths (resolved, so one file has one).
-  std::unordered_set<fs::path::string_type> listed;
-  listed.reserve(loads.size());
-  sources_.Reserve(loads.size());
-  // Each component is added as soon as it has been read, while the workers read those after it.
-  for (std::size_t i = 0; i < loads.size(); ++i) {
-    start.reading->Wait(start.firstTask + i);
-    ComponentLoad& load = loads[i];
-    const ComponentReference& reference = parsed.components[i];
-    if (load.resolved && !listed.insert(load.resolved->native()).second) {
-      // Read twice by the workers, but the IDE would not take it twice.
-      Warn(file.string(), reference.line,
-           "'" + reference.path + "' skipped: the project lists it already");
-      continue;
-    }
-    for (LoadWarning& warning : load.warnings) {
-      Warn(std::move(warning));
-    }
-    if (!load.found) {
-      continue;
-    }
-    const std::string& componentName = load.component->StoredName();
-    if (!names.insert(componentName).second) {
-      Warn(file.string(), reference.line,
-           "'" + reference.path + "' skipped: a component named " + componentName +
-               " is in the project already");
-      continue;
-    }
-    if (load.replaced) {
-      Warn(std::move(*load.replaced));
-    }
-    if (load.lines && load.resolved) {
-      sources_.Add(load.component.get(), ComponentSource{std::move(*load.resolved), *load.lines});
-    }
-    memory::AddComponent(*project, std::move(load.component));
+  const std::string& name = load.component->StoredName();
+  if (!taken.names.insert(name).second) {
+    return skipped("a component named " + name + " is in the project already");
   }
-  model_.Projects()->Add(project);
-  if (keepSameNamedProjects_) {
-    if (earlier == sameNames_.end()) {
-      sameNames_.emplace(ownName, FirstOfName{file, true});
-    } else if (earlier->second.nameIsOwn) {
-      // The first project of the name is told apart by its file too, now that it is not alone.
-      model_.Projects()->Rename(ownName, NamedAfterFile(ownName, earlier->second.file));
-      earlier->second.nameIsOwn = false;
-    }
+  if (load.replaced) {
+    Warn(std::move(*load.replaced));
   }
   return true;
 }
 
 ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
-                                                          const fs::path& projectFile,
+                                                          const ProjectStart& project,
                                                           const ComponentReference& reference) {
   ComponentLoad load;
-  load.where = projectFile.string();
+  load.where = project.file.string();
   load.line = reference.line;
   if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
     // The IDE lists these as components without code; their content is never read or
@@ -638,7 +676,8 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     load.type = reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument;
     return load;
   }
-  const auto resolved = Resolve(projectFile, reference.line, reference.path, "file", load.warnings);
+  const auto resolved = Resolve(project.file, project.directory, reference.line, reference.path,
+                                "file", load.warnings);
   if (!resolved) {
     return load;
   }

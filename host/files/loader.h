@@ -119,13 +119,30 @@ class ProjectLoader {
   // Reads component i of the project with the reader into its slot, touching nothing of the IDE.
   void ReadInto(ProjectStart& project, std::size_t i, FileReader& reader);
   bool FinishProject(ProjectStart& project);
+  // FinishProject's steps. Whether the project file was read and parsed; when not, throws
+  // LoadError for a file given to Load, else warns and is false.
+  bool WasRead(const ProjectStart& start);
+  // The name that the project file gives, else its file's.
+  static std::string OwnName(const ProjectStart& start);
+  // The name the project is added as, or none with a warning when it is skipped: a file loaded
+  // already, a name that holds "/", is no VB name or is taken.
+  std::optional<std::string> NameToAddAs(const ProjectStart& start, const std::string& ownName);
+  // With keepSameNamedProjects, once the project is added: the first project of its own name is
+  // named after its file too when this one is not the first.
+  void TellApartFromEarlier(const std::string& ownName, const std::filesystem::path& file);
+  // Adds the components read, in the project file's order, as they come in.
+  void AddComponents(ProjectStart& start, memory::MemoryProject& project);
+  // Whether component i is added, with its warnings in order: not when the project lists its
+  // file already, it was not read, or its name is taken.
+  struct TakenInProject;
+  bool TakeComponent(ProjectStart& start, std::size_t i, TakenInProject& taken);
   void LoadGroup(const std::filesystem::path& file, std::string_view text);
   void AddDocument(const std::filesystem::path& file, const ReadDocument& read);
   // Reads the documents files[batch[k]] into read[k], on a few threads.
   void ReadDocuments(const std::vector<std::filesystem::path>& files,
                      const std::vector<std::size_t>& batch, std::vector<ReadDocument>& read);
   // Reads one component file of a project with the worker's reader; touches nothing shared.
-  ComponentLoad ReadComponent(FileReader& reader, const std::filesystem::path& projectFile,
+  ComponentLoad ReadComponent(FileReader& reader, const ProjectStart& project,
                               const ComponentReference& reference);
   // ReadComponent's steps after the file is read: its header, then its name; false with a
   // warning in load when the component is skipped.
@@ -133,9 +150,12 @@ class ProjectLoader {
                          std::string_view text, std::string_view& code, ComponentLoad& load);
   static bool TakeName(TextDecoder& decoder, bool decoded, const ComponentReference& reference,
                        ModuleFile& module, std::size_t& replaced, ComponentLoad& load);
-  // The file a path in a project or group file names, or nothing with a warning in warnings.
-  std::optional<std::filesystem::path> Resolve(const std::filesystem::path& file, std::int32_t line,
-                                               const std::string& path, const char* what,
+  // The file a path in a project or group file names (relative to `directory`, the file's), or
+  // nothing with a warning in warnings.
+  std::optional<std::filesystem::path> Resolve(const std::filesystem::path& file,
+                                               const std::filesystem::path& directory,
+                                               std::int32_t line, const std::string& path,
+                                               const char* what,
                                                std::vector<LoadWarning>& warnings);
   // The text of a project or group file, decoded; false with `error` set when it cannot be
   // read.

@@ -206,6 +206,34 @@ TEST(ProjectLoader, SameNamedProjectsCanAllBeLoadedEachNamedAfterItsFile) {
                                       "' skipped: it is loaded already"}));
 }
 
+#ifndef _WIN32
+// A project file is the same file whatever way reaches it, a link to its folder or to itself;
+// a copy of it is a file of its own.
+TEST(ProjectLoader, AProjectFileReachedByALinkIsLoadedOnce) {
+  TempDir dir;
+  dir.Write("a/P.vbp", "Type=Exe\r\nName=\"P\"\r\n");
+  dir.Write("copy/P.vbp", "Type=Exe\r\nName=\"P\"\r\n");
+  const auto& root = dir.Path();
+  std::filesystem::create_directory_symlink("a", root / "linked");
+  std::filesystem::create_hard_link(root / "a/P.vbp", root / "Hard.vbp");
+  LoadOptions keep;
+  keep.keepSameNamedProjects = true;
+  Loaded loaded =
+      LoadAll({root / "a/P.vbp", root / "linked/P.vbp", root / "Hard.vbp", root / "copy/P.vbp"},
+              keep);
+  std::string copy = (root / "copy/P.vbp").string();
+  std::replace(copy.begin(), copy.end(), '/', '\\');
+  EXPECT_EQ(ProjectNames(*loaded.model).size(), 2U);
+  EXPECT_EQ(ProjectNames(*loaded.model).back(), "P (" + copy + ")");
+  const auto skipped = [&](const char* path) {
+    return (root / path).string() + ": '" + (root / path).string() +
+           "' skipped: it is loaded already";
+  };
+  EXPECT_EQ(loaded.warnings,
+            (std::vector<std::string>{skipped("linked/P.vbp"), skipped("Hard.vbp")}));
+}
+#endif
+
 TEST(ProjectLoader, AFileNameOutsideAsciiIsFoundInAnotherLetterCase) {
   // The project file names the folder and the module in Windows-1252, the module in capitals;
   // on disk the names are UTF-8, the module's in small letters.
