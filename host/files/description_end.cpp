@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -61,8 +63,14 @@ TESSALY_TARGET_AVX2 __m256i Both32(__m256i a, __m256i b) {
   return _mm256_and_si256(a, b);
 }
 
-TESSALY_TARGET_AVX2 bool FindAvx2(std::string_view text, std::size_t& at, DescriptionWord& found) {
+// The position and the count are kept in locals while the blocks are looked at: the text's bytes
+// could alias what the references refer to, which would then be written on every step.
+TESSALY_TARGET_AVX2 bool FindAvx2(std::string_view text, std::size_t& from,
+                                  DescriptionWord& found) {
   const __m256i gap = _mm256_set1_epi8(0x20);
+  DescriptionWord seen = found;
+  bool inBlock = false;
+  std::size_t at = from;
   for (; at + 32 + kReach <= text.size(); at += 32) {
     const __m256i before = Load32(text, at - 1);
     const __m256i raw = Load32(text, at);
@@ -79,11 +87,14 @@ TESSALY_TARGET_AVX2 bool FindAvx2(std::string_view text, std::size_t& at, Descri
         Is32(raw, '\n'), _mm256_andnot_si256(Is32(rawSecond, '\n'), Is32(raw, '\r')));
     const auto starts = static_cast<unsigned>(_mm256_movemask_epi8(Both32(words, afterGap)));
     const auto breaks = static_cast<unsigned>(_mm256_movemask_epi8(lineBreaks));
-    if (TakeBlock(at, starts, breaks, found)) {
-      return true;
+    if (TakeBlock(at, starts, breaks, seen)) {
+      inBlock = true;
+      break;
     }
   }
-  return false;
+  from = at;
+  found = seen;
+  return inBlock;
 }
 #endif
 
@@ -163,7 +174,14 @@ bool IsFirstWordOfLine(std::string_view text, std::size_t top, std::size_t at) {
   if (!IsBlank(text[at - 1]) && !IsLineBreak(text[at - 1])) {
     return false;  // after another control character: not a word of its own
   }
+  // Eight blanks at a time first: deeply nested controls are indented far.
   std::size_t start = at;
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+  std::uint64_t eight = 0;
+  while (start >= top + 8 &&
+         (std::memcpy(&eight, text.data() + start - 8, 8), eight == kEightBlanks)) {
+    start -= 8;
+  }
   while (start > top && IsBlank(text[start - 1])) {
     --start;
   }
