@@ -1,5 +1,7 @@
 #include "code/line_breaks.h"
 
+#include <bit>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -71,7 +73,71 @@ TESSALY_TARGET_AVX2 void CountAvx2(std::string_view text, std::size_t& at,
 }
 #endif
 
+#if defined(__SSE2__)
+// Whether every LF of the blocks from `at` on stands after a CR, and every CR before an LF, while
+// a block and the byte before it can be loaded; counts their LFs, and moves at past them.
+bool CrLfsSse2(std::string_view text, std::size_t& at, std::size_t& lfs) {
+  const char* const data = text.data();
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
+    const __m128i lfs16 = _mm_cmpeq_epi8(here, lf);
+    if (_mm_movemask_epi8(_mm_xor_si128(lfs16, _mm_cmpeq_epi8(before, cr))) != 0) {
+      return false;
+    }
+    lfs += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(lfs16))));
+  }
+  return true;
+}
+#endif
+
+#if defined(TESSALY_AVX2)
+// As CrLfsSse2, 32 bytes at a time.
+TESSALY_TARGET_AVX2 bool CrLfsAvx2(std::string_view text, std::size_t& at, std::size_t& lfs) {
+  for (; at + 32 <= text.size(); at += 32) {
+    const __m256i lfs32 = Is32(Load32(text, at), '\n');
+    if (_mm256_movemask_epi8(_mm256_xor_si256(lfs32, Is32(Load32(text, at - 1), '\r'))) != 0) {
+      return false;
+    }
+    lfs +=
+        static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm256_movemask_epi8(lfs32))));
+  }
+  return true;
+}
+#endif
+
 }  // namespace
+
+std::optional<std::size_t> CountCrLfs(std::string_view text,
+                                      [[maybe_unused]] ScanInstructions use) {
+  if (text.empty()) {
+    return 0;
+  }
+  if (text.front() == '\n' || text.back() == '\r') {
+    return std::nullopt;  // an LF after no CR, or a CR before no LF
+  }
+  std::size_t lfs = 0;
+  std::size_t at = 1;  // each byte is looked at with the one before it
+#if defined(TESSALY_AVX2)
+  if (use == ScanInstructions::Best && ProcessorHasAvx2() && !CrLfsAvx2(text, at, lfs)) {
+    return std::nullopt;
+  }
+#endif
+#if defined(__SSE2__)
+  if (use != ScanInstructions::Bytes && !CrLfsSse2(text, at, lfs)) {
+    return std::nullopt;
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if ((text[at] == '\n') != (text[at - 1] == '\r')) {
+      return std::nullopt;
+    }
+    lfs += text[at] == '\n' ? 1 : 0;
+  }
+  return lfs;
+}
 
 LineBreakCounts CountLineBreakKinds(std::string_view text, [[maybe_unused]] ScanInstructions use) {
   LineBreakCounts counts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "code/scan_instructions.h"
@@ -19,6 +20,12 @@ struct LineBreakCounts {
 // has, so that each way can be tested.
 LineBreakCounts CountLineBreakKinds(std::string_view text,
                                     ScanInstructions use = ScanInstructions::Best);
+
+// The count of the line breaks of text when each is a CR LF (every CR followed by an LF, every
+// LF after a CR), as in most VB6 files; none when any other is among them. 32 or 16 bytes at a
+// time, as CountLineBreakKinds.
+std::optional<std::size_t> CountCrLfs(std::string_view text,
+                                      ScanInstructions use = ScanInstructions::Best);
 
 // The count of the lines that end in text, which ends at the start of a line: its LFs and its
 // bare CRs, a CR LF counted once.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -54,6 +56,29 @@ TEST(LineBreaks, EveryWayCountsAsOneByteAtATime) {
       const LineBreakCounts expected = CountByBytes(text);
       EXPECT_EQ(counts.lfs, expected.lfs);
       EXPECT_EQ(counts.bareCrs, expected.bareCrs);
+    }
+  }
+}
+
+// The count of CR LFs, each way, is the count of line breaks exactly when every one is a CR LF:
+// a bare CR or LF anywhere, at the ends and around the blocks' ends too, makes it none.
+TEST(LineBreaks, CrLfsAreCountedOnlyWhenEveryLineBreakIsOne) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 3000; ++round) {
+    const char* const pieces[] = {"\r\n", "\r\n", "abc", "x", " ", "\r", "\n"};
+    std::string text;
+    const auto count = random() % 60;
+    for (std::size_t i = 0; i < count; ++i) {
+      text += pieces[random() % (round % 2 == 0 ? 5 : 7)];  // half without a bare CR or LF
+    }
+    const LineBreakCounts kinds = CountByBytes(text);
+    const bool onlyCrLfs = kinds.bareCrs == 0 && static_cast<std::size_t>(std::count(
+                                                     text.begin(), text.end(), '\r')) == kinds.lfs;
+    const std::optional<std::size_t> expected =
+        onlyCrLfs ? std::optional<std::size_t>(kinds.lfs) : std::nullopt;
+    for (const ScanInstructions use :
+         {ScanInstructions::Best, ScanInstructions::Sse2, ScanInstructions::Bytes}) {
+      ASSERT_EQ(CountCrLfs(text, use), expected) << text << " with way " << static_cast<int>(use);
     }
   }
 }

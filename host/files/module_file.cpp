@@ -1,7 +1,9 @@
 #include "host/files/module_file.h"
 
+#include <optional>
 #include <vector>
 
+#include "code/line_breaks.h"
 #include "code/run_finder.h"
 #include "code/utf8.h"
 #include "host/files/description_end.h"
@@ -192,21 +194,61 @@ bool ContinuesOnNextLine(std::string_view line) {
          (line.size() == 1 || line[line.size() - 2] == ' ' || line[line.size() - 2] == '\t');
 }
 
-// Whether any line of code may be an Attribute line: a quick look for the word at a line start
-// before the code is walked line by line.
-bool MayHoldAttributeLines(std::string_view code) {
+// The start of the next line from `from` on that may be an Attribute line: the word, in any
+// letter case, after nothing but blanks on its line. npos when there is none.
+std::size_t NextMayBeAttributeLine(std::string_view code, std::size_t from) {
   static const code::RunFinder finder("attribute", true);  // made once: a constant
-  for (std::size_t found = finder.Find(code, 0); found != std::string_view::npos;
+  for (std::size_t found = finder.Find(code, from); found != std::string_view::npos;
        found = finder.Find(code, found + 1)) {
     std::size_t start = found;
-    while (start > 0 && (code[start - 1] == ' ' || code[start - 1] == '\t')) {
+    while (start > from && (code[start - 1] == ' ' || code[start - 1] == '\t')) {
       --start;
     }
     if (start == 0 || code[start - 1] == '\n' || code[start - 1] == '\r') {
-      return true;
+      return start;
     }
   }
-  return false;
+  return std::string_view::npos;
+}
+
+// Whether the line before the one that starts at `start` goes on in it (ends with " _").
+bool PreviousLineContinues(std::string_view code, std::size_t start) {
+  if (start == 0) {
+    return false;
+  }
+  std::size_t end = start - 1;  // of the line before, at its line break
+  if (code[end] == '\n' && end > 0 && code[end - 1] == '\r') {
+    --end;
+  }
+  std::size_t begin = end;
+  while (begin > 0 && code[begin - 1] != '\n' && code[begin - 1] != '\r') {
+    --begin;
+  }
+  return ContinuesOnNextLine(code.substr(begin, end - begin));
+}
+
+// Appends whole lines of code to out, each ending in CR LF, and returns how many: at once when
+// every line of them ends in CR LF already, as most do; the last line of the code may have no
+// line break.
+std::int32_t AppendLines(std::string_view lines, std::string& out) {
+  if (lines.empty()) {
+    return 0;
+  }
+  if (const std::optional<std::size_t> crLfs = code::CountCrLfs(lines)) {
+    out.append(lines);
+    const bool unbroken = lines.back() != '\n';
+    if (unbroken) {
+      out += "\r\n";
+    }
+    return static_cast<std::int32_t>(*crLfs) + (unbroken ? 1 : 0);
+  }
+  std::int32_t count = 0;
+  for (LineCursor cursor(lines); !cursor.AtEnd(); cursor.Next()) {
+    out.append(cursor.Line());
+    out += "\r\n";
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -235,27 +277,30 @@ std::string_view ReadModuleHeader(std::string_view text, ComponentKind kind, Mod
 std::string_view HideMemberAttributes(std::string_view code, ModuleFile& module,
                                       std::string& scratch) {
   module.hiddenBefore.clear();
-  if (!MayHoldAttributeLines(code)) {
+  std::size_t candidate = NextMayBeAttributeLine(code, 0);
+  if (candidate == std::string_view::npos) {
     return code;
   }
   // Without the member attributes (Attribute X.VB_Description = ... after a header,
-  // Attribute X.VB_VarHelpID = -1 after a WithEvents declaration).
+  // Attribute X.VB_VarHelpID = -1 after a WithEvents declaration), every line ending in CR LF:
+  // the lines between them are written a run at a time.
   scratch.clear();
-  scratch.reserve(code.size());
-  bool continued = false;
+  scratch.reserve(code.size() + 2);
+  const LineBreaks breaks(code);
+  std::size_t written = 0;  // the start of the first line not yet written
   std::int32_t shown = 0;
-  for (LineCursor cursor(code); !cursor.AtEnd(); cursor.Next()) {
-    const std::string_view current = cursor.Line();
-    const bool hidden = !continued && IsAttributeLine(current);
-    continued = ContinuesOnNextLine(current);
-    if (hidden) {
+  while (candidate != std::string_view::npos) {
+    const LineEnd end = breaks.After(candidate);
+    if (IsAttributeLine(code.substr(candidate, end.end - candidate)) &&
+        !PreviousLineContinues(code, candidate)) {
+      shown += AppendLines(code.substr(written, candidate - written), scratch);
       module.hiddenBefore.push_back(shown + 1);
-    } else {
-      scratch.append(current);
-      scratch += "\r\n";
-      ++shown;
+      written = end.next;
     }
+    candidate =
+        end.next < code.size() ? NextMayBeAttributeLine(code, end.next) : std::string_view::npos;
   }
+  AppendLines(code.substr(written), scratch);
   return scratch;
 }
 

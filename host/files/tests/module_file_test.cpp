@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace tessaly::host::files {
 namespace {
 
@@ -135,6 +140,95 @@ TEST(ReadModuleFile, AContinuedLineThatLooksLikeAnAttributeIsCode) {
   const ModuleFile module = ReadModuleFile(
       "Attribute VB_Name = \"M\"\r\nCall Log(1, _\r\nAttribute = 2)\r\n", ComponentKind::Module);
   EXPECT_EQ(module.code, "Call Log(1, _\r\nAttribute = 2)\r\n");
+}
+
+// The code without its member Attribute lines read the plain way: line by line, every line shown
+// written with a CR LF after it, and for each line hidden the shown line that follows it.
+struct Shown {
+  std::string code;
+  std::vector<std::int32_t> hiddenBefore;
+};
+
+Shown ReferenceHideMemberAttributes(std::string_view code) {
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < code.size();) {
+    const std::size_t end = std::min(code.find_first_of("\r\n", at), code.size());
+    lines.push_back(code.substr(at, end - at));
+    at = end + (code.substr(end, 2) == "\r\n" ? 2 : 1);
+  }
+  const auto lower = [](std::string_view s) {
+    std::string small(s);
+    for (char& c : small) {
+      c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return small;
+  };
+  const auto trimmedLeft = [](std::string_view s) {
+    const std::size_t first = s.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view() : s.substr(first);
+  };
+  const auto trimmed = [&](std::string_view s) {
+    s = trimmedLeft(s);
+    return s.substr(0, s.find_last_not_of(" \t") + 1);
+  };
+  Shown shown;
+  bool continued = false;
+  bool any = false;
+  for (const std::string_view line : lines) {
+    any = any || lower(trimmedLeft(line)).starts_with("attribute");
+  }
+  if (!any) {
+    return Shown{std::string(code), {}};
+  }
+  std::int32_t count = 0;
+  for (const std::string_view line : lines) {
+    const bool hidden = !continued && lower(trimmedLeft(line).substr(0, 10)) == "attribute ";
+    const std::string_view t = trimmed(line);
+    continued = !t.empty() && t.back() == '_' &&
+                (t.size() == 1 || t[t.size() - 2] == ' ' || t[t.size() - 2] == '\t');
+    if (hidden) {
+      shown.hiddenBefore.push_back(count + 1);
+    } else {
+      shown.code += std::string(line) + "\r\n";
+      ++count;
+    }
+  }
+  return shown;
+}
+
+TEST(HideMemberAttributes, AgreesWithTheLineByLineReadingOfRandomCode) {
+  // Attribute lines and lines that only look like them, after continued lines or not, with
+  // every kind of line break, a run of lines ending in CR LF between them or not.
+  const std::vector<std::string> lines = {"Attribute A.VB_Description = \"x\"",
+                                          "  ATTRIBUTE m.VB_VarHelpID = -1",
+                                          "Attributes = 2",
+                                          "Attribute",
+                                          "Call Log(1, _",
+                                          "x = 1 _",
+                                          "Dim x_",
+                                          "Sub A()",
+                                          "End Sub",
+                                          "",
+                                          "\tattribute B.VB_UserMemId = 0",
+                                          "' Attribute in a comment"};
+  const std::vector<std::string> breaks = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::string code;
+    const auto count = random() % 30;
+    for (std::size_t i = 0; i < count; ++i) {
+      code += lines[random() % lines.size()] + breaks[random() % breaks.size()];
+    }
+    if (random() % 3 == 0) {
+      code += lines[random() % lines.size()];  // a last line without a line break
+    }
+    ModuleFile module;
+    std::string scratch;
+    const std::string_view shown = HideMemberAttributes(code, module, scratch);
+    const Shown expected = ReferenceHideMemberAttributes(code);
+    ASSERT_EQ(shown, expected.code) << code;
+    ASSERT_EQ(module.hiddenBefore, expected.hiddenBefore) << code;
+  }
 }
 
 TEST(ReadModuleFile, AModuleOrClassWithoutItsVbNameComesNamelessWithAllItsCode) {
