@@ -676,14 +676,14 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
     load.type = reference.kind == ComponentKind::ResFile ? kResFile : kRelatedDocument;
     return load;
   }
-  const auto resolved = Resolve(project.file, project.directory, reference.line, reference.path,
-                                "file", load.warnings);
-  if (!resolved) {
+  load.resolved = Resolve(project.file, project.directory, reference.line, reference.path, "file",
+                          load.warnings);
+  if (!load.resolved) {
     return load;
   }
-  load.resolved = resolved;
+  const fs::path& resolved = *load.resolved;
   std::string error;
-  if (!reader.ReadBytesOf(*resolved, error)) {
+  if (!reader.ReadBytesOf(resolved, error)) {
     load.Warn("cannot read '" + reference.path + "': " + error);
     return load;
   }
@@ -717,7 +717,7 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
   load.name = module.name;
   load.type = module.type;
   load.lines = SourceLines(module.firstLine, module.hiddenBefore);
-  load.replaced = ReplacedWarning(*resolved, decoder, replaced);
+  load.replaced = ReplacedWarning(resolved, decoder, replaced);
   return load;
 }
 
