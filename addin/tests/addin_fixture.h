@@ -14,6 +14,7 @@
 #include "finder/udui.h"
 #include "host/memory/settings_store.h"
 #include "host/memory/testing/builder.h"
+#include "host/memory/testing/failing_ide.h"
 #include "host/memory/testing/recording_platform.h"
 
 namespace tessaly::addin::testing {
@@ -85,6 +86,7 @@ struct AddInFixture {
       : store(std::move(sharedStore)),
         platform(std::make_shared<RecordingPlatform>()),
         vbe(builder.Build()),
+        application(vbe),
         connect(std::make_shared<Connect>(store, platform)) {
     vbe->ToolWindows()->RegisterDocumentClass(
         "Tessaly.udUI", [store = store, platform = platform]() -> std::shared_ptr<host::Object> {
@@ -104,7 +106,14 @@ struct AddInFixture {
     }
   }
 
-  void ConnectWithMode(std::int32_t mode) { connect->OnConnection(vbe, mode, nullptr, {}); }
+  void ConnectWithMode(std::int32_t mode) { connect->OnConnection(application, mode, nullptr, {}); }
+  // From now on the add-in is given the IDE through the failing decorator over it, whose
+  // failures these are.
+  host::memory::FailureInjector& UseFailingIde() {
+    auto failing = std::make_shared<host::memory::FailingVbe>(vbe);
+    application = failing;
+    return failing->Failures();
+  }
 
   // The controls on the IDE's "Add-Ins" bar.
   std::vector<std::shared_ptr<MemoryCommandBarControl>> MenuItems() const {
@@ -140,6 +149,7 @@ struct AddInFixture {
   std::shared_ptr<FlagStore> store;
   std::shared_ptr<RecordingPlatform> platform;
   std::shared_ptr<MemoryVbe> vbe;
+  std::shared_ptr<host::VBE> application;  // what the add-in is given: vbe, or the failing IDE
   std::shared_ptr<Connect> connect;
 };
 

@@ -131,9 +131,10 @@ TEST(CodeWindowItem, WithoutAWordToSearchTheWindowOnlyShows) {
 
 TEST(CodeWindowItem, AFailingReadOfThePaneStillShowsTheWindow) {
   CodeWindowFixture ide;
+  host::memory::FailureInjector& failures = ide.UseFailingIde();
   ide.ConnectWithMode(0);
   ide.WorkIn("Module1", {2, 6, 2, 6});
-  ide.vbe->Failures().FailOn("CodePane.GetSelection", "failed: GetSelection");
+  failures.FailOn("CodePane.GetSelection", "failed: GetSelection");
   ide.ClickFind();
   EXPECT_TRUE(ide.WindowShown());
   EXPECT_TRUE(ide.MessageBoxes().empty());

@@ -103,7 +103,9 @@ struct ConnectionFailure {
 
 TEST(OnConnection, EndsAtTheFirstFailureWithAMessageBoxExceptFromTheCommandLine) {
   const auto nothing = [](AddInFixture&) {};
-  const auto theIde = [](AddInFixture& ide) -> std::shared_ptr<host::Object> { return ide.vbe; };
+  const auto theIde = [](AddInFixture& ide) -> std::shared_ptr<host::Object> {
+    return ide.application;
+  };
   const auto mainWindow = [](AddInFixture& ide) -> std::shared_ptr<host::Object> {
     return ide.vbe->Main();
   };
@@ -117,11 +119,11 @@ TEST(OnConnection, EndsAtTheFirstFailureWithAMessageBoxExceptFromTheCommandLine)
        "Object variable or With block variable not set", 0, false, false},
       {"no Add-Ins bar", 0, false, nothing, theIde, "Object required", 0, true, false},
       {"menu item cannot be added", 0, true,
-       [](AddInFixture& ide) { ide.vbe->Failures().FailOn("CommandBarControls.Add", "Denied"); },
+       [](AddInFixture& ide) { ide.UseFailingIde().FailOn("CommandBarControls.Add", "Denied"); },
        theIde, "Object required", 0, true, false},
       {"no click source", 0, true,
        [](AddInFixture& ide) {
-         ide.vbe->Failures().FailOn("Events.CommandBarEvents", "Method 'CommandBarEvents' failed");
+         ide.UseFailingIde().FailOn("Events.CommandBarEvents", "Method 'CommandBarEvents' failed");
        },
        theIde, "Method 'CommandBarEvents' failed", 1, true, false},
       {"settings store unreadable", 0, true,
@@ -132,7 +134,7 @@ TEST(OnConnection, EndsAtTheFirstFailureWithAMessageBoxExceptFromTheCommandLine)
       {"no application, mode 3", 3, true, nothing, none, "", 0, false, false},
       {"no click source, mode 3", 3, true,
        [](AddInFixture& ide) {
-         ide.vbe->Failures().FailOn("Events.CommandBarEvents", "Method 'CommandBarEvents' failed");
+         ide.UseFailingIde().FailOn("Events.CommandBarEvents", "Method 'CommandBarEvents' failed");
        },
        theIde, "", 1, true, false},
   };
@@ -238,9 +240,10 @@ TEST(OnDisconnection, AFailingStepDoesNotStopTheNext) {
   {
     SCOPED_TRACE("menu item cannot be deleted");
     AddInFixture ide;
+    host::memory::FailureInjector& failures = ide.UseFailingIde();
     ide.ConnectWithMode(0);
     ide.connect->Show();
-    ide.vbe->Failures().FailOn("CommandBarControl.Delete", "Automation error");
+    failures.FailOn("CommandBarControl.Delete", "Automation error");
     ide.connect->OnDisconnection(0, {});
     EXPECT_EQ(ide.MenuItems().size(), 1U);
     EXPECT_EQ(ide.store->Flag(), "1");

@@ -13,8 +13,8 @@ namespace {
 void ExpectHandedOver(AddInFixture& ide) {
   const auto document = ide.Document();
   ASSERT_NE(document, nullptr);
-  EXPECT_EQ(document->VBInstance(), ide.vbe);
-  EXPECT_EQ(document->Prjs(), ide.vbe->Projects());
+  EXPECT_EQ(document->VBInstance(), ide.application);
+  EXPECT_EQ(document->Prjs(), ide.application->VBProjects());
   EXPECT_EQ(document->Connect().lock(), ide.connect);
 }
 
@@ -108,8 +108,9 @@ TEST(Show, AFailingStepDoesNotStopTheNext) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.operation);
     AddInFixture ide;
+    host::memory::FailureInjector& failures = ide.UseFailingIde();
     ide.ConnectWithMode(0);
-    ide.vbe->Failures().FailOn(c.operation, "Automation error");
+    failures.FailOn(c.operation, "Automation error");
 
     ide.connect->Show();
 
@@ -118,13 +119,13 @@ TEST(Show, AFailingStepDoesNotStopTheNext) {
     EXPECT_EQ(ide.WindowShown(), c.visible);
     EXPECT_TRUE(ide.connect->FormDisplayed());
     if (c.windowMade) {
-      EXPECT_EQ(ide.Document()->VBInstance(), ide.vbe);
+      EXPECT_EQ(ide.Document()->VBInstance(), ide.application);
       EXPECT_EQ(ide.Document()->Connect().lock(), ide.connect);
       EXPECT_EQ(ide.Document()->Prjs() != nullptr, c.prjsHanded);
     }
     EXPECT_TRUE(ide.MessageBoxes().empty());
 
-    ide.vbe->Failures().Clear(c.operation);
+    failures.Clear(c.operation);
     ide.connect->Show();
     EXPECT_TRUE(ide.WindowShown());
     ExpectHandedOver(ide);
@@ -179,9 +180,10 @@ TEST(Hide, HidesTheWindowAndTheNextShowBringsTheSameOneBack) {
 
 TEST(Hide, AFailingWindowStillClearsFormDisplayed) {
   AddInFixture ide;
+  host::memory::FailureInjector& failures = ide.UseFailingIde();
   ide.ConnectWithMode(0);
   ide.connect->Show();
-  ide.vbe->Failures().FailOn("Window.Visible", "Automation error");
+  failures.FailOn("Window.Visible", "Automation error");
   ide.connect->Hide();
   EXPECT_FALSE(ide.connect->FormDisplayed());
   EXPECT_TRUE(ide.MessageBoxes().empty());
@@ -223,11 +225,12 @@ TEST(AddToAddInCommandBar, ReturnsNoObjectOnAnyFailure) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AddInFixture ide(c.addInsBar ? StandardIde() : StandardIde().WithoutAddInsBar());
+    host::memory::FailureInjector& failures = ide.UseFailingIde();
     if (c.connected) {
-      ide.connect->SetVBInstance(ide.vbe);
+      ide.connect->SetVBInstance(ide.application);
     }
     if (c.failing != nullptr) {
-      ide.vbe->Failures().FailOn(c.failing, "Automation error");
+      failures.FailOn(c.failing, "Automation error");
     }
     EXPECT_EQ(ide.connect->AddToAddInCommandBar("Orvik Code Finder"), nullptr);
     EXPECT_EQ(ide.MenuItems().size(), c.itemsLeft);

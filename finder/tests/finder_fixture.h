@@ -61,12 +61,15 @@ class FinderFixture {
   FinderFixture() = default;
 
   // Creates the document as the IDE does, then hands it the IDE and shows it.
-  udUI& Open(std::shared_ptr<host::memory::MemoryVbe> ide) {
+  udUI& Open(const std::shared_ptr<host::memory::MemoryVbe>& ide) { return Open(ide, ide); }
+  // The same with the IDE reached through facade (the failing decorator over it, say).
+  udUI& Open(std::shared_ptr<host::memory::MemoryVbe> ide,
+             const std::shared_ptr<host::VBE>& facade) {
     vbe = std::move(ide);
     document = std::make_unique<udUI>(settings, platform);
     document->TreeView1().SetHWnd(kTreeHandle);
-    document->SetVBInstance(vbe);
-    document->SetPrjs(vbe->VBProjects());
+    document->SetVBInstance(facade);
+    document->SetPrjs(facade->VBProjects());
     document->Shown();
     return *document;
   }

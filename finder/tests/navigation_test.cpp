@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "finder/hit_navigation.h"
 #include "host/memory/testing/builder.h"
+#include "host/memory/testing/failing_ide.h"
 #include "host/memory/testing/recording_platform.h"
 #include "search/tree_sink.h"
 
@@ -193,10 +194,11 @@ TEST_F(NavigationTest, FailuresTravelAndTheLockIsAlwaysReleased) {
     Search("1 + a", false);
     Node& hit = tree.Item("keyProject1/Module1/3/7/3/12");
     auto components = vbe->Projects()->Find("Project1")->Components();
+    const auto failing = std::make_shared<host::memory::FailingVbe>(vbe);
     std::string expected;
     if (c.operation != nullptr) {
       expected = std::string("failed: ") + c.operation;
-      vbe->Failures().FailOn(c.operation, expected);
+      failing->Failures().FailOn(c.operation, expected);
     } else if (std::string(c.change) == "component removed") {
       components->Remove("Module1");
     } else {
@@ -204,7 +206,7 @@ TEST_F(NavigationTest, FailuresTravelAndTheLockIsAlwaysReleased) {
     }
     platform.calls.clear();
     try {
-      NavigateToHit(hit, vbe, platform);
+      NavigateToHit(hit, failing, platform);
       ADD_FAILURE() << "no failure reported";
     } catch (const base::Error& e) {
       if (!expected.empty()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "finder/tests/finder_fixture.h"
+#include "host/memory/testing/failing_ide.h"
 #include "search/navigation.h"
 
 namespace tessaly::finder {
@@ -210,7 +211,7 @@ TEST_F(FinderTest, ProjectNotificationsEmptyTheTreeWhileSubscribed) {
   udUI& ui = Open(IdeBuilder().Project("A").Module("M", "x").Build());
   auto& projects = *vbe->Projects();
   const std::vector<std::function<void()>> changes = {
-      [&] { projects.Add(host::memory::MakeProject(vbe->Model(), "B", 0)); },
+      [&] { projects.Add(std::make_shared<host::memory::MemoryProject>("B", 0)); },
       [&] { projects.Rename("B", "C"); },
       [&] { projects.Remove("C"); },
   };
@@ -228,7 +229,7 @@ TEST_F(FinderTest, ProjectNotificationsEmptyTheTreeWhileSubscribed) {
   ui.Terminate();
   EXPECT_EQ(ui.Prjs(), nullptr);
   EXPECT_EQ(projects.ItemAdded().ListenerCount(), 0U);
-  projects.Add(host::memory::MakeProject(vbe->Model(), "D", 0));
+  projects.Add(std::make_shared<host::memory::MemoryProject>("D", 0));
   EXPECT_GT(ui.TreeView1().Nodes().Count(), 0);
 
   // A document that is gone leaves no listener behind.
@@ -394,8 +395,10 @@ TEST_F(FinderTest, ASearchFailureReachesTheSenderWithItsDescription) {
   }
   EXPECT_EQ(platform->pointer, host::MousePointer::Default);
 
-  Open(OneModule("x"));
-  vbe->Failures().FailOn("CodeModule.Find", "Out of memory");
+  const auto ide = OneModule("x");
+  const auto failing = std::make_shared<host::memory::FailingVbe>(ide);
+  Open(ide, failing);
+  failing->Failures().FailOn("CodeModule.Find", "Out of memory");
   document->Combo1().Type("x");
   try {
     document->cmdSearch().Click();

@@ -144,7 +144,7 @@ void DocumentLoader::Add(const std::filesystem::path& file, const ReadDocument& 
     Warn(file, "skipped: a project named " + projectName + " is loaded already");
     return;
   }
-  auto project = memory::MakeProject(model_, projectName, kHostProject);
+  auto project = std::make_shared<memory::MemoryProject>(projectName, kHostProject);
   project->SetDocument({baseName, Utf8Of(file)});
   if (lockLocked_ && vba.lockedForViewing) {
     project->SetProtection(kProtectionLocked);

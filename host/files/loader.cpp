@@ -532,7 +532,7 @@ bool ProjectLoader::FinishProject(ProjectStart& start) {
   if (!name) {
     return false;
   }
-  auto project = memory::MakeProject(model_, *name, start.parsed.type);
+  auto project = std::make_shared<memory::MemoryProject>(*name, start.parsed.type);
   AddComponents(start, *project);
   model_.Projects()->Add(project);
   if (keepSameNamedProjects_) {

@@ -11,19 +11,17 @@ namespace tessaly::host::memory {
 
 // ---- MemoryWindow ----------------------------------------------------------------------------
 
-MemoryWindow::MemoryWindow(std::shared_ptr<FailureInjector> failures, WindowHandle handle,
-                           std::string caption)
-    : failures_(std::move(failures)), handle_(handle), caption_(std::move(caption)) {}
+MemoryWindow::MemoryWindow(WindowHandle handle, std::string caption)
+    : handle_(handle), caption_(std::move(caption)) {}
 
-void MemoryWindow::CheckAlive(std::string_view operation) const {
-  failures_->Check(operation);
+void MemoryWindow::CheckAlive() const {
   if (destroyed_) {
     throw base::Error("Automation error: the window has been destroyed");
   }
 }
 
 void MemoryWindow::SetVisible(bool visible) {
-  CheckAlive("Window.Visible");
+  CheckAlive();
   visible_ = visible;
   if (!visible) {
     focused_ = false;
@@ -34,7 +32,7 @@ void MemoryWindow::SetVisible(bool visible) {
 }
 
 void MemoryWindow::SetFocus() {
-  CheckAlive("Window.SetFocus");
+  CheckAlive();
   visible_ = true;
   focused_ = true;
   if (const auto view = view_.lock()) {
@@ -43,7 +41,7 @@ void MemoryWindow::SetFocus() {
 }
 
 WindowHandle MemoryWindow::HWnd() {
-  CheckAlive("Window.HWnd");
+  CheckAlive();
   if (const auto view = view_.lock()) {
     return view->ViewHandle();
   }
@@ -52,19 +50,16 @@ WindowHandle MemoryWindow::HWnd() {
 
 // ---- MemoryCodePane --------------------------------------------------------------------------
 
-MemoryCodePane::MemoryCodePane(std::shared_ptr<FailureInjector> failures,
-                               std::shared_ptr<MemoryWindow> window,
+MemoryCodePane::MemoryCodePane(std::shared_ptr<MemoryWindow> window,
                                std::weak_ptr<MemoryCodeModule> module)
-    : failures_(std::move(failures)), window_(std::move(window)), module_(std::move(module)) {}
+    : window_(std::move(window)), module_(std::move(module)) {}
 
 std::shared_ptr<Window> MemoryCodePane::Window() {
-  failures_->Check("CodePane.Window");
   return window_;
 }
 
 void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColumn,
                                   std::int32_t endLine, std::int32_t endColumn) {
-  failures_->Check("CodePane.SetSelection");
   const auto module = module_.lock();
   if (!module) {
     throw base::Error("Automation error: the code pane has been closed");
@@ -85,12 +80,10 @@ void MemoryCodePane::SetSelection(std::int32_t startLine, std::int32_t startColu
 }
 
 FindRange MemoryCodePane::GetSelection() {
-  failures_->Check("CodePane.GetSelection");
   return selection_.value_or(FindRange{1, 1, 1, 1});
 }
 
 std::shared_ptr<CodeModule> MemoryCodePane::CodeModule() {
-  failures_->Check("CodePane.CodeModule");
   auto module = module_.lock();
   if (!module) {
     throw base::Error(base::ErrorCode::kObjectRequired);
@@ -100,11 +93,7 @@ std::shared_ptr<CodeModule> MemoryCodePane::CodeModule() {
 
 // ---- MemoryAddins ----------------------------------------------------------------------------
 
-MemoryAddins::MemoryAddins(std::shared_ptr<FailureInjector> failures)
-    : failures_(std::move(failures)) {}
-
 std::shared_ptr<AddIn> MemoryAddins::Item(const std::string& progId) {
-  failures_->Check("Addins.Item");
   for (const auto& addIn : addIns_) {
     if (addIn->ProgId() == progId) {
       return addIn;
@@ -119,16 +108,14 @@ void MemoryAddins::Add(const std::string& progId) {
 
 // ---- MemoryWindows ---------------------------------------------------------------------------
 
-MemoryWindows::MemoryWindows(std::shared_ptr<FailureInjector> failures,
-                             std::function<WindowHandle()> nextHandle)
-    : failures_(std::move(failures)), nextHandle_(std::move(nextHandle)) {}
+MemoryWindows::MemoryWindows(std::function<WindowHandle()> nextHandle)
+    : nextHandle_(std::move(nextHandle)) {}
 
 std::shared_ptr<Window> MemoryWindows::CreateToolWindow(const std::shared_ptr<AddIn>& addIn,
                                                         const std::string& progId,
                                                         const std::string& caption,
                                                         const std::string& guidPosition,
                                                         std::shared_ptr<Object>& document) {
-  failures_->Check("Windows.CreateToolWindow");
   if (!addIn) {
     throw base::Error(base::ErrorCode::kObjectRequired);
   }
@@ -141,7 +128,7 @@ std::shared_ptr<Window> MemoryWindows::CreateToolWindow(const std::shared_ptr<Ad
       throw base::Error("A tool window with this position already exists");
     }
   }
-  auto window = std::make_shared<MemoryWindow>(failures_, nextHandle_(), caption);
+  auto window = std::make_shared<MemoryWindow>(nextHandle_(), caption);
   document = factory != factories_.end() ? factory->second() : anyFactory_(progId);
   toolWindows_.push_back(ToolWindowRecord{addIn, window, document, progId, caption, guidPosition});
   const ToolWindowRecord made = toolWindows_.back();
@@ -176,13 +163,11 @@ std::vector<ToolWindowRecord> MemoryWindows::DestroyToolWindowsOf(
 
 // ---- Command bars ----------------------------------------------------------------------------
 
-MemoryCommandBarControl::MemoryCommandBarControl(std::shared_ptr<FailureInjector> failures,
-                                                 std::weak_ptr<MemoryCommandBarControls> bar,
+MemoryCommandBarControl::MemoryCommandBarControl(std::weak_ptr<MemoryCommandBarControls> bar,
                                                  std::int32_t type)
-    : failures_(std::move(failures)), bar_(std::move(bar)), type_(type) {}
+    : bar_(std::move(bar)), type_(type) {}
 
 void MemoryCommandBarControl::SetCaption(const std::string& caption) {
-  failures_->Check("CommandBarControl.Caption");
   if (deleted_) {
     throw base::Error("Automation error: the control has been deleted");
   }
@@ -190,7 +175,6 @@ void MemoryCommandBarControl::SetCaption(const std::string& caption) {
 }
 
 void MemoryCommandBarControl::Delete() {
-  failures_->Check("CommandBarControl.Delete");
   if (deleted_) {
     throw base::Error("Automation error: the control has been deleted");
   }
@@ -200,12 +184,8 @@ void MemoryCommandBarControl::Delete() {
   }
 }
 
-MemoryCommandBarControls::MemoryCommandBarControls(std::shared_ptr<FailureInjector> failures)
-    : failures_(std::move(failures)) {}
-
 std::shared_ptr<CommandBarControl> MemoryCommandBarControls::Add(std::int32_t type) {
-  failures_->Check("CommandBarControls.Add");
-  auto control = std::make_shared<MemoryCommandBarControl>(failures_, weak_from_this(), type);
+  auto control = std::make_shared<MemoryCommandBarControl>(weak_from_this(), type);
   controls_.push_back(control);
   return control;
 }
@@ -214,26 +194,19 @@ void MemoryCommandBarControls::Remove(const MemoryCommandBarControl* control) {
   std::erase_if(controls_, [control](const auto& c) { return c.get() == control; });
 }
 
-MemoryCommandBar::MemoryCommandBar(std::shared_ptr<FailureInjector> failures, std::string name)
-    : failures_(failures),
-      name_(std::move(name)),
-      controls_(std::make_shared<MemoryCommandBarControls>(std::move(failures))) {}
+MemoryCommandBar::MemoryCommandBar(std::string name)
+    : name_(std::move(name)), controls_(std::make_shared<MemoryCommandBarControls>()) {}
 
 std::shared_ptr<CommandBarControls> MemoryCommandBar::Controls() {
-  failures_->Check("CommandBar.Controls");
   return controls_;
 }
 
-MemoryCommandBars::MemoryCommandBars(std::shared_ptr<FailureInjector> failures)
-    : failures_(std::move(failures)) {}
-
 std::shared_ptr<CommandBar> MemoryCommandBars::Item(const std::string& name) {
-  failures_->Check("CommandBars.Item");
   return Find(name);
 }
 
 std::shared_ptr<MemoryCommandBar> MemoryCommandBars::AddBar(const std::string& name) {
-  auto bar = std::make_shared<MemoryCommandBar>(failures_, name);
+  auto bar = std::make_shared<MemoryCommandBar>(name);
   bars_.push_back(bar);
   return bar;
 }
@@ -249,12 +222,8 @@ std::shared_ptr<MemoryCommandBar> MemoryCommandBars::Find(const std::string& nam
 
 // ---- MemoryEvents ----------------------------------------------------------------------------
 
-MemoryEvents::MemoryEvents(std::shared_ptr<FailureInjector> failures)
-    : failures_(std::move(failures)) {}
-
 std::shared_ptr<CommandBarEvents> MemoryEvents::CommandBarEvents(
     const std::shared_ptr<CommandBarControl>& control) {
-  failures_->Check("Events.CommandBarEvents");
   if (!control) {
     throw base::Error(base::ErrorCode::kObjectRequired);
   }
@@ -284,21 +253,18 @@ namespace {
 // component.
 class EmulatedPanes : public CodePaneSource {
  public:
-  EmulatedPanes(std::shared_ptr<FailureInjector> failures, std::function<WindowHandle()> handles)
-      : failures_(std::move(failures)), handles_(std::move(handles)) {}
+  explicit EmulatedPanes(std::function<WindowHandle()> handles) : handles_(std::move(handles)) {}
 
   std::shared_ptr<CodePane> MakePane(MemoryCodeModule& module) override {
     std::string caption = "(Code)";
     if (const auto parent = module.ParentComponent()) {
       caption = parent->StoredName() + " (Code)";
     }
-    return std::make_shared<MemoryCodePane>(
-        failures_, std::make_shared<MemoryWindow>(failures_, handles_(), caption),
-        module.weak_from_this());
+    return std::make_shared<MemoryCodePane>(std::make_shared<MemoryWindow>(handles_(), caption),
+                                            module.weak_from_this());
   }
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::function<WindowHandle()> handles_;
 };
 
@@ -309,15 +275,13 @@ std::shared_ptr<MemoryCodePane> PaneOf(const MemoryCodeModule& module) {
 }
 
 MemoryVbe::MemoryVbe()
-    : failures_(model_->SharedFailures()),
-      commandBars_(std::make_shared<MemoryCommandBars>(failures_)),
-      windows_(std::make_shared<MemoryWindows>(failures_, HandleSource())),
-      events_(std::make_shared<MemoryEvents>(failures_)),
-      addins_(std::make_shared<MemoryAddins>(failures_)),
-      mainWindow_(
-          std::make_shared<MemoryWindow>(failures_, HandleSource()(), "Microsoft Visual Basic")) {
+    : commandBars_(std::make_shared<MemoryCommandBars>()),
+      windows_(std::make_shared<MemoryWindows>(HandleSource())),
+      events_(std::make_shared<MemoryEvents>()),
+      addins_(std::make_shared<MemoryAddins>()),
+      mainWindow_(std::make_shared<MemoryWindow>(HandleSource()(), "Microsoft Visual Basic")) {
   mainWindow_->SetVisible(true);
-  model_->SetPaneSource(std::make_shared<EmulatedPanes>(failures_, HandleSource()));
+  model_->SetPaneSource(std::make_shared<EmulatedPanes>(HandleSource()));
 }
 
 std::function<WindowHandle()> MemoryVbe::HandleSource() const {
@@ -325,37 +289,30 @@ std::function<WindowHandle()> MemoryVbe::HandleSource() const {
 }
 
 std::shared_ptr<VBProjects> MemoryVbe::VBProjects() {
-  failures_->Check("VBE.VBProjects");
   return model_->Projects();
 }
 
 std::shared_ptr<CommandBars> MemoryVbe::CommandBars() {
-  failures_->Check("VBE.CommandBars");
   return commandBars_;
 }
 
 std::shared_ptr<Windows> MemoryVbe::Windows() {
-  failures_->Check("VBE.Windows");
   return windows_;
 }
 
 std::shared_ptr<Events> MemoryVbe::Events() {
-  failures_->Check("VBE.Events");
   return events_;
 }
 
 std::shared_ptr<Addins> MemoryVbe::Addins() {
-  failures_->Check("VBE.Addins");
   return addins_;
 }
 
 std::shared_ptr<Window> MemoryVbe::MainWindow() {
-  failures_->Check("VBE.MainWindow");
   return mainWindow_;
 }
 
 std::shared_ptr<CodePane> MemoryVbe::ActiveCodePane() {
-  failures_->Check("VBE.ActiveCodePane");
   return activePane_.lock();
 }
 

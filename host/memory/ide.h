@@ -10,10 +10,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/memory/model.h"
@@ -21,6 +19,27 @@
 namespace tessaly::host::memory {
 
 class MemoryVbe;
+
+// An object in front of one of the emulation's objects that forwards to it, as a test's decorator
+// is: what reads the emulation's own state of an object it is handed looks through it.
+class Forwarder {
+ public:
+  virtual ~Forwarder() = default;
+  virtual std::shared_ptr<Object> Forwardee() const = 0;
+};
+
+// The emulation's object of kind Kind that object is or forwards to; nullptr when there is none.
+template <class Kind>
+std::shared_ptr<Kind> EmulatedAs(std::shared_ptr<Object> object) {
+  while (object) {
+    if (auto emulated = std::dynamic_pointer_cast<Kind>(object)) {
+      return emulated;
+    }
+    const auto* forwarder = dynamic_cast<const Forwarder*>(object.get());
+    object = forwarder != nullptr ? forwarder->Forwardee() : nullptr;
+  }
+  return nullptr;
+}
 
 // What shows a window on the screen, in a program that draws the IDE (the stand-in IDE). Without
 // one a window is only its state.
@@ -35,7 +54,7 @@ class WindowView {
 
 class MemoryWindow : public Window {
  public:
-  MemoryWindow(std::shared_ptr<FailureInjector> failures, WindowHandle handle, std::string caption);
+  MemoryWindow(WindowHandle handle, std::string caption);
 
   void SetVisible(bool visible) override;
   void SetFocus() override;
@@ -55,9 +74,8 @@ class MemoryWindow : public Window {
   void SetView(std::weak_ptr<WindowView> view) { view_ = std::move(view); }
 
  private:
-  void CheckAlive(std::string_view operation) const;
+  void CheckAlive() const;
 
-  std::shared_ptr<FailureInjector> failures_;
   WindowHandle handle_;
   std::string caption_;
   bool visible_ = false;
@@ -68,8 +86,7 @@ class MemoryWindow : public Window {
 
 class MemoryCodePane : public CodePane {
  public:
-  MemoryCodePane(std::shared_ptr<FailureInjector> failures, std::shared_ptr<MemoryWindow> window,
-                 std::weak_ptr<MemoryCodeModule> module);
+  MemoryCodePane(std::shared_ptr<MemoryWindow> window, std::weak_ptr<MemoryCodeModule> module);
 
   std::shared_ptr<host::Window> Window() override;
   void SetSelection(std::int32_t startLine, std::int32_t startColumn, std::int32_t endLine,
@@ -86,7 +103,6 @@ class MemoryCodePane : public CodePane {
   const std::shared_ptr<MemoryWindow>& PaneWindow() const { return window_; }
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::shared_ptr<MemoryWindow> window_;
   std::weak_ptr<MemoryCodeModule> module_;
   std::optional<FindRange> selection_;
@@ -107,14 +123,11 @@ class MemoryAddIn : public AddIn {
 
 class MemoryAddins : public Addins {
  public:
-  explicit MemoryAddins(std::shared_ptr<FailureInjector> failures);
-
   std::shared_ptr<AddIn> Item(const std::string& progId) override;
 
   void Add(const std::string& progId);
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::vector<std::shared_ptr<MemoryAddIn>> addIns_;
 };
 
@@ -132,8 +145,7 @@ class MemoryWindows : public Windows {
  public:
   using DocumentFactory = std::function<std::shared_ptr<Object>()>;
 
-  MemoryWindows(std::shared_ptr<FailureInjector> failures,
-                std::function<WindowHandle()> nextHandle);
+  explicit MemoryWindows(std::function<WindowHandle()> nextHandle);
 
   std::shared_ptr<host::Window> CreateToolWindow(const std::shared_ptr<AddIn>& addIn,
                                                  const std::string& progId,
@@ -153,7 +165,6 @@ class MemoryWindows : public Windows {
   std::vector<ToolWindowRecord> DestroyToolWindowsOf(const std::shared_ptr<AddIn>& addIn);
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::function<WindowHandle()> nextHandle_;
   std::map<std::string, DocumentFactory> factories_;
   std::function<std::shared_ptr<Object>(const std::string&)> anyFactory_;
@@ -165,8 +176,7 @@ class MemoryCommandBarControls;
 
 class MemoryCommandBarControl : public CommandBarControl {
  public:
-  MemoryCommandBarControl(std::shared_ptr<FailureInjector> failures,
-                          std::weak_ptr<MemoryCommandBarControls> bar, std::int32_t type);
+  MemoryCommandBarControl(std::weak_ptr<MemoryCommandBarControls> bar, std::int32_t type);
 
   void SetCaption(const std::string& caption) override;
   void Delete() override;
@@ -176,7 +186,6 @@ class MemoryCommandBarControl : public CommandBarControl {
   bool Deleted() const { return deleted_; }
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::weak_ptr<MemoryCommandBarControls> bar_;
   std::int32_t type_;
   std::string caption_;
@@ -186,21 +195,18 @@ class MemoryCommandBarControl : public CommandBarControl {
 class MemoryCommandBarControls : public CommandBarControls,
                                  public std::enable_shared_from_this<MemoryCommandBarControls> {
  public:
-  explicit MemoryCommandBarControls(std::shared_ptr<FailureInjector> failures);
-
   std::shared_ptr<CommandBarControl> Add(std::int32_t type) override;
 
   const std::vector<std::shared_ptr<MemoryCommandBarControl>>& All() const { return controls_; }
   void Remove(const MemoryCommandBarControl* control);
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::vector<std::shared_ptr<MemoryCommandBarControl>> controls_;
 };
 
 class MemoryCommandBar : public CommandBar {
  public:
-  MemoryCommandBar(std::shared_ptr<FailureInjector> failures, std::string name);
+  explicit MemoryCommandBar(std::string name);
 
   std::shared_ptr<CommandBarControls> Controls() override;
 
@@ -208,22 +214,18 @@ class MemoryCommandBar : public CommandBar {
   const std::shared_ptr<MemoryCommandBarControls>& ControlList() const { return controls_; }
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::string name_;
   std::shared_ptr<MemoryCommandBarControls> controls_;
 };
 
 class MemoryCommandBars : public CommandBars {
  public:
-  explicit MemoryCommandBars(std::shared_ptr<FailureInjector> failures);
-
   std::shared_ptr<CommandBar> Item(const std::string& name) override;
 
   std::shared_ptr<MemoryCommandBar> AddBar(const std::string& name);
   std::shared_ptr<MemoryCommandBar> Find(const std::string& name) const;
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::vector<std::shared_ptr<MemoryCommandBar>> bars_;
 };
 
@@ -237,8 +239,6 @@ class MemoryCommandBarEvents : public CommandBarEvents {
 
 class MemoryEvents : public Events {
  public:
-  explicit MemoryEvents(std::shared_ptr<FailureInjector> failures);
-
   std::shared_ptr<host::CommandBarEvents> CommandBarEvents(
       const std::shared_ptr<CommandBarControl>& control) override;
 
@@ -247,7 +247,6 @@ class MemoryEvents : public Events {
   std::pair<bool, bool> ClickControl(const std::shared_ptr<CommandBarControl>& control);
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::map<const CommandBarControl*, std::shared_ptr<MemoryCommandBarEvents>> sources_;
 };
 
@@ -265,7 +264,6 @@ class MemoryVbe : public VBE {
 
   // The user activates a code pane (nullptr: none is open).
   void SetActiveCodePane(const std::shared_ptr<MemoryCodePane>& pane) { activePane_ = pane; }
-  FailureInjector& Failures() { return *model_->SharedFailures(); }
   // The projects, as the loader fills them.
   ProjectsModel& Model() { return *model_; }
   const std::shared_ptr<MemoryProjects>& Projects() const { return model_->Projects(); }
@@ -280,7 +278,6 @@ class MemoryVbe : public VBE {
   std::function<WindowHandle()> HandleSource() const;
 
   std::shared_ptr<ProjectsModel> model_ = std::make_shared<ProjectsModel>();
-  std::shared_ptr<FailureInjector> failures_;
   std::shared_ptr<WindowHandle> handleCounter_ = std::make_shared<WindowHandle>(0x1000);
   std::shared_ptr<MemoryCommandBars> commandBars_;
   std::shared_ptr<MemoryWindows> windows_;

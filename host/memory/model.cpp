@@ -9,26 +9,6 @@
 
 namespace tessaly::host::memory {
 
-// ---- FailureInjector -------------------------------------------------------------------------
-
-void FailureInjector::FailOn(std::string_view operation, std::string_view description) {
-  failures_.insert_or_assign(std::string(operation), std::string(description));
-}
-
-void FailureInjector::Clear(std::string_view operation) {
-  const auto it = failures_.find(operation);
-  if (it != failures_.end()) {
-    failures_.erase(it);
-  }
-}
-
-void FailureInjector::ThrowIfSet(std::string_view operation) const {
-  const auto it = failures_.find(operation);
-  if (it != failures_.end()) {
-    throw base::Error(it->second);
-  }
-}
-
 // ---- MemoryCodeModule ------------------------------------------------------------------------
 
 std::shared_ptr<const LineSearcher> SharedSearchers::For(const std::string& target,
@@ -40,14 +20,10 @@ std::shared_ptr<const LineSearcher> SharedSearchers::For(const std::string& targ
   return last_;
 }
 
-MemoryCodeModule::MemoryCodeModule(std::shared_ptr<FailureInjector> failures,
-                                   std::shared_ptr<SharedSearchers> searchers,
+MemoryCodeModule::MemoryCodeModule(std::shared_ptr<SharedSearchers> searchers,
                                    std::shared_ptr<CodePaneSource> panes, ModuleText code,
                                    std::optional<std::vector<ProcedureSpan>> procedures)
-    : failures_(std::move(failures)),
-      text_(std::move(code)),
-      searchers_(std::move(searchers)),
-      panes_(std::move(panes)) {
+    : text_(std::move(code)), searchers_(std::move(searchers)), panes_(std::move(panes)) {
   if (!procedures) {
     proceduresFromCode_ = true;  // most searches never ask: computed on the first ProcOfLine
   } else {
@@ -71,7 +47,6 @@ void MemoryCodeModule::SetProcedures(std::vector<ProcedureSpan> procedures) {
 }
 
 std::shared_ptr<VBComponent> MemoryCodeModule::Parent() {
-  failures_->Check("CodeModule.Parent");
   auto parent = parent_.lock();
   if (!parent) {
     throw base::Error(base::ErrorCode::kObjectRequired);
@@ -80,7 +55,6 @@ std::shared_ptr<VBComponent> MemoryCodeModule::Parent() {
 }
 
 std::int32_t MemoryCodeModule::CountOfLines() {
-  failures_->Check("CodeModule.CountOfLines");
   return text_.CountOfLines();
 }
 
@@ -95,12 +69,10 @@ void MemoryCodeModule::SetCode(ModuleText code) {
 }
 
 std::string MemoryCodeModule::Lines(std::int32_t start, std::int32_t count) {
-  failures_->Check("CodeModule.Lines");
   return text_.Lines(start, count);
 }
 
 std::string_view MemoryCodeModule::Line(std::int32_t line, std::string& /*buffer*/) {
-  failures_->Check("CodeModule.Lines");
   if (line < 1 || line > text_.CountOfLines()) {
     throw base::Error(base::ErrorCode::kInvalidArgument);
   }
@@ -108,7 +80,6 @@ std::string_view MemoryCodeModule::Line(std::int32_t line, std::string& /*buffer
 }
 
 std::string MemoryCodeModule::ProcOfLine(std::int32_t line, ProcKind& kind) {
-  failures_->Check("CodeModule.ProcOfLine");
   if (line < 1 || line > text_.CountOfLines()) {
     throw base::Error(base::ErrorCode::kInvalidArgument);
   }
@@ -146,7 +117,6 @@ const LineSearcher& MemoryCodeModule::SearcherFor(const std::string& target, Fin
 
 bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wholeWord,
                             bool matchCase, bool patternSearch) {
-  failures_->Check("CodeModule.Find");
   const LineSearcher& searcher =
       SearcherFor(target, FindOptions{wholeWord, matchCase, patternSearch});
   if (candidates_ && candidates_->empty()) {
@@ -222,7 +192,6 @@ bool MemoryCodeModule::Find(const std::string& target, FindRange& range, bool wh
 }
 
 std::shared_ptr<CodePane> MemoryCodeModule::CodePane() {
-  failures_->Check("CodeModule.CodePane");
   if (!hasPane_ || !panes_) {
     throw base::Error(std::string(kNoCodeWindow));
   }
@@ -234,30 +203,21 @@ std::shared_ptr<CodePane> MemoryCodeModule::CodePane() {
 
 // ---- MemoryComponent, MemoryComponents -------------------------------------------------------
 
-MemoryComponent::MemoryComponent(std::shared_ptr<FailureInjector> failures, std::string name,
-                                 std::int32_t type, std::shared_ptr<MemoryCodeModule> module)
-    : failures_(std::move(failures)),
-      name_(std::move(name)),
-      type_(type),
-      module_(std::move(module)) {}
+MemoryComponent::MemoryComponent(std::string name, std::int32_t type,
+                                 std::shared_ptr<MemoryCodeModule> module)
+    : name_(std::move(name)), type_(type), module_(std::move(module)) {}
 
 std::string MemoryComponent::Name() {
-  failures_->Check("VBComponent.Name");
   return name_;
 }
 
 std::int32_t MemoryComponent::Type() {
-  failures_->Check("VBComponent.Type");
   return type_;
 }
 
 std::shared_ptr<CodeModule> MemoryComponent::CodeModule() {
-  failures_->Check("VBComponent.CodeModule");
   return module_;
 }
-
-MemoryComponents::MemoryComponents(std::shared_ptr<FailureInjector> failures)
-    : failures_(std::move(failures)) {}
 
 std::shared_ptr<MemoryComponent> MemoryComponents::Find(const std::string& name) const {
   for (const auto& component : components_) {
@@ -269,7 +229,6 @@ std::shared_ptr<MemoryComponent> MemoryComponents::Find(const std::string& name)
 }
 
 std::shared_ptr<VBComponent> MemoryComponents::Item(const std::string& name) {
-  failures_->Check("VBComponents.Item");
   auto component = Find(name);
   if (!component) {
     throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
@@ -278,7 +237,6 @@ std::shared_ptr<VBComponent> MemoryComponents::Item(const std::string& name) {
 }
 
 std::vector<std::shared_ptr<VBComponent>> MemoryComponents::Enumerate() {
-  failures_->Check("VBComponents.Enumerate");
   return {components_.begin(), components_.end()};
 }
 
@@ -295,25 +253,18 @@ bool MemoryComponents::Remove(const std::string& name) {
 
 // ---- MemoryProject, MemoryProjects -----------------------------------------------------------
 
-MemoryProject::MemoryProject(std::shared_ptr<FailureInjector> failures, std::string name,
-                             std::int32_t type)
-    : failures_(failures),
-      name_(std::move(name)),
-      type_(type),
-      components_(std::make_shared<MemoryComponents>(std::move(failures))) {}
+MemoryProject::MemoryProject(std::string name, std::int32_t type)
+    : name_(std::move(name)), type_(type), components_(std::make_shared<MemoryComponents>()) {}
 
 std::string MemoryProject::Name() {
-  failures_->Check("VBProject.Name");
   return name_;
 }
 
 std::int32_t MemoryProject::Type() {
-  failures_->Check("VBProject.Type");
   return type_;
 }
 
 std::shared_ptr<VBComponents> MemoryProject::VBComponents() {
-  failures_->Check("VBProject.VBComponents");
   if (protection_ == kProtectionLocked) {
     throw base::Error(base::ErrorCode::kProjectProtected);
   }
@@ -321,12 +272,8 @@ std::shared_ptr<VBComponents> MemoryProject::VBComponents() {
 }
 
 std::int32_t MemoryProject::Protection() {
-  failures_->Check("VBProject.Protection");
   return protection_;
 }
-
-MemoryProjects::MemoryProjects(std::shared_ptr<FailureInjector> failures)
-    : failures_(std::move(failures)) {}
 
 std::shared_ptr<MemoryProject> MemoryProjects::Find(const std::string& name) const {
   for (const auto& project : projects_) {
@@ -338,7 +285,6 @@ std::shared_ptr<MemoryProject> MemoryProjects::Find(const std::string& name) con
 }
 
 std::shared_ptr<VBProject> MemoryProjects::Item(const std::string& name) {
-  failures_->Check("VBProjects.Item");
   auto project = Find(name);
   if (!project) {
     throw base::Error(base::ErrorCode::kSubscriptOutOfRange);
@@ -347,7 +293,6 @@ std::shared_ptr<VBProject> MemoryProjects::Item(const std::string& name) {
 }
 
 std::vector<std::shared_ptr<VBProject>> MemoryProjects::Enumerate() {
-  failures_->Check("VBProjects.Enumerate");
   return {projects_.begin(), projects_.end()};
 }
 
@@ -378,17 +323,12 @@ void MemoryProjects::Rename(const std::string& oldName, const std::string& newNa
 
 // ---- ProjectsModel ---------------------------------------------------------------------------
 
-ProjectsModel::ProjectsModel() : projects_(std::make_shared<MemoryProjects>(failures_)) {}
+ProjectsModel::ProjectsModel() : projects_(std::make_shared<MemoryProjects>()) {}
 
 std::shared_ptr<MemoryCodeModule> ProjectsModel::MakeModule(
     ModuleText code, std::optional<std::vector<ProcedureSpan>> procedures) {
-  return std::make_shared<MemoryCodeModule>(failures_, searchers_, panes_, std::move(code),
+  return std::make_shared<MemoryCodeModule>(searchers_, panes_, std::move(code),
                                             std::move(procedures));
-}
-
-std::shared_ptr<MemoryProject> MakeProject(ProjectsModel& model, std::string name,
-                                           std::int32_t type) {
-  return std::make_shared<MemoryProject>(model.SharedFailures(), std::move(name), type);
 }
 
 std::shared_ptr<MemoryComponent> AddComponent(
@@ -407,7 +347,7 @@ std::shared_ptr<MemoryComponent> MakeComponent(
   if (code) {
     module = model.MakeModule(std::move(*code), std::move(procedures));
   }
-  return std::make_shared<MemoryComponent>(model.SharedFailures(), std::move(name), type, module);
+  return std::make_shared<MemoryComponent>(std::move(name), type, module);
 }
 
 void AddComponent(MemoryProject& project, std::shared_ptr<MemoryComponent> component) {

@@ -6,8 +6,6 @@
 // it from VB6 files and Office documents; the command-line finder searches it; the IDE
 // emulation (ide.h) adds windows, panes, command bars, events and add-ins on top of it.
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,26 +26,6 @@ using code::LineSearcher;
 using code::ModuleText;
 using code::ProcedureSpan;
 using code::SearchScratch;
-
-// A failure to inject: while set, the named operation ("CodeModule.Find", "Window.Visible", ...)
-// throws base::Error with the description. Shared by all objects of one IDE. Every operation
-// checks it, so the check costs one test of an empty map when no failure is set.
-class FailureInjector {
- public:
-  void FailOn(std::string_view operation, std::string_view description);
-  void Clear(std::string_view operation);
-  // Throws when a failure is set for the operation.
-  void Check(std::string_view operation) const {
-    if (!failures_.empty()) {
-      ThrowIfSet(operation);
-    }
-  }
-
- private:
-  void ThrowIfSet(std::string_view operation) const;
-
-  std::map<std::string, std::string, std::less<>> failures_;
-};
 
 class MemoryCodeModule;
 class MemoryComponent;
@@ -79,8 +57,7 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
  public:
   // Without procedures given, the spans are computed from the code when first asked for.
   // Without panes, CodePane() fails as for a module that has no code window.
-  MemoryCodeModule(std::shared_ptr<FailureInjector> failures,
-                   std::shared_ptr<SharedSearchers> searchers,
+  MemoryCodeModule(std::shared_ptr<SharedSearchers> searchers,
                    std::shared_ptr<CodePaneSource> panes, ModuleText code,
                    std::optional<std::vector<ProcedureSpan>> procedures);
 
@@ -112,7 +89,6 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
  private:
   const LineSearcher& SearcherFor(const std::string& target, FindOptions options);
 
-  std::shared_ptr<FailureInjector> failures_;
   ModuleText text_;
   std::vector<ProcedureSpan> procedures_;  // sorted by firstLine, not overlapping
   bool proceduresFromCode_ = false;        // procedures_ is still to be computed from text_
@@ -134,8 +110,7 @@ class MemoryCodeModule : public CodeModule, public std::enable_shared_from_this<
 
 class MemoryComponent : public VBComponent {
  public:
-  MemoryComponent(std::shared_ptr<FailureInjector> failures, std::string name, std::int32_t type,
-                  std::shared_ptr<MemoryCodeModule> module);
+  MemoryComponent(std::string name, std::int32_t type, std::shared_ptr<MemoryCodeModule> module);
 
   std::string Name() override;
   std::int32_t Type() override;
@@ -146,7 +121,6 @@ class MemoryComponent : public VBComponent {
   void Rename(std::string name) { name_ = std::move(name); }
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::string name_;
   std::int32_t type_;
   std::shared_ptr<MemoryCodeModule> module_;
@@ -154,8 +128,6 @@ class MemoryComponent : public VBComponent {
 
 class MemoryComponents : public VBComponents {
  public:
-  explicit MemoryComponents(std::shared_ptr<FailureInjector> failures);
-
   std::shared_ptr<VBComponent> Item(const std::string& name) override;
   std::vector<std::shared_ptr<VBComponent>> Enumerate() override;
 
@@ -166,13 +138,12 @@ class MemoryComponents : public VBComponents {
   std::shared_ptr<MemoryComponent> Find(const std::string& name) const;
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::vector<std::shared_ptr<MemoryComponent>> components_;
 };
 
 class MemoryProject : public VBProject {
  public:
-  MemoryProject(std::shared_ptr<FailureInjector> failures, std::string name, std::int32_t type);
+  MemoryProject(std::string name, std::int32_t type);
 
   std::string Name() override;
   std::int32_t Type() override;
@@ -195,7 +166,6 @@ class MemoryProject : public VBProject {
   void SetDocument(Document document) { document_ = std::move(document); }
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::string name_;
   std::int32_t type_;
   std::int32_t protection_ = kProtectionNone;
@@ -205,8 +175,6 @@ class MemoryProject : public VBProject {
 
 class MemoryProjects : public VBProjects {
  public:
-  explicit MemoryProjects(std::shared_ptr<FailureInjector> failures);
-
   std::shared_ptr<VBProject> Item(const std::string& name) override;
   std::vector<std::shared_ptr<VBProject>> Enumerate() override;
   Signal<std::shared_ptr<VBProject>>& ItemAdded() override { return itemAdded_; }
@@ -222,7 +190,6 @@ class MemoryProjects : public VBProjects {
   std::shared_ptr<MemoryProject> Find(const std::string& name) const;
 
  private:
-  std::shared_ptr<FailureInjector> failures_;
   std::vector<std::shared_ptr<MemoryProject>> projects_;
   Signal<std::shared_ptr<VBProject>> itemAdded_;
   Signal<std::shared_ptr<VBProject>> itemRemoved_;
@@ -243,19 +210,13 @@ class ProjectsModel {
   // the code itself.
   std::shared_ptr<MemoryCodeModule> MakeModule(
       ModuleText code, std::optional<std::vector<ProcedureSpan>> procedures);
-  std::shared_ptr<FailureInjector> SharedFailures() const { return failures_; }
 
  private:
-  std::shared_ptr<FailureInjector> failures_ = std::make_shared<FailureInjector>();
   std::shared_ptr<SharedSearchers> searchers_ = std::make_shared<SharedSearchers>();
   std::shared_ptr<CodePaneSource> panes_;
   std::shared_ptr<MemoryProjects> projects_;
 };
 
-// Makes a project of the model, to be given its components and then added to its Projects() (as
-// opening a project does).
-std::shared_ptr<MemoryProject> MakeProject(ProjectsModel& model, std::string name,
-                                           std::int32_t type);
 // Adds a component to a project of the model; without code it has no code module, as a resource
 // file. Without procedures given, its module computes them from the code.
 std::shared_ptr<MemoryComponent> AddComponent(ProjectsModel& model, MemoryProject& project,

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "host/memory/testing/builder.h"
+#include "host/memory/testing/failing_ide.h"
 #include "host/tests/find_support.h"
 
 namespace tessaly::host::memory {
@@ -112,7 +113,7 @@ TEST(Find, MatchCaseWithPatternSearchIsRefused) {
 }
 
 TEST(Find, ReportsInjectedHostFailureWithItsDescription) {
-  auto vbe = OneModule("abc");
+  auto vbe = std::make_shared<FailingVbe>(OneModule("abc"));
   auto module = Module1(*vbe);
   vbe->Failures().FailOn("CodeModule.Find", "Method 'Find' of object '_CodeModule' failed");
   FindRange range;

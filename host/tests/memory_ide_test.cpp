@@ -59,11 +59,11 @@ TEST(MemoryIde, ProjectCollectionRaisesItsNotifications) {
         events.push_back("renamed " + old + " to " + p->Name());
       });
 
-  vbe->Projects()->Add(MakeProject(vbe->Model(), "Project2", kStandardExe));
+  vbe->Projects()->Add(std::make_shared<MemoryProject>("Project2", kStandardExe));
   vbe->Projects()->Rename("Project2", "Tools");
   vbe->Projects()->Remove("Tools");
   added.Reset();
-  vbe->Projects()->Add(MakeProject(vbe->Model(), "Unheard", kStandardExe));
+  vbe->Projects()->Add(std::make_shared<MemoryProject>("Unheard", kStandardExe));
 
   EXPECT_EQ(events, (std::vector<std::string>{"added Project2", "renamed Project2 to Tools",
                                               "removed Tools"}));
@@ -87,6 +87,24 @@ TEST(MemoryIde, ModuleWithoutCodePaneFails) {
   vbe->Projects()->All()[0]->Components()->All()[0]->Module()->SetHasCodePane(false);
   auto module = Module1(*vbe);
   EXPECT_THROW(module->CodePane(), base::Error);
+}
+
+TEST(MemoryModel, AModuleOfTheBareModelHasNoCodeWindowButIsSearched) {
+  ProjectsModel model;
+  auto project = std::make_shared<MemoryProject>("Project1", kStandardExe);
+  AddComponent(model, *project, "Module1", kStdModule, ModuleText("Sub A()\r\nEnd Sub"),
+               std::nullopt);
+  model.Projects()->Add(project);
+  auto module = model.Projects()->Item("Project1")->VBComponents()->Item("Module1")->CodeModule();
+  FindRange range;
+  EXPECT_TRUE(module->Find("End", range, false, false, false));
+  EXPECT_EQ(range, (FindRange{2, 1, 2, 4}));
+  try {
+    module->CodePane();
+    FAIL() << "a pane without an IDE";
+  } catch (const base::Error& error) {
+    EXPECT_EQ(error.Description(), kNoCodeWindow);
+  }
 }
 
 TEST(MemoryIde, DestroyedWindowRefusesEveryOperation) {

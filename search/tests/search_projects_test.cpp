@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "host/memory/testing/builder.h"
+#include "host/memory/testing/failing_ide.h"
 #include "search/tree_outline.h"
 #include "search/tree_sink.h"
 
@@ -361,11 +362,12 @@ TEST_F(SearchProjectsTest, FailuresTravelWithTheirDescription) {
       "CodeModule.Lines",     "CodeModule.ProcOfLine"};
   for (const char* operation : operations) {
     SCOPED_TRACE(operation);
-    const auto vbe = IdeBuilder()
-                         .Project("Project1")
-                         .Module("Module1", "Sub A()\r\nx\r\nEnd Sub")
-                         .Procedure("A", 1, 3)
-                         .Build();
+    const auto vbe =
+        std::make_shared<host::memory::FailingVbe>(IdeBuilder()
+                                                       .Project("Project1")
+                                                       .Module("Module1", "Sub A()\r\nx\r\nEnd Sub")
+                                                       .Procedure("A", 1, 3)
+                                                       .Build());
     vbe->Failures().FailOn(operation, std::string("failed: ") + operation);
     options.showProcedures = true;
     try {
@@ -677,9 +679,10 @@ TEST(SearchLimits, AFailureInAModuleSearchedOnAWorkerLeavesTheTreeAsWithoutWorke
     EXPECT_EQ(tree.Count(), 0);
     // A module that fails later: the modules before it are in the tree, and no summary.
     vbe->Projects()->Find("Beta")->Components()->Find("modB")->Module()->SetProcedures({});
-    vbe->Failures().FailOn("CodeModule.Lines", "lines failed");
+    const auto failing = std::make_shared<host::memory::FailingVbe>(vbe);
+    failing->Failures().FailOn("CodeModule.Lines", "lines failed");
     tree.Clear();
-    EXPECT_THROW(SearchIntoTree(*vbe->VBProjects(), "gogo", SearchOptions{}, tree,
+    EXPECT_THROW(SearchIntoTree(*failing->VBProjects(), "gogo", SearchOptions{}, tree,
                                 SearchLimits{kDefaultHitLimit, spread ? &tasks : nullptr}),
                  base::Error);
     EXPECT_EQ(RenderOutline(tree), Block(R"--(

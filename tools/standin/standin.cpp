@@ -96,7 +96,7 @@ com::ComPtr<IDispatch> MakeWindow(const std::shared_ptr<host::Window>& window, D
   if (!window) {
     return nullptr;
   }
-  auto memory = std::dynamic_pointer_cast<MemoryWindow>(window);
+  auto memory = EmulatedAs<MemoryWindow>(window);
   return Answering(
       MakeObject(window,
                  {Member{L"Visible",
@@ -160,7 +160,6 @@ com::ComPtr<IDispatch> MakeCodeModule(const std::shared_ptr<host::CodeModule>& m
   if (!module) {
     return nullptr;
   }
-  auto memory = std::dynamic_pointer_cast<MemoryCodeModule>(module);
   return Answering(
       MakeObject(
           module,
@@ -198,9 +197,7 @@ com::ComPtr<IDispatch> MakeCodeModule(const std::shared_ptr<host::CodeModule>& m
                  return Object(MakeCodePane(module->CodePane(), dialect));
                }),
            Get(L"CountOfLines",
-               [memory](Call&) {
-                 return com::Variant::Int32(memory ? memory->CountOfLines() : 0);
-               })}),
+               [module](Call&) { return com::Variant::Int32(module->CountOfLines()); })}),
       dialect, ide::vba::kCodeModule);
 }
 
@@ -268,10 +265,9 @@ com::ComPtr<IDispatch> MakeComponents(const std::shared_ptr<host::VBComponents>&
 }
 
 // A project's name in VBA: a document's by the VBA project's own name, which documents share.
-std::string VbaNameOf(host::VBProject& project) {
-  const auto* memory = dynamic_cast<const MemoryProject*>(&project);
-  return memory != nullptr && memory->OfDocument() ? memory->OfDocument()->projectName
-                                                   : project.Name();
+std::string VbaNameOf(const std::shared_ptr<host::VBProject>& project) {
+  const auto memory = EmulatedAs<MemoryProject>(project);
+  return memory && memory->OfDocument() ? memory->OfDocument()->projectName : project->Name();
 }
 
 // Item by name: in VBA by the VBA project's own name, the first of the projects that share it.
@@ -281,7 +277,7 @@ std::shared_ptr<host::VBProject> ProjectNamed(host::VBProjects& projects, const 
     return projects.Item(name);
   }
   for (auto& project : projects.Enumerate()) {
-    if (VbaNameOf(*project) == name) {
+    if (VbaNameOf(project) == name) {
       return project;
     }
   }
@@ -301,9 +297,9 @@ com::ComPtr<IDispatch> MakeProject(const std::shared_ptr<host::VBProject>& proje
   if (IsVba(dialect)) {
     // A document's project by the VBA project's own name, as the editor reports it; its
     // document's path as FileName (empty for a project of no document).
-    auto memory = std::dynamic_pointer_cast<MemoryProject>(project);
+    auto memory = EmulatedAs<MemoryProject>(project);
     members.push_back(
-        Get(L"Name", [project](Call&) { return com::Variant::String(VbaNameOf(*project)); }));
+        Get(L"Name", [project](Call&) { return com::Variant::String(VbaNameOf(project)); }));
     members.push_back(Get(L"FileName", [memory](Call&) {
       return com::Variant::String(memory && memory->OfDocument() ? memory->OfDocument()->path
                                                                  : std::string());
@@ -382,7 +378,7 @@ com::ComPtr<IDispatch> MakeProjects(const std::shared_ptr<host::VBProjects>& pro
 }
 
 com::ComPtr<IDispatch> MakeAddIn(const std::shared_ptr<host::AddIn>& addIn, Dialect dialect) {
-  auto memory = std::dynamic_pointer_cast<MemoryAddIn>(addIn);
+  auto memory = EmulatedAs<MemoryAddIn>(addIn);
   return Answering(MakeObject(addIn, {Get(L"ProgId",
                                           [memory](Call&) {
                                             return com::Variant::String(memory ? memory->ProgId()
@@ -424,7 +420,7 @@ com::ComPtr<IDispatch> MakeControl(const std::shared_ptr<host::CommandBarControl
   if (!control) {
     return nullptr;
   }
-  auto memory = std::dynamic_pointer_cast<MemoryCommandBarControl>(control);
+  auto memory = EmulatedAs<MemoryCommandBarControl>(control);
   return MakeObject(control, {Member{L"Caption",
                                      [control, memory](Call& call) {
                                        if (call.IsPut()) {
@@ -438,7 +434,7 @@ com::ComPtr<IDispatch> MakeControl(const std::shared_ptr<host::CommandBarControl
 }
 
 com::ComPtr<IDispatch> MakeControls(const std::shared_ptr<host::CommandBarControls>& controls) {
-  auto memory = std::dynamic_pointer_cast<MemoryCommandBarControls>(controls);
+  auto memory = EmulatedAs<MemoryCommandBarControls>(controls);
   return MakeObject(controls, {Method(L"Add",
                                       [controls](Call& call) {
                                         // Add([Type], [Id], [Parameter], [Before], [Temporary]):
@@ -510,7 +506,7 @@ com::ComPtr<IDispatch> MakeEvents(const std::shared_ptr<host::Events>& events, D
 
 }  // namespace
 
-com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<MemoryVbe>& vbe, Dialect dialect) {
+com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<host::VBE>& vbe, Dialect dialect) {
   return Answering(
       MakeObject(
           vbe,

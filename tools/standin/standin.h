@@ -4,8 +4,8 @@
 // Tessaly's IDE adapter makes (VBE, VBProjects, VBProject, VBComponents, VBComponent, CodeModule,
 // CodePane, Window, Windows, Addins, Events, CommandBars, CommandBar, CommandBarControls,
 // CommandBarControl), each backed by an object of the in-memory IDE, with the connection points of
-// the project collection and of the menu items' click sources. Failures of the in-memory IDE
-// (including injected ones) reach the caller as automation exceptions with their description.
+// the project collection and of the menu items' click sources. Failures of the in-memory IDE (and
+// those a test injects) reach the caller as automation exceptions with their description.
 
 #include <memory>
 #include <string>
@@ -24,8 +24,10 @@ using com::ComPtr;
 // project by the VBA project's own name and its document's FileName).
 enum class Dialect { VisualBasic6, Vba };
 
-// The IDE's root object.
-com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<host::memory::MemoryVbe>& vbe,
+// The IDE's root object over the in-memory IDE, or over an IDE that forwards to it (as the tests'
+// failing decorator does): the state that the host:: interfaces do not read (a window's
+// visibility and caption, a document project's own name and path, ...) is the in-memory IDE's.
+com::ComPtr<IDispatch> MakeVbe(const std::shared_ptr<host::VBE>& vbe,
                                Dialect dialect = Dialect::VisualBasic6);
 
 // Lets CreateToolWindow make documents of the COM class progId (CoCreateInstance), as the IDE

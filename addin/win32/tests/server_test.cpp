@@ -21,6 +21,7 @@
 #include "com/tests/careless_calls.h"
 #include "com/unicode.h"
 #include "host/memory/testing/builder.h"
+#include "host/memory/testing/failing_ide.h"
 #include "host/win32/tests/message_box_watcher.h"
 #include "ide/ide_h.h"
 #include "search/result_tree.h"
@@ -392,8 +393,9 @@ TEST_F(ServerTest, ExpandAllWalksTheBranchOfAClientsNode) {
 
 TEST_F(ServerTest, AnIdeErrorDuringTheConnectionShowsItsDescriptionInAMessageBox) {
   auto ide = Ide();
-  ide->Failures().FailOn("Events.CommandBarEvents", "Events are not available now");
-  com::ComPtr<IDispatch> vbe = standin::MakeVbe(ide);
+  const auto failing = std::make_shared<host::memory::FailingVbe>(ide);
+  failing->Failures().FailOn("Events.CommandBarEvents", "Events are not available now");
+  com::ComPtr<IDispatch> vbe = standin::MakeVbe(failing);
   auto addIn = Create<_IDTExtensibility2>(L"Tessaly.Connect");
   CustomArray custom;
   host::win32::testing::MessageBoxWatcher watcher;

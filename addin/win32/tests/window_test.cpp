@@ -26,6 +26,7 @@
 #include "finder/udui.h"
 #include "finder/win32/control_ids.h"
 #include "host/memory/ide.h"
+#include "host/memory/testing/failing_ide.h"
 #include "host/win32/tests/message_box_watcher.h"
 #include "tools/standin/standin.h"
 
@@ -264,7 +265,8 @@ class WindowTest : public ::testing::Test {
   // Hands the document the stand-in IDE with the sample group, as Show does.
   void ConnectSample(IUnknown* object) {
     ide_ = SampleIde();
-    vbe_ = standin::MakeVbe(ide_);
+    failing_ = std::make_shared<host::memory::FailingVbe>(ide_);
+    vbe_ = standin::MakeVbe(failing_);
     ComPtr<_udUI> document;
     ASSERT_EQ(object->QueryInterface(IID_PPV_ARGS(&document)), S_OK);
     ASSERT_EQ(document->putref_VBInstance(vbe_.Get()), S_OK);
@@ -295,6 +297,7 @@ class WindowTest : public ::testing::Test {
   com::ComApartment apartment_;
   LoadedServer server_;
   std::shared_ptr<host::memory::MemoryVbe> ide_;
+  std::shared_ptr<host::memory::FailingVbe> failing_;  // between the stand-in and ide_
   ComPtr<IDispatch> vbe_;
 };
 
@@ -601,7 +604,7 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));  // the busy pointer is gone again
 
   // A search the IDE fails: the user reads why, and the pointer is back.
-  ide_->Failures().FailOn("VBProjects.Enumerate", "Project collection unavailable");
+  failing_->Failures().FailOn("VBProjects.Enumerate", "Project collection unavailable");
   {
     host::win32::testing::MessageBoxWatcher watcher;
     SendMessageW(Control(view, kIdSearch), BM_CLICK, 0, 0);
@@ -610,7 +613,7 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
     EXPECT_EQ(watcher.Seen().text, L"Project collection unavailable");
   }
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
-  ide_->Failures().Clear("VBProjects.Enumerate");
+  failing_->Failures().Clear("VBProjects.Enumerate");
   SetFocus(combo);
   PressKey(VK_RETURN, active.Get());
   EXPECT_EQ(TreeViewOutline(tree), PortableSearchOutline("Balance"));
@@ -708,7 +711,7 @@ TEST_F(WindowTest, AUserSearchesTheSampleGroupWithKeysAndClicks) {
             "Balance");
 
   // A failure of the host reaches the user in a message box and goes no further.
-  ide_->Failures().FailOn("CodePane.SetSelection", "Invalid procedure call or argument");
+  failing_->Failures().FailOn("CodePane.SetSelection", "Invalid procedure call or argument");
   {
     host::win32::testing::MessageBoxWatcher watcher;
     ClickTreeItem(tree, hit, active.Get());

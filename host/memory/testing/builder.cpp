@@ -74,7 +74,7 @@ std::shared_ptr<MemoryVbe> IdeBuilder::Build() {
     vbe->AddinList()->Add(progId);
   }
   for (auto& projectPlan : projects_) {
-    auto project = MakeProject(vbe->Model(), projectPlan.name, projectPlan.type);
+    auto project = std::make_shared<MemoryProject>(projectPlan.name, projectPlan.type);
     for (auto& component : projectPlan.components) {
       AddComponent(
           vbe->Model(), *project, component.name, component.type,

@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "com/dispatch.h"
 #include "host/memory/testing/builder.h"
+#include "host/memory/testing/failing_ide.h"
 #include "host/win32/ide.h"
 #include "ide/ide_h.h"
 #include "ide/vba.h"
@@ -43,10 +44,14 @@ std::shared_ptr<MemoryVbe> TwoProjects() {
 
 class IdeAdapterTest : public ::testing::Test {
  protected:
-  IdeAdapterTest() : memory_(TwoProjects()), vbe_(WrapVbe(standin::MakeVbe(memory_))) {}
+  IdeAdapterTest()
+      : memory_(TwoProjects()),
+        failing_(std::make_shared<host::memory::FailingVbe>(memory_)),
+        vbe_(WrapVbe(standin::MakeVbe(failing_))) {}
 
   com::ComApartment apartment_;
   std::shared_ptr<MemoryVbe> memory_;
+  std::shared_ptr<host::memory::FailingVbe> failing_;  // between the stand-in and memory_
   std::shared_ptr<host::VBE> vbe_;
 };
 
@@ -124,7 +129,7 @@ TEST_F(IdeAdapterTest, TheActiveCodePaneHandsOverItsSelectionAndItsModule) {
 }
 
 TEST_F(IdeAdapterTest, ErrorsCarryTheIdesDescription) {
-  memory_->Failures().FailOn("CodeModule.Find", "Out of memory in the code window");
+  failing_->Failures().FailOn("CodeModule.Find", "Out of memory in the code window");
   auto module = vbe_->VBProjects()->Item("Billing")->VBComponents()->Item("Tax")->CodeModule();
   FindRange range;
   try {
@@ -165,7 +170,7 @@ TEST_F(IdeAdapterTest, ProjectNotificationsArriveThroughTheConnectionPoint) {
       [&](const std::shared_ptr<VBProject>& p, const std::string& oldName) {
         seen.push_back("renamed " + oldName + " to " + p->Name());
       });
-  memory_->Projects()->Add(host::memory::MakeProject(memory_->Model(), "Third", kStandardExe));
+  memory_->Projects()->Add(std::make_shared<host::memory::MemoryProject>("Third", kStandardExe));
   memory_->Projects()->Rename("Third", "Fourth");
   memory_->Projects()->Remove("Fourth");
   EXPECT_EQ(seen,
@@ -173,7 +178,7 @@ TEST_F(IdeAdapterTest, ProjectNotificationsArriveThroughTheConnectionPoint) {
   // The adapter's collection ends its connection when it goes.
   seen.clear();
   projects.reset();
-  memory_->Projects()->Add(host::memory::MakeProject(memory_->Model(), "Fifth", kStandardExe));
+  memory_->Projects()->Add(std::make_shared<host::memory::MemoryProject>("Fifth", kStandardExe));
   EXPECT_TRUE(seen.empty());
 }
 
@@ -264,6 +269,7 @@ class VbaAdapterTest : public ::testing::Test {
 
   com::ComApartment apartment_;
   std::shared_ptr<MemoryVbe> memory_;
+  std::shared_ptr<host::memory::FailingVbe> failing_;  // between the stand-in and memory_
   std::shared_ptr<host::VBE> vbe_;
 };
 
@@ -354,7 +360,7 @@ TEST_F(VbaAdapterTest, ProjectAndMenuEventsComeThroughVbasOwnInterfaces) {
       [&](const std::shared_ptr<VBProject>&, const std::string& oldName) {
         seen.push_back("renamed " + oldName);
       });
-  memory_->Projects()->Add(host::memory::MakeProject(memory_->Model(), "Book2", kHostProject));
+  memory_->Projects()->Add(std::make_shared<host::memory::MemoryProject>("Book2", kHostProject));
   memory_->Projects()->Rename("Book2", "Book3");
   memory_->Projects()->Remove("Book3");
   EXPECT_EQ(seen, (std::vector<std::string>{"added", "renamed Book2", "removed"}));

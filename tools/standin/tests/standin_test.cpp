@@ -9,6 +9,7 @@
 #include "com/dispatch.h"
 #include "com/tests/careless_calls.h"
 #include "host/memory/testing/builder.h"
+#include "host/memory/testing/failing_ide.h"
 
 namespace tessaly::standin {
 namespace {
@@ -21,10 +22,12 @@ class StandInTest : public ::testing::Test {
                     .Module("Module1", "Dim total\r\nSub Total()\r\nEnd Sub")
                     .Project("Second")
                     .Build()),
-        vbe_(MakeVbe(memory_)) {}
+        failing_(std::make_shared<host::memory::FailingVbe>(memory_)),
+        vbe_(MakeVbe(failing_)) {}
 
   com::ComApartment apartment_;
   std::shared_ptr<host::memory::MemoryVbe> memory_;
+  std::shared_ptr<host::memory::FailingVbe> failing_;  // between the stand-in and memory_
   com::ComPtr<IDispatch> vbe_;
 };
 
@@ -73,7 +76,7 @@ TEST_F(StandInTest, FindTakesItsFlagsAsOptionalArguments) {
 }
 
 TEST_F(StandInTest, FailuresAreAutomationExceptionsWithTheIdesDescription) {
-  memory_->Failures().FailOn("VBE.Windows", "Windows are not available");
+  failing_->Failures().FailOn("VBE.Windows", "Windows are not available");
   DISPID id = 0;
   wchar_t name[] = L"Windows";
   LPOLESTR names[] = {name};
