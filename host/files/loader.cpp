@@ -1,7 +1,9 @@
 #include "host/files/loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <iterator>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -160,6 +162,16 @@ struct ProjectLoader::ProjectStart {
   std::string parseError;
   ProjectFile parsed;
   std::vector<ComponentLoad> loads;  // of parsed.components, by index
+  // The component files not read yet: the task that reads the last one takes the components
+  // (TakeComponents), so that adding the project costs this thread little.
+  std::atomic<std::size_t> unread{0};
+  // Once taken: the project, under its own name, with the components to add; the warnings of
+  // the components in order, told when the project is added; the sources of those read from
+  // files.
+  bool taken = false;
+  std::shared_ptr<memory::MemoryProject> project;
+  std::vector<LoadWarning> componentWarnings;
+  std::vector<std::pair<const memory::MemoryComponent*, ComponentSource>> sources;
   // Task firstTask + i of `reading` reads loads[i].
   host::TaskBatch* reading = nullptr;
   std::size_t firstTask = 0;
@@ -431,6 +443,7 @@ std::unique_ptr<host::TaskBatch> ProjectLoader::StartReadingAll(std::vector<Proj
     }
     try {
       project.loads.resize(project.parsed.components.size());
+      project.unread = project.loads.size();
       project.firstTask = projectOfTask.size();
       projectOfTask.insert(projectOfTask.end(), project.loads.size(), &project);
     } catch (...) {
@@ -493,6 +506,7 @@ void ProjectLoader::StartReading(ProjectStart& project) {
   // added one after the other in the file's order (FinishProject), so that names and warnings
   // come out as if they had been read in that order.
   project.loads.resize(project.parsed.components.size());
+  project.unread = project.loads.size();
   // A few files are read at once here: waking the workers would cost more.
   constexpr std::size_t kFewFiles = 16;
   host::TaskRunner& tasks = project.loads.size() < kFewFiles ? sequential_ : tasks_;
@@ -518,6 +532,9 @@ void ProjectLoader::ReadInto(ProjectStart& project, std::size_t i, FileReader& r
         LoadWarning{project.file.string(), reference.line,
                     "'" + reference.path + "' skipped: " + Failure(std::current_exception())});
   }
+  if (project.unread.fetch_sub(1) == 1) {
+    TakeComponents(project);
+  }
 }
 
 bool ProjectLoader::FinishProject(ProjectStart& start) {
@@ -532,9 +549,23 @@ bool ProjectLoader::FinishProject(ProjectStart& start) {
   if (!name) {
     return false;
   }
-  auto project = std::make_shared<memory::MemoryProject>(*name, start.parsed.type);
-  AddComponents(start, *project);
-  model_.Projects()->Add(project);
+  for (std::size_t i = 0; i < start.loads.size(); ++i) {
+    start.reading->Wait(start.firstTask + i);
+  }
+  if (!start.taken) {
+    TakeComponents(start);  // a project without components: no task took them
+  }
+  for (LoadWarning& warning : start.componentWarnings) {
+    Warn(std::move(warning));
+  }
+  sources_.Reserve(start.sources.size());
+  for (auto& [component, source] : start.sources) {
+    sources_.Add(component, std::move(source));
+  }
+  if (*name != ownName) {
+    start.project->SetName(*name);
+  }
+  model_.Projects()->Add(start.project);
   if (keepSameNamedProjects_) {
     TellApartFromEarlier(ownName, start.file);
   }
@@ -619,36 +650,36 @@ struct ProjectLoader::TakenInProject {
   std::unordered_set<fs::path::string_type> files;
 };
 
-void ProjectLoader::AddComponents(ProjectStart& start, memory::MemoryProject& project) {
+void ProjectLoader::TakeComponents(ProjectStart& start) {
+  start.project = std::make_shared<memory::MemoryProject>(OwnName(start), start.parsed.type);
   TakenInProject taken(start.loads.size());
-  sources_.Reserve(start.loads.size());
-  // Each component is added as soon as it has been read, while the workers read those after it.
   for (std::size_t i = 0; i < start.loads.size(); ++i) {
-    start.reading->Wait(start.firstTask + i);
     if (TakeComponent(start, i, taken)) {
       ComponentLoad& load = start.loads[i];
       if (load.lines && load.resolved) {
-        sources_.Add(load.component.get(), ComponentSource{std::move(*load.resolved), *load.lines});
+        start.sources.emplace_back(load.component.get(),
+                                   ComponentSource{std::move(*load.resolved), *load.lines});
       }
-      memory::AddComponent(project, std::move(load.component));
+      memory::AddComponent(*start.project, std::move(load.component));
     }
   }
+  start.taken = true;
 }
 
 bool ProjectLoader::TakeComponent(ProjectStart& start, std::size_t i, TakenInProject& taken) {
   ComponentLoad& load = start.loads[i];
   const ComponentReference& reference = start.parsed.components[i];
+  std::vector<LoadWarning>& warnings = start.componentWarnings;
   const auto skipped = [&](const std::string& why) {
-    Warn(start.file.string(), reference.line, "'" + reference.path + "' skipped: " + why);
+    warnings.push_back(LoadWarning{start.file.string(), reference.line,
+                                   "'" + reference.path + "' skipped: " + why});
     return false;
   };
   if (load.resolved && !taken.files.insert(load.resolved->native()).second) {
     // Read twice by the workers, but the IDE would not take it twice.
     return skipped("the project lists it already");
   }
-  for (LoadWarning& warning : load.warnings) {
-    Warn(std::move(warning));
-  }
+  std::move(load.warnings.begin(), load.warnings.end(), std::back_inserter(warnings));
   if (!load.found) {
     return false;
   }
@@ -657,7 +688,7 @@ bool ProjectLoader::TakeComponent(ProjectStart& start, std::size_t i, TakenInPro
     return skipped("a component named " + name + " is in the project already");
   }
   if (load.replaced) {
-    Warn(std::move(*load.replaced));
+    warnings.push_back(std::move(*load.replaced));
   }
   return true;
 }

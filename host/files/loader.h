@@ -130,10 +130,11 @@ class ProjectLoader {
   // With keepSameNamedProjects, once the project is added: the first project of its own name is
   // named after its file too when this one is not the first.
   void TellApartFromEarlier(const std::string& ownName, const std::filesystem::path& file);
-  // Adds the components read, in the project file's order, as they come in.
-  void AddComponents(ProjectStart& start, memory::MemoryProject& project);
-  // Whether component i is added, with its warnings in order: not when the project lists its
-  // file already, it was not read, or its name is taken.
+  // Makes the project under its own name and puts into it the components read, in the project
+  // file's order; touches nothing shared, so that the worker reading the last one does it.
+  void TakeComponents(ProjectStart& start);
+  // Whether component i is taken, with its warnings in order into start.componentWarnings: not
+  // when the project lists its file already, it was not read, or its name is taken.
   struct TakenInProject;
   bool TakeComponent(ProjectStart& start, std::size_t i, TakenInProject& taken);
   void LoadGroup(const std::filesystem::path& file, std::string_view text);
