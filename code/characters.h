@@ -1,6 +1,6 @@
 #pragma once
 
-// Characters of a UTF-8 line as the in-memory IDE's search sees them: decoding one character,
+// Characters of a UTF-8 line as the projects model's search sees them: decoding one character,
 // letter case and word characters.
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 
 namespace tessaly::code {
 
-// Small UTF-8 helpers for the in-memory IDE, whose columns count characters (code points).
+// Small UTF-8 helpers for the projects model, whose columns count characters (code points).
 
 // Takes a UTF-8 byte-order mark off the front of text; true when there was one. The IDE writes
 // none: a file that begins with one went through another editor, which saved it as UTF-8.
