@@ -101,6 +101,12 @@ TEST(ThreadPool, APoolEndedWhileItsWorkersStartEndsCleanly) {
 // them.
 TEST(ThreadPool, AnOlderBatchKeepsThePoolsThreadsWhenANewerOneStarts) {
   ThreadPool pool(4);
+  // A first batch starts the pool's three threads: the three tasks below can then run at once on
+  // them alone, since the waiting thread takes no task after the one it waits for.
+  const auto first = pool.Start(4, [](std::size_t /*i*/, std::size_t /*worker*/) {});
+  for (std::size_t i = 0; i < 4; ++i) {
+    first->Wait(i);
+  }
   std::atomic<int> begun{0};
   std::atomic<int> together{0};
   // The three tasks run at once only when the pool's threads take them: each waits for the
