@@ -13,11 +13,21 @@ namespace tessaly::host::memory {
 
 std::shared_ptr<const LineSearcher> SharedSearchers::For(const std::string& target,
                                                          FindOptions options) {
+  {
+    const std::shared_lock lock(mutex_);
+    if (IsFor(target, options)) {
+      return last_;
+    }
+  }
   const std::lock_guard lock(mutex_);
-  if (!last_ || last_->Target() != target || !(last_->Options() == options)) {
+  if (!IsFor(target, options)) {
     last_ = std::make_shared<const LineSearcher>(target, options);
   }
   return last_;
+}
+
+bool SharedSearchers::IsFor(const std::string& target, FindOptions options) const {
+  return last_ && last_->Target() == target && last_->Options() == options;
 }
 
 MemoryCodeModule::MemoryCodeModule(std::shared_ptr<SharedSearchers> searchers,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,11 @@ class SharedSearchers {
   std::shared_ptr<const LineSearcher> For(const std::string& target, FindOptions options);
 
  private:
-  std::mutex mutex_;
+  bool IsFor(const std::string& target, FindOptions options) const;
+
+  // Every module's first Find asks at once on all the search's threads, almost always for the
+  // searcher already made: they share the lock, and only a new target takes it alone.
+  std::shared_mutex mutex_;
   std::shared_ptr<const LineSearcher> last_;  // guarded by mutex_
 };
 
