@@ -138,6 +138,46 @@ ProcessRun Spawn(const std::vector<std::string>& command, const std::string& out
   return run;
 }
 
+// The peak memory of a child that posix_spawn starts is at least this process's own: the child
+// shares this process's memory until it runs its program, and the kernel keeps the larger peak.
+// So a run whose peak is wanted goes through a fresh copy of this program (PeakOfChild), which
+// forks the command from its own small memory and writes the command's wall time and peak to a
+// file.
+constexpr const char* kPeakOfOption = "--peak-of";
+
+ProcessRun SpawnForPeak(const std::vector<std::string>& command, const std::string& output) {
+  const fs::path report = fs::path(output).concat(".peak");
+  std::vector<std::string> through = {"/proc/self/exe", kPeakOfOption, report.string()};
+  through.insert(through.end(), command.begin(), command.end());
+  ProcessRun run = Spawn(through, output);
+  std::ifstream in(report);
+  if (!(in >> run.milliseconds >> run.peakKilobytes)) {
+    run = ProcessRun{};
+  }
+  return run;
+}
+
+// This program as run by SpawnForPeak: runs the command in a child of its own and writes its
+// wall time in milliseconds and its peak in kilobytes to `report`; exits as the command did.
+int PeakOfChild(const char* report, char** command) {
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    return 127;
+  }
+  if (pid == 0) {
+    execvp(command[0], command);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) {
+    return 127;
+  }
+  std::ofstream(report) << MillisecondsSince(start) << ' ' << usage.ru_maxrss << '\n';
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -414,7 +454,7 @@ void HostileInputs(const fs::path& dir, const std::string& find, const std::stri
     std::vector<double> times;
     long peak = 0;
     for (int i = 0; i < repeat; ++i) {
-      const ProcessRun run = Spawn(command, output);
+      const ProcessRun run = SpawnForPeak(command, output);
       times.push_back(run.milliseconds);
       peak = std::max(peak, run.peakKilobytes);
     }
@@ -429,6 +469,9 @@ int main(int argc, char** argv) {
   const char* const usage =
       "usage: tessaly-bench DIR [--find PATH] [--repeat N] [--label TEXT] [--documents N]\n"
       "DIR holds the codebase that tessaly-bench-generate wrote (Bench.vbg and its projects).\n";
+  if (argc >= 4 && std::strcmp(argv[1], kPeakOfOption) == 0) {
+    return PeakOfChild(argv[2], argv + 3);
+  }
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << usage;
     return 0;
@@ -505,7 +548,7 @@ int main(int argc, char** argv) {
     Search common = {"", "e", false, false, false, false, nullptr};
     std::vector<std::string> command = OursFor(find, common, threads, group);
     command.insert(command.begin() + 1, {"--max-hits", "100000"});
-    const ProcessRun peak = Spawn(command, output);
+    const ProcessRun peak = SpawnForPeak(command, output);
     std::printf("peak memory of tessaly-find with 100,000 hits (%s): %.1f MB = %.2fx the files\n",
                 threads == "1" ? "one thread" : "all cores",
                 static_cast<double>(peak.peakKilobytes) / 1e3,
