@@ -212,12 +212,7 @@ std::shared_ptr<MemoryCommandBar> MemoryCommandBars::AddBar(const std::string& n
 }
 
 std::shared_ptr<MemoryCommandBar> MemoryCommandBars::Find(const std::string& name) const {
-  for (const auto& bar : bars_) {
-    if (bar->Name() == name) {
-      return bar;
-    }
-  }
-  return nullptr;
+  return FindNamed(bars_, name, &MemoryCommandBar::Name);
 }
 
 // ---- MemoryEvents ----------------------------------------------------------------------------

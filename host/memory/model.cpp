@@ -230,12 +230,7 @@ std::shared_ptr<CodeModule> MemoryComponent::CodeModule() {
 }
 
 std::shared_ptr<MemoryComponent> MemoryComponents::Find(const std::string& name) const {
-  for (const auto& component : components_) {
-    if (component->StoredName() == name) {
-      return component;
-    }
-  }
-  return nullptr;
+  return FindNamed(components_, name, &MemoryComponent::StoredName);
 }
 
 std::shared_ptr<VBComponent> MemoryComponents::Item(const std::string& name) {
@@ -286,12 +281,7 @@ std::int32_t MemoryProject::Protection() {
 }
 
 std::shared_ptr<MemoryProject> MemoryProjects::Find(const std::string& name) const {
-  for (const auto& project : projects_) {
-    if (project->StoredName() == name) {
-      return project;
-    }
-  }
-  return nullptr;
+  return FindNamed(projects_, name, &MemoryProject::StoredName);
 }
 
 std::shared_ptr<VBProject> MemoryProjects::Item(const std::string& name) {

@@ -6,6 +6,7 @@
 // it from VB6 files and Office documents; the command-line finder searches it; the IDE
 // emulation (ide.h) adds windows, panes, command bars, events and add-ins on top of it.
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,15 @@ using code::SearchScratch;
 
 class MemoryCodeModule;
 class MemoryComponent;
+
+// The first of items whose name (the member function nameOf gives it) is name; nullptr when
+// none is.
+template <class Item, class NameOf>
+std::shared_ptr<Item> FindNamed(const std::vector<std::shared_ptr<Item>>& items,
+                                const std::string& name, NameOf nameOf) {
+  const auto found = std::ranges::find(items, name, nameOf);
+  return found == items.end() ? nullptr : *found;
+}
 
 // The searcher of the modules of one model, prepared once for them all: a search asks every
 // module with the same target, on several threads at once in the command-line finder.
