@@ -72,23 +72,14 @@ clicking_a_hit_selects_it_in_the_code_pane() {
   await_window "$finder" || return
   finder_hosted || return
   search Balance
-  local x y
-  read -r x y < <(probe first-leaf "$finder") || {
-    fail "no hit to click"
-    return
-  }
-  click "$x" "$y"
+  click_first_hit || return
   # The first hit is "ShowBalance" in frmMain, line 9, columns 9 to 16.
   local shown
   shown=$(await --is $'Edit\tBalance' selection) ||
     fail "the focus and selection after clicking a hit: expected an Edit with 'Balance', got '$shown'"
   # Columns count characters: "Zoë Müller" has a character of two bytes before the hit.
   search Müller
-  read -r x y < <(probe first-leaf "$finder") || {
-    fail "no hit of Müller to click"
-    return
-  }
-  click "$x" "$y"
+  click_first_hit || return
   expect_eventually "the selected text after a character of two bytes" $'Edit\tMüller' \
     probe selection
 }

@@ -50,12 +50,8 @@ clicking_a_hit_brings_its_code_pane_to_the_front() {
   start_ide
   await_window "$finder" || return
   search Balance
-  local x y shown
-  read -r x y < <(probe first-leaf "$finder") || {
-    fail "no hit to click"
-    return
-  }
-  click "$x" "$y"
+  click_first_hit || return
+  local shown
   # The first hit is in ThisWorkbook, a document module: "' Shows the opening balance ...".
   shown=$(await --is $'Edit\tbalance' selection) ||
     fail "the focus and selection after clicking a hit: expected an Edit with 'balance', got '$shown'"
