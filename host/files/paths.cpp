@@ -37,6 +37,17 @@ std::basic_string<Char> NativeOf(std::string_view utf8) {
   }
 }
 
+// The UTF-8 text of a path's native form: the form itself where paths are held as bytes in
+// UTF-8 (POSIX), converted elsewhere.
+template <typename Char>
+std::string Utf8OfNative(const std::basic_string<Char>& native) {
+  if constexpr (std::is_same_v<Char, char>) {
+    return native;
+  } else {
+    return Utf8Of(fs::path(native));
+  }
+}
+
 // Where the next separator of a Windows path is at or after `from`; its size when there is none.
 std::size_t NextSeparator(std::string_view path, std::size_t from) {
   while (from < path.size() && path[from] != '\\' && path[from] != '/') {
@@ -54,19 +65,39 @@ void Append(Native& path, const Native& name) {
   path += name;
 }
 
+bool IsSeparator(fs::path::value_type c) {
+  return c == '/' || c == fs::path::preferred_separator;
+}
+
+// The last element of a path held as a string: a name, or "." or "..", or empty after a
+// separator.
+Native LastElement(const Native& path) {
+  std::size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1])) {
+    --start;
+  }
+  return path.substr(start);
+}
+
+bool IsName(const Native& element) {
+  return !element.empty() && element != NativeOf(".") && element != NativeOf("..");
+}
+
+// Windows takes a path's ".." lexically, dropping the element before it; POSIX systems go up
+// from where that element leads, which is elsewhere for a symbolic link.
+constexpr bool kDotDotIsLexical = fs::path::preferred_separator == '\\';
+
 // Whether lexically_normal would leave a path as it is: no element "." or "..", no separators
 // twice, and on Windows no "/", which it turns into "\\". Relative paths that begin with ".." are
 // left to lexically_normal.
+
 bool IsPlainlyNormal(const Native& path) {
   if (fs::path::preferred_separator != '/' && path.find('/') != Native::npos) {
     return false;
   }
-  const auto isSeparator = [](fs::path::value_type c) {
-    return c == '/' || c == fs::path::preferred_separator;
-  };
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && !isSeparator(path[i])) {
+    if (i < path.size() && !IsSeparator(path[i])) {
       continue;
     }
     const std::size_t length = i - start;
@@ -92,8 +123,12 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
   }
   // The path is built as a string and made a path once: taking it apart at every step would
   // cost more than the lookups.
-  Native current = directory.empty() ? fs::path(".").native() : directory.native();
+  // The working directory is the empty path, so that a path found through it is the same
+  // string as one given relative to it (and its directories are listed once).
+  Native current = directory.native();
   bool seen = false;  // whether current was just found to be there
+  // Whether a ".." after a name stays in current, which lexically_normal would then get wrong.
+  bool keptDotDotAfterName = false;
   std::size_t begin = 0;
   while (begin <= windowsPath.size()) {
     const std::size_t end = NextSeparator(windowsPath, begin);
@@ -103,7 +138,10 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
       continue;
     }
     if (part == "..") {
-      Append(current, NativeOf(".."));
+      if (!DropLastElement(current)) {
+        keptDotDotAfterName = keptDotDotAfterName || IsName(LastElement(current));
+        Append(current, NativeOf(".."));
+      }
       seen = false;
       continue;
     }
@@ -133,15 +171,33 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     }
     Append(current, NativeOf(*found));
   }
-  fs::path resolved(std::move(current));
+  fs::path resolved(current.empty() ? NativeOf(".") : std::move(current));
   std::error_code error;
   if (!seen && !fs::exists(resolved, error) && !error) {
     return std::nullopt;
   }
-  if (!IsPlainlyNormal(resolved.native())) {
+  if (!IsPlainlyNormal(resolved.native()) && (kDotDotIsLexical || !keptDotDotAfterName)) {
     return resolved.lexically_normal();
   }
   return resolved;
+}
+
+bool PathResolver::DropLastElement(Native& directory) {
+  const Native last = LastElement(directory);
+  if (!IsName(last)) {
+    return false;
+  }
+  // The parent: what comes before the last element, without the separator unless it is a root
+  // ("/", "C:\" on Windows); empty, the working directory, for a single element.
+  Native parent = directory.substr(0, directory.size() - last.size());
+  if (parent.size() > 1 && parent[parent.size() - 2] != ':') {
+    parent.pop_back();
+  }
+  if (ListingOf(parent).present.count(Utf8OfNative(last)) == 0) {
+    return false;
+  }
+  directory = std::move(parent);
+  return true;
 }
 
 const PathResolver::Listing& PathResolver::ListingOf(const fs::path::string_type& directory) {
@@ -157,7 +213,8 @@ const PathResolver::Listing& PathResolver::ListingOf(const fs::path::string_type
   // Listed without the lock, so that threads listing other directories do not wait for this
   // one; a listing made by another thread meanwhile is kept and this one dropped.
   Listing listing;
-  for (DirectoryEntry& entry : ListDirectory(fs::path(directory))) {
+  for (DirectoryEntry& entry :
+       ListDirectory(directory.empty() ? fs::path(".") : fs::path(directory))) {
     if (entry.present) {
       listing.present.insert(entry.name);
     }

@@ -47,8 +47,13 @@ class PathResolver {
     std::unordered_set<std::string, NameHash, std::equal_to<>> present;
   };
 
-  // By the directory's path as it was reached.
+  // By the directory's path as it was reached (empty for the working directory).
   const Listing& ListingOf(const std::filesystem::path::string_type& directory);
+  // Goes up from `directory` to its parent by dropping its last element, when the parent's
+  // listing holds that element as a file or directory itself (no symbolic link, whose ".." the
+  // system takes from the link's target): so one directory is listed once, not again under each
+  // "x/.." that reaches it. False, with `directory` as it was, when that is not known.
+  bool DropLastElement(std::filesystem::path::string_type& directory);
 
   // The listings, by the directory's path as it was reached (which the system resolves), in
   // shards by its hash, each with a lock of its own: threads resolving paths at once seldom

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "host/files/tests/temp_dir.h"
 
@@ -84,6 +86,30 @@ TEST(PathResolver, FilesMadeOrRemovedAfterTheirFolderWasListedAreSeenAsTheyAre) 
 }
 
 #ifndef _WIN32
+TEST(PathResolver, AFolderReachedThroughDotDotIsTheSameFolderAndListedOnce) {
+  TempDir dir;
+  WriteTree(dir);
+  PathResolver resolver;
+  const fs::path app = dir.Path() / "App";
+  EXPECT_EQ(resolver.Resolve(app / "Forms", "..\\..\\shared\\util.bas"),
+            dir.Path() / "Shared/Util.bas");
+  // Shared was listed once, through App/Forms/../..: a file made since is not in the listing
+  // that the plain way to it finds.
+  dir.Write("Shared/Later.bas", "");
+  EXPECT_EQ(resolver.Resolve(dir.Path() / "Shared", "LATER.bas"), std::nullopt);
+  // Through a linked folder ".." is the parent of the link's target, as the system has it; the
+  // path found keeps it, which dropping the link's name would get wrong.
+  fs::create_directory_symlink("App/Forms", dir.Path() / "Linked");
+  for (const auto& [from, path] : {std::pair{dir.Path() / "Linked", "..\\main.bas"},
+                                   std::pair{dir.Path(), "Linked\\..\\main.BAS"}}) {
+    SCOPED_TRACE(path);
+    const auto found = resolver.Resolve(from, path);
+    ASSERT_TRUE(found);
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(*found, app / "Main.bas", error)) << *found;
+  }
+}
+
 TEST(PathResolver, SymbolicLinksAreFollowedAndABrokenOneIsMissing) {
   TempDir dir;
   WriteTree(dir);
