@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,26 @@ State WithoutEmptyContainers(State state) {
     }
   }
   return state;
+}
+
+// Whether a difference names the server: its classes, interfaces, type library, ProgIDs, DLL or
+// add-in name. Wine's own services may write elsewhere under HKEY_LOCAL_MACHINE\Software while a
+// test runs.
+bool NamesTheServer(std::wstring difference) {
+  CharLowerBuffW(difference.data(), static_cast<DWORD>(difference.size()));
+  std::vector<std::wstring> names = {L"tessaly", L"orvik"};
+  for (const GUID* guid :
+       {&LIBID_Tessaly, &IID__Connect, &IID__udUI, &CLSID_Connect, &CLSID_udUI}) {
+    std::wstring text = Guid(*guid);
+    CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    names.push_back(std::move(text));
+  }
+  for (const std::wstring& name : names) {
+    if (difference.find(name) != std::wstring::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The entries of `after` that `before` lacks or holds otherwise.
@@ -204,7 +225,14 @@ TEST_F(RegistrationTest, PerUserRegistrationWritesForTheUserExactlyWhatMachineWi
   ASSERT_EQ(Regsvr32(L"/n /i:user ").exitCode, 0U);
   const State userAfter = RegistryState(HKEY_CURRENT_USER);
   // Nothing machine-wide.
-  EXPECT_TRUE(Differences(machineSoftware, Snapshot(HKEY_LOCAL_MACHINE, L"Software")).empty());
+  for (const auto& difference :
+       Differences(machineSoftware, Snapshot(HKEY_LOCAL_MACHINE, L"Software"))) {
+    if (NamesTheServer(difference)) {
+      ADD_FAILURE() << "machine-wide: " << com::Narrow(difference);
+    } else {
+      std::cout << "changed by another program meanwhile: " << com::Narrow(difference) << "\n";
+    }
+  }
   ASSERT_EQ(Regsvr32(L"/u /n /i:user ").exitCode, 0U);
   for (const auto& difference :
        Differences(WithoutEmptyContainers(userBefore),
