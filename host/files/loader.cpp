@@ -127,14 +127,15 @@ class ProjectLoader::FileReader {
 // One component file read: what it warns of and what it adds, kept until the components are
 // added in the project file's order.
 struct ProjectLoader::ComponentLoad {
-  // Where the project file names it, for its warnings.
-  std::string where;
+  // Where the project file names it, for its warnings: the project file, which outlives the
+  // load, and its line.
+  const fs::path* where = nullptr;
   std::int32_t line = 0;
   // The file the reference names; none when it names none (with a warning in `warnings`).
   std::optional<fs::path> resolved;
   std::vector<LoadWarning> warnings;  // before it is added; it is not added when it has any
   void Warn(std::string message) {
-    warnings.push_back(LoadWarning{where, line, std::move(message)});
+    warnings.push_back(LoadWarning{where->string(), line, std::move(message)});
   }
   bool found = false;  // read, with a name; added unless the name is taken
   std::string name;
@@ -569,6 +570,10 @@ bool ProjectLoader::FinishProject(ProjectStart& start) {
   if (keepSameNamedProjects_) {
     TellApartFromEarlier(ownName, start.file);
   }
+  // What the reading held goes now, for the next projects' reading to use, rather than with the
+  // whole group.
+  std::vector<ComponentLoad>().swap(start.loads);
+  std::vector<ComponentReference>().swap(start.parsed.components);
   return true;
 }
 
@@ -697,7 +702,7 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
                                                           const ProjectStart& project,
                                                           const ComponentReference& reference) {
   ComponentLoad load;
-  load.where = project.file.string();
+  load.where = &project.file;
   load.line = reference.line;
   if (reference.kind == ComponentKind::ResFile || reference.kind == ComponentKind::RelatedDoc) {
     // The IDE lists these as components without code; their content is never read or
