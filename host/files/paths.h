@@ -8,12 +8,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "base/shared_mutex.h"
 
 namespace tessaly::host::files {
 
@@ -70,7 +71,7 @@ class PathResolver {
   // shards by its hash, each with a lock of its own: threads resolving paths at once seldom
   // wait for one another.
   struct Shard {
-    std::shared_mutex mutex;  // guards listings
+    base::SharedMutex mutex;  // guards listings
     std::unordered_map<std::filesystem::path::string_type, std::unique_ptr<ListingOnce>> listings;
   };
   static constexpr std::size_t kShards = 32;

@@ -10,11 +10,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/shared_mutex.h"
 #include "code/line_search.h"
 #include "code/module_text.h"
 #include "code/procedures.h"
@@ -53,7 +53,7 @@ class SharedSearchers {
 
   // Every module's first Find asks at once on all the search's threads, almost always for the
   // searcher already made: they share the lock, and only a new target takes it alone.
-  std::shared_mutex mutex_;
+  base::SharedMutex mutex_;
   std::shared_ptr<const LineSearcher> last_;  // guarded by mutex_
 };
 
