@@ -1,7 +1,6 @@
 #include "host/files/paths.h"
 
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <system_error>
@@ -204,40 +203,28 @@ bool PathResolver::DropLastElement(Native& directory) {
 
 const PathResolver::Listing& PathResolver::ListingOf(const fs::path::string_type& directory) {
   Shard& shard = shards_[std::hash<Native>{}(directory) % kShards];
-  // An entry, once in, never moves: the reference stays good without the shard's lock, which
-  // is not held while a directory is listed, so that threads listing others do not wait.
-  ListingOnce* once = nullptr;
+  // A listing, once in, never changes or moves: the reference stays good without the lock.
   {
     const std::shared_lock lock(shard.mutex);
-    const auto found = shard.listings.find(directory);
-    if (found != shard.listings.end()) {
-      once = found->second.get();
+    const auto it = shard.listings.find(directory);
+    if (it != shard.listings.end()) {
+      return it->second;
     }
   }
-  if (once == nullptr) {
-    const std::lock_guard lock(shard.mutex);
-    std::unique_ptr<ListingOnce>& slot = shard.listings[directory];
-    if (!slot) {
-      slot = std::make_unique<ListingOnce>();
+  // Listed without the lock, so that threads listing other directories do not wait for this
+  // one; a listing made by another thread meanwhile is kept and this one dropped. Threads that
+  // ask for one directory at once each list it rather than wait for the first: that costs more
+  // work but less time.
+  Listing listing;
+  for (DirectoryEntry& entry :
+       ListDirectory(directory.empty() ? fs::path(".") : fs::path(directory))) {
+    if (entry.present) {
+      listing.present.insert(entry.name);
     }
-    once = slot.get();
+    listing.names.push_back(std::move(entry.name));
   }
-  if (!once->made.load(std::memory_order_acquire)) {
-    const std::lock_guard making(once->making);
-    if (!once->made.load(std::memory_order_relaxed)) {
-      Listing listing;
-      for (DirectoryEntry& entry :
-           ListDirectory(directory.empty() ? fs::path(".") : fs::path(directory))) {
-        if (entry.present) {
-          listing.present.insert(entry.name);
-        }
-        listing.names.push_back(std::move(entry.name));
-      }
-      once->listing = std::move(listing);
-      once->made.store(true, std::memory_order_release);
-    }
-  }
-  return once->listing;
+  const std::lock_guard lock(shard.mutex);
+  return shard.listings.try_emplace(directory, std::move(listing)).first->second;
 }
 
 }  // namespace tessaly::host::files

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -59,20 +57,12 @@ class PathResolver {
   // "x/.." that reaches it. False, with `directory` as it was, when that is not known.
   bool DropLastElement(std::filesystem::path::string_type& directory);
 
-  // A directory's listing, made by the first thread that asks for it while the others that ask
-  // meanwhile wait for it: a project's files are read on many threads at once, which would
-  // otherwise each list its directory.
-  struct ListingOnce {
-    std::atomic<bool> made{false};
-    std::mutex making;  // held while the listing is made
-    Listing listing;    // once made, never changed
-  };
   // The listings, by the directory's path as it was reached (which the system resolves), in
   // shards by its hash, each with a lock of its own: threads resolving paths at once seldom
   // wait for one another.
   struct Shard {
     base::SharedMutex mutex;  // guards listings
-    std::unordered_map<std::filesystem::path::string_type, std::unique_ptr<ListingOnce>> listings;
+    std::unordered_map<std::filesystem::path::string_type, Listing> listings;
   };
   static constexpr std::size_t kShards = 32;
   std::array<Shard, kShards> shards_;
