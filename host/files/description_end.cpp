@@ -75,18 +75,27 @@ TESSALY_TARGET_AVX2 bool FindAvx2(std::string_view text, std::size_t& from,
     const __m256i before = Load32(text, at - 1);
     const __m256i raw = Load32(text, at);
     const __m256i rawSecond = Load32(text, at + 1);
-    const __m256i first = Small32(raw);
-    const __m256i second = Small32(rawSecond);
-    const __m256i third = Small32(Load32(text, at + 2));
-    const __m256i words = _mm256_or_si256(
-        _mm256_or_si256(Both32(Both32(Is32(first, 'b'), Is32(second, 'e')), Is32(third, 'g')),
-                        Both32(Both32(Is32(first, 'e'), Is32(second, 'n')), Is32(third, 'd'))),
-        Both32(Both32(Is32(first, 'a'), Is32(second, 't')), Is32(third, 't')));
-    const __m256i afterGap = _mm256_cmpeq_epi8(_mm256_min_epu8(before, gap), before);
     const __m256i lineBreaks = _mm256_or_si256(
         Is32(raw, '\n'), _mm256_andnot_si256(Is32(rawSecond, '\n'), Is32(raw, '\r')));
-    const auto starts = static_cast<unsigned>(_mm256_movemask_epi8(Both32(words, afterGap)));
     const auto breaks = static_cast<unsigned>(_mm256_movemask_epi8(lineBreaks));
+    // First the first letters after a gap: most blocks have none, and need no more looks.
+    const __m256i first = Small32(raw);
+    const __m256i afterGap = _mm256_cmpeq_epi8(_mm256_min_epu8(before, gap), before);
+    const __m256i b = Is32(first, 'b');
+    const __m256i e = Is32(first, 'e');
+    const __m256i a = Is32(first, 'a');
+    const __m256i leads = Both32(_mm256_or_si256(_mm256_or_si256(b, e), a), afterGap);
+    if (_mm256_movemask_epi8(leads) == 0) {
+      seen.lineBreaks += static_cast<std::size_t>(std::popcount(breaks));
+      continue;
+    }
+    const __m256i second = Small32(rawSecond);
+    const __m256i third = Small32(Load32(text, at + 2));
+    const __m256i words =
+        _mm256_or_si256(_mm256_or_si256(Both32(Both32(b, Is32(second, 'e')), Is32(third, 'g')),
+                                        Both32(Both32(e, Is32(second, 'n')), Is32(third, 'd'))),
+                        Both32(Both32(a, Is32(second, 't')), Is32(third, 't')));
+    const auto starts = static_cast<unsigned>(_mm256_movemask_epi8(Both32(words, afterGap)));
     if (TakeBlock(at, starts, breaks, seen)) {
       inBlock = true;
       break;
@@ -111,18 +120,25 @@ bool FindSse2(std::string_view text, std::size_t& at, DescriptionWord& found) {
     const __m128i before = load(at - 1);
     const __m128i raw = load(at);
     const __m128i rawSecond = load(at + 1);
-    const __m128i first = _mm_or_si128(raw, small);
-    const __m128i second = _mm_or_si128(rawSecond, small);
-    const __m128i third = _mm_or_si128(load(at + 2), small);
-    const __m128i words =
-        _mm_or_si128(_mm_or_si128(both(both(is(first, 'b'), is(second, 'e')), is(third, 'g')),
-                                  both(both(is(first, 'e'), is(second, 'n')), is(third, 'd'))),
-                     both(both(is(first, 'a'), is(second, 't')), is(third, 't')));
-    const __m128i afterGap = _mm_cmpeq_epi8(_mm_min_epu8(before, gap), before);
     const __m128i lineBreaks =
         _mm_or_si128(is(raw, '\n'), _mm_andnot_si128(is(rawSecond, '\n'), is(raw, '\r')));
-    const auto starts = static_cast<unsigned>(_mm_movemask_epi8(both(words, afterGap)));
     const auto breaks = static_cast<unsigned>(_mm_movemask_epi8(lineBreaks));
+    // As in FindAvx2: the first letters after a gap first.
+    const __m128i first = _mm_or_si128(raw, small);
+    const __m128i afterGap = _mm_cmpeq_epi8(_mm_min_epu8(before, gap), before);
+    const __m128i b = is(first, 'b');
+    const __m128i e = is(first, 'e');
+    const __m128i a = is(first, 'a');
+    if (_mm_movemask_epi8(both(_mm_or_si128(_mm_or_si128(b, e), a), afterGap)) == 0) {
+      found.lineBreaks += static_cast<std::size_t>(std::popcount(breaks));
+      continue;
+    }
+    const __m128i second = _mm_or_si128(rawSecond, small);
+    const __m128i third = _mm_or_si128(load(at + 2), small);
+    const __m128i words = _mm_or_si128(_mm_or_si128(both(both(b, is(second, 'e')), is(third, 'g')),
+                                                    both(both(e, is(second, 'n')), is(third, 'd'))),
+                                       both(both(a, is(second, 't')), is(third, 't')));
+    const auto starts = static_cast<unsigned>(_mm_movemask_epi8(both(words, afterGap)));
     if (TakeBlock(at, starts, breaks, found)) {
       return true;
     }
