@@ -1,6 +1,5 @@
 #include "host/files/description_end.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -204,19 +203,44 @@ bool IsFirstWordOfLine(std::string_view text, std::size_t top, std::size_t at) {
   return start == top || IsLineBreak(text[start - 1]);
 }
 
-// The length of `word` (small letters) when it stands at `at` in any letter case as a whole
-// word, followed by a blank, a line break or the end of the text; else 0.
-std::size_t WordAt(std::string_view text, std::size_t at, std::string_view word) {
-  if (text.size() - at < word.size()) {
-    return 0;
+// Whether `letters` (small letters) stand at `at` in any letter case.
+bool LettersAt(std::string_view text, std::size_t at, std::string_view letters) {
+  if (at > text.size() || text.size() - at < letters.size()) {
+    return false;
   }
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if ((text[at + i] | kSmall) != word[i]) {
-      return 0;
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    if ((text[at + i] | kSmall) != letters[i]) {
+      return false;
     }
   }
-  const std::size_t end = at + word.size();
-  return end == text.size() || IsBlank(text[end]) || IsLineBreak(text[end]) ? word.size() : 0;
+  return true;
+}
+
+// Whether a word ends at `end`: a blank, a line break or the end of the text is there.
+bool EndsWord(std::string_view text, std::size_t end) {
+  return end == text.size() || IsBlank(text[end]) || IsLineBreak(text[end]);
+}
+
+// The length of the whole word at `at` when it is Begin (5), BeginProperty (13), End (3),
+// EndProperty (11) or Attribute (9) in any letter case, its first three letters being those
+// the scan found ("beg", "end" or "att", told by `lead`); else 0.
+std::size_t KeywordLength(std::string_view text, std::size_t at, char lead) {
+  if (lead == 'b') {
+    if (!LettersAt(text, at + 3, "in")) {
+      return 0;
+    }
+    if (EndsWord(text, at + 5)) {
+      return 5;
+    }
+    return LettersAt(text, at + 5, "property") && EndsWord(text, at + 13) ? 13 : 0;
+  }
+  if (lead == 'e') {
+    if (EndsWord(text, at + 3)) {
+      return 3;
+    }
+    return LettersAt(text, at + 3, "property") && EndsWord(text, at + 11) ? 11 : 0;
+  }
+  return LettersAt(text, at + 3, "ribute") && EndsWord(text, at + 9) ? 9 : 0;
 }
 
 // Whether nothing but blanks and a comment follows `at` on its line.
@@ -256,19 +280,19 @@ DescriptionEnd FindDescriptionEnd(std::string_view text, std::size_t top, std::i
       continue;
     }
     const char lead = static_cast<char>(text[word] | kSmall);
+    const std::size_t length = KeywordLength(text, word, lead);
+    if (length == 0) {
+      continue;  // Endless, Begins, Attributes...
+    }
     if (lead == 'b') {
-      if (WordAt(text, word, "begin") != 0 || WordAt(text, word, "beginproperty") != 0) {
-        ++depth;
-      }
+      ++depth;
     } else if (lead == 'e') {
-      const std::size_t length =
-          std::max(WordAt(text, word, "end"), WordAt(text, word, "endproperty"));
-      if (length != 0 && NothingFollows(text, word + length) && --depth == 0) {
+      if (NothingFollows(text, word + length) && --depth == 0) {
         const LineEnd end = LineBreaks(text).After(word + length);
         return {end.next, lineBreaks + (end.next > end.end ? 1 : 0)};
       }
-    } else if (WordAt(text, word, "attribute") != 0) {
-      break;
+    } else {
+      break;  // a module's Attribute line: the End is missing
     }
   }
   ThrowNoEnd(beginLine);
