@@ -663,7 +663,7 @@ void ProjectLoader::TakeComponents(ProjectStart& start) {
       ComponentLoad& load = start.loads[i];
       if (load.lines && load.resolved) {
         start.sources.emplace_back(load.component.get(),
-                                   ComponentSource{std::move(*load.resolved), *load.lines});
+                                   ComponentSource{std::move(*load.resolved).native(), *load.lines});
       }
       memory::AddComponent(*start.project, std::move(load.component));
     }

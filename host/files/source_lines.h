@@ -29,9 +29,11 @@ class SourceLines {
   std::vector<std::int32_t> hiddenBefore_;
 };
 
-// The file that a component's code was read from.
+// The file that a component's code was read from: its path as reached from the path given to
+// the loader, held as its native string, since a std::filesystem::path would keep each of its
+// elements apart too, for each of thousands of components.
 struct ComponentSource {
-  std::filesystem::path file;  // as reached from the path given to the loader
+  std::filesystem::path::string_type file;
   SourceLines lines;
 };
 
