@@ -659,14 +659,17 @@ void ProjectLoader::TakeComponents(ProjectStart& start) {
   start.project = std::make_shared<memory::MemoryProject>(OwnName(start), start.parsed.type);
   TakenInProject taken(start.loads.size());
   for (std::size_t i = 0; i < start.loads.size(); ++i) {
+    ComponentLoad& load = start.loads[i];
     if (TakeComponent(start, i, taken)) {
-      ComponentLoad& load = start.loads[i];
       if (load.lines && load.resolved) {
         start.sources.emplace_back(load.component.get(),
-                                   ComponentSource{std::move(*load.resolved).native(), *load.lines});
+                                   ComponentSource{load.resolved->native(), std::move(*load.lines)});
       }
       memory::AddComponent(*start.project, std::move(load.component));
     }
+    // What is left of the load goes now, on the thread that read the project's last file, rather
+    // than on the one that adds the projects in order.
+    load = ComponentLoad{};
   }
   start.taken = true;
 }
