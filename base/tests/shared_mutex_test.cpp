@@ -21,6 +21,7 @@ TEST(SharedMutex, ExcludesWritersFromItsFirstUseOnManyThreads) {
     int sum = 0;
     int seen = 0;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&] {
         while (!go.load()) {
