@@ -51,13 +51,21 @@ struct FileIdentity {
   friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// A file's path as the system takes it, its native string: a std::filesystem::path made of it
+// would take it apart into its elements, which thousands of reads a run need not pay for.
+using NativePath = std::filesystem::path::string_type;
+
 // The bytes of a regular file of at most `largest` bytes into bytes, whose memory is reused;
 // false with `error` set when it cannot be read: the system's description, or what the file is
 // instead ("is a directory", "is a FIFO, not a regular file", "is a device, ...", "is larger
 // than ..."). Opening never waits, not even on a FIFO or a terminal. With `identity`, the
 // identity of the file read goes there.
-bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadBuffer& bytes,
+bool ReadFileBytes(const NativePath& file, std::size_t largest, ReadBuffer& bytes,
                    std::string& error, FileIdentity* identity = nullptr);
+inline bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadBuffer& bytes,
+                          std::string& error, FileIdentity* identity = nullptr) {
+  return ReadFileBytes(file.native(), largest, bytes, error, identity);
+}
 // The same into a string.
 inline bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest,
                           std::string& bytes, std::string& error,

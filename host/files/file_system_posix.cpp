@@ -44,8 +44,8 @@ std::string DescribeErrno(int code) {
 // terminal would become this process's own. The descriptor stays non-blocking, which changes
 // nothing for a regular file (ReadOnce makes it blocking should a read ever say otherwise). The
 // descriptor, or -1 with `error` set; `status` is the file's.
-int OpenRegularFile(const std::filesystem::path& file, struct stat& status, std::string& error) {
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+int OpenRegularFile(const char* file, struct stat& status, std::string& error) {
+  FileDescriptor fd(::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0) {
     error = DescribeErrno(errno);
     return -1;
@@ -103,17 +103,17 @@ std::string SystemErrorText(unsigned long code) {
 std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
   struct stat status {};
   std::string error;
-  const FileDescriptor fd(OpenRegularFile(file, status, error));
+  const FileDescriptor fd(OpenRegularFile(file.c_str(), status, error));
   std::string head(most, '\0');
   const ssize_t got = fd.Get() < 0 ? 0 : ReadFully(fd.Get(), head.data(), most);
   head.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
   return head;
 }
 
-bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadBuffer& bytes,
+bool ReadFileBytes(const NativePath& file, std::size_t largest, ReadBuffer& bytes,
                    std::string& error, FileIdentity* identity) {
   struct stat status {};
-  const FileDescriptor fd(OpenRegularFile(file, status, error));
+  const FileDescriptor fd(OpenRegularFile(file.c_str(), status, error));
   if (fd.Get() < 0) {
     return false;
   }
@@ -141,7 +141,7 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadB
 bool ReadFilePieces(const std::filesystem::path& file,
                     const std::function<bool(std::string_view piece)>& take, std::string& error) {
   struct stat status {};
-  const FileDescriptor fd(OpenRegularFile(file, status, error));
+  const FileDescriptor fd(OpenRegularFile(file.c_str(), status, error));
   if (fd.Get() < 0) {
     return false;
   }

@@ -45,13 +45,13 @@ std::string DescribeFailure(DWORD code) {
 // Opens a file on disk for reading: a device name (CON, NUL, COM1) or a pipe opens too, but is
 // refused, since a console or a pipe would wait for input. The handle, or an invalid one with
 // `error` set.
-HANDLE OpenRegularFile(const std::filesystem::path& file, std::string& error) {
-  const DWORD attributes = GetFileAttributesW(file.c_str());
+HANDLE OpenRegularFile(const wchar_t* file, std::string& error) {
+  const DWORD attributes = GetFileAttributesW(file);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     error = "is a directory";
     return INVALID_HANDLE_VALUE;
   }
-  FileHandle handle(CreateFileW(file.c_str(), GENERIC_READ,
+  FileHandle handle(CreateFileW(file, GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!handle.Valid()) {
@@ -123,7 +123,7 @@ std::string SystemErrorText(unsigned long code) {
 
 std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
   std::string error;
-  const FileHandle handle(OpenRegularFile(file, error));
+  const FileHandle handle(OpenRegularFile(file.c_str(), error));
   std::string head(most, '\0');
   std::size_t got = 0;
   if (!handle.Valid() || !ReadFully(handle.Get(), head.data(), most, got, error)) {
@@ -133,9 +133,9 @@ std::string ReadFileHead(const std::filesystem::path& file, std::size_t most) {
   return head;
 }
 
-bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadBuffer& bytes,
+bool ReadFileBytes(const NativePath& file, std::size_t largest, ReadBuffer& bytes,
                    std::string& error, FileIdentity* identity) {
-  const FileHandle handle(OpenRegularFile(file, error));
+  const FileHandle handle(OpenRegularFile(file.c_str(), error));
   if (!handle.Valid()) {
     return false;
   }
@@ -166,7 +166,7 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t largest, ReadB
 
 bool ReadFilePieces(const std::filesystem::path& file,
                     const std::function<bool(std::string_view piece)>& take, std::string& error) {
-  const FileHandle handle(OpenRegularFile(file, error));
+  const FileHandle handle(OpenRegularFile(file.c_str(), error));
   if (!handle.Valid()) {
     return false;
   }

@@ -86,7 +86,7 @@ class ProjectLoader::FileReader {
 
   // The bytes of a file into Bytes(); false with `error` set when it cannot be read. With
   // `identity`, the file's identity goes there.
-  bool ReadBytesOf(const fs::path& file, std::string& error, FileIdentity* identity = nullptr) {
+  bool ReadBytesOf(const NativePath& file, std::string& error, FileIdentity* identity = nullptr) {
     return ReadFileBytes(file, kLargestFile, bytes_, error, identity);
   }
   std::string_view Bytes() const { return bytes_.View(); }
@@ -132,7 +132,7 @@ struct ProjectLoader::ComponentLoad {
   const fs::path* where = nullptr;
   std::int32_t line = 0;
   // The file the reference names; none when it names none (with a warning in `warnings`).
-  std::optional<fs::path> resolved;
+  std::optional<NativePath> resolved;
   std::vector<LoadWarning> warnings;  // before it is added; it is not added when it has any
   void Warn(std::string message) {
     warnings.push_back(LoadWarning{where->string(), line, std::move(message)});
@@ -228,12 +228,12 @@ std::string ProjectLoader::Failure(const std::exception_ptr& exception) {
 
 namespace {
 
-std::optional<LoadWarning> ReplacedWarning(const fs::path& file, const TextDecoder& decoder,
+std::optional<LoadWarning> ReplacedWarning(const NativePath& file, const TextDecoder& decoder,
                                            std::size_t replaced) {
   if (replaced == 0) {
     return std::nullopt;
   }
-  return LoadWarning{file.string(), 0,
+  return LoadWarning{fs::path(file).string(), 0,
                      std::to_string(replaced) + " byte(s) are not text in " + decoder.Name() +
                          " and were read as U+FFFD"};
 }
@@ -252,7 +252,7 @@ bool ProjectLoader::ReadText(const fs::path& file, std::string& text, std::strin
 bool ProjectLoader::ReadTextWith(FileReader& reader, const fs::path& file, std::string& text,
                                  std::string& error, std::optional<LoadWarning>& replacedWarning,
                                  FileIdentity* identity) {
-  if (!reader.ReadBytesOf(file, error, identity)) {
+  if (!reader.ReadBytesOf(file.native(), error, identity)) {
     return false;
   }
   if (IsUtf16(reader.Bytes())) {
@@ -262,21 +262,21 @@ bool ProjectLoader::ReadTextWith(FileReader& reader, const fs::path& file, std::
   const TextDecoder* decoder = nullptr;
   std::size_t replaced = 0;
   reader.TextOfBytes(text, decoder, replaced);
-  replacedWarning = ReplacedWarning(file, *decoder, replaced);
+  replacedWarning = ReplacedWarning(file.native(), *decoder, replaced);
   return true;
 }
 
-std::optional<fs::path> ProjectLoader::Resolve(const fs::path& file, const fs::path& directory,
-                                               std::int32_t line, const std::string& path,
-                                               const char* what,
-                                               std::vector<LoadWarning>& warnings) {
+std::optional<NativePath> ProjectLoader::Resolve(const fs::path& file, const fs::path& directory,
+                                                 std::int32_t line, const std::string& path,
+                                                 const char* what,
+                                                 std::vector<LoadWarning>& warnings) {
   if (path.find('\0') != std::string::npos) {
     // The system would take the path only up to the NUL byte, another file.
     warnings.push_back(
         LoadWarning{file.string(), line, "'" + path + "' skipped: the path holds a NUL byte"});
     return std::nullopt;
   }
-  auto resolved = resolver_.Resolve(directory, path);
+  auto resolved = resolver_.ResolveNative(directory, path);
   if (!resolved) {
     warnings.push_back(
         LoadWarning{file.string(), line, std::string("missing ") + what + " '" + path + "'"});
@@ -407,7 +407,8 @@ void ProjectLoader::LoadGroup(const fs::path& file, std::string_view text) {
       const auto resolved = Resolve(file, directory, reference.line, reference.path, "project file",
                                     project.warnings);
       if (resolved) {
-        ReadProjectFile(project, *resolved, file.string(), reference.line, *readers_[worker]);
+        ReadProjectFile(project, fs::path(std::move(*resolved)), file.string(), reference.line,
+                        *readers_[worker]);
       }
     } catch (...) {
       project.failure = std::current_exception();
@@ -662,8 +663,8 @@ void ProjectLoader::TakeComponents(ProjectStart& start) {
     ComponentLoad& load = start.loads[i];
     if (TakeComponent(start, i, taken)) {
       if (load.lines && load.resolved) {
-        start.sources.emplace_back(load.component.get(),
-                                   ComponentSource{load.resolved->native(), std::move(*load.lines)});
+        start.sources.emplace_back(load.component.get(), ComponentSource{std::move(*load.resolved),
+                                                                         std::move(*load.lines)});
       }
       memory::AddComponent(*start.project, std::move(load.component));
     }
@@ -683,7 +684,7 @@ bool ProjectLoader::TakeComponent(ProjectStart& start, std::size_t i, TakenInPro
                                    "'" + reference.path + "' skipped: " + why});
     return false;
   };
-  if (load.resolved && !taken.files.insert(load.resolved->native()).second) {
+  if (load.resolved && !taken.files.insert(*load.resolved).second) {
     // Read twice by the workers, but the IDE would not take it twice.
     return skipped("the project lists it already");
   }
@@ -720,7 +721,7 @@ ProjectLoader::ComponentLoad ProjectLoader::ReadComponent(FileReader& reader,
   if (!load.resolved) {
     return load;
   }
-  const fs::path& resolved = *load.resolved;
+  const NativePath& resolved = *load.resolved;
   std::string error;
   if (!reader.ReadBytesOf(resolved, error)) {
     load.Warn("cannot read '" + reference.path + "': " + error);

@@ -153,11 +153,10 @@ class ProjectLoader {
                        ModuleFile& module, std::size_t& replaced, ComponentLoad& load);
   // The file a path in a project or group file names (relative to `directory`, the file's), or
   // nothing with a warning in warnings.
-  std::optional<std::filesystem::path> Resolve(const std::filesystem::path& file,
-                                               const std::filesystem::path& directory,
-                                               std::int32_t line, const std::string& path,
-                                               const char* what,
-                                               std::vector<LoadWarning>& warnings);
+  std::optional<NativePath> Resolve(const std::filesystem::path& file,
+                                    const std::filesystem::path& directory, std::int32_t line,
+                                    const std::string& path, const char* what,
+                                    std::vector<LoadWarning>& warnings);
   // The text of a project or group file, decoded; false with `error` set when it cannot be
   // read.
   bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);

@@ -117,6 +117,15 @@ bool IsPlainlyNormal(const Native& path) {
 
 std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
                                               std::string_view windowsPath) {
+  std::optional<Native> resolved = ResolveNative(directory, windowsPath);
+  if (!resolved) {
+    return std::nullopt;
+  }
+  return fs::path(std::move(*resolved));
+}
+
+std::optional<Native> PathResolver::ResolveNative(const fs::path& directory,
+                                                  std::string_view windowsPath) {
   if (windowsPath.empty() || (windowsPath.size() >= 2 && windowsPath[1] == ':') ||
       windowsPath.front() == '\\' || windowsPath.front() == '/' ||
       windowsPath.find('\0') != std::string_view::npos) {
@@ -172,15 +181,17 @@ std::optional<fs::path> PathResolver::Resolve(const fs::path& directory,
     }
     Append(current, NativeOf(*found));
   }
-  fs::path resolved(current.empty() ? NativeOf(".") : std::move(current));
+  if (current.empty()) {
+    current = NativeOf(".");
+  }
   std::error_code error;
-  if (!seen && !fs::exists(resolved, error) && !error) {
+  if (!seen && !fs::exists(fs::path(current), error) && !error) {
     return std::nullopt;
   }
-  if (!IsPlainlyNormal(resolved.native()) && (kDotDotIsLexical || !keptDotDotAfterName)) {
-    return resolved.lexically_normal();
+  if (!IsPlainlyNormal(current) && (kDotDotIsLexical || !keptDotDotAfterName)) {
+    return fs::path(current).lexically_normal().native();
   }
-  return resolved;
+  return current;
 }
 
 bool PathResolver::DropLastElement(Native& directory) {

@@ -33,6 +33,10 @@ class PathResolver {
   // letter or a network share, which has no place here, and for one holding a NUL byte).
   std::optional<std::filesystem::path> Resolve(const std::filesystem::path& directory,
                                                std::string_view windowsPath);
+  // The same as the path's native string, which is not taken apart into its elements as a
+  // std::filesystem::path is: for the loader, which resolves thousands of paths a run.
+  std::optional<std::filesystem::path::string_type> ResolveNative(
+      const std::filesystem::path& directory, std::string_view windowsPath);
 
  private:
   // A name's hash, for looking names up by a view of them.
