@@ -131,10 +131,9 @@ std::optional<Native> PathResolver::ResolveNative(const fs::path& directory,
       windowsPath.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
-  // The path is built as a string and made a path once: taking it apart at every step would
-  // cost more than the lookups.
-  // The working directory is the empty path, so that a path found through it is the same
-  // string as one given relative to it (and its directories are listed once).
+  // The path is built as a string: taking it apart at every step would cost more than the
+  // lookups. The working directory is the empty path, so that a path found through it is the
+  // same string as one given relative to it (and its directories are listed once).
   Native current = directory.native();
   bool seen = false;  // whether current was just found to be there
   // Whether a ".." after a name stays in current, which lexically_normal would then get wrong.
