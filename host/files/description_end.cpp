@@ -203,17 +203,9 @@ bool IsFirstWordOfLine(std::string_view text, std::size_t top, std::size_t at) {
   return start == top || IsLineBreak(text[start - 1]);
 }
 
-// Whether `letters` (small letters) stand at `at` in any letter case.
+// Whether `letters` stand at `at` in any letter case.
 bool LettersAt(std::string_view text, std::size_t at, std::string_view letters) {
-  if (at > text.size() || text.size() - at < letters.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    if ((text[at + i] | kSmall) != letters[i]) {
-      return false;
-    }
-  }
-  return true;
+  return at <= text.size() && StartsWithIgnoringCase(text.substr(at), letters);
 }
 
 // Whether a word ends at `end`: a blank, a line break or the end of the text is there.
